@@ -1,0 +1,28 @@
+#include "engine/core/Time.h"
+
+#include <stdexcept>
+
+namespace Engine {
+
+void Time::SetTimeScale(float scale) {
+    if (!(scale >= 0.0f)) throw std::invalid_argument("Time scale must be zero or more");
+    _timeScale = scale;
+}
+
+void Time::BeginFrame(float unscaledDt) {
+    _unscaledDeltaTime = unscaledDt;
+    _deltaTime = unscaledDt * _timeScale;
+    _unscaledTime += unscaledDt;
+    _time += _deltaTime;
+    _realtime += unscaledDt;
+    ++_frameCount;
+}
+
+void Time::Reset() {
+    _deltaTime = _unscaledDeltaTime = _time = _unscaledTime = 0.0f;
+    _realtime = 0.0;
+    _timeScale = 1.0f;
+    _frameCount = 0;
+}
+
+}  // namespace Engine
