@@ -17,6 +17,7 @@ public:
     struct Options {
         bool rectTransform = false;  // interface objects get a RectTransform
         bool asTemplate = false;     // template trees never run hooks nor count as in a scene
+        bool active = true;          // start inactive to add components without running hooks
     };
 
     // Makes a new, active root object in the active scene.

@@ -15,6 +15,8 @@ Object::~Object() { ObjectTable::Unregister(_id); }
 
 void Object::Destroy(Object* object) { World::Get().QueueDestroy(object); }
 
+void Object::DestroyImmediate(Object* object) { World::Get().DestroyImmediate(object); }
+
 void Object::DontDestroyOnLoad(GameObject* object) { World::Get().MarkPersistent(object); }
 
 }  // namespace Engine

@@ -32,6 +32,8 @@ public:
     // Deferred destruction: a scene object goes with its whole subtree and its
     // components; a component goes alone (a Transform cannot be destroyed alone).
     static void Destroy(Object* object);
+    // Immediate deletion; only for objects no hook or routine may still be using.
+    static void DestroyImmediate(Object* object);
     // Keeps a root scene object (and its subtree) when another scene is loaded.
     static void DontDestroyOnLoad(GameObject* object);
 

@@ -56,6 +56,7 @@ void World::RemoveStageHook(int token) {
 
 GameObject* World::CreateObject(std::string name, GameObject::Options options) {
     auto* o = new GameObject(std::move(name), options);
+    o->_activeSelf = o->_activeInHierarchy = options.active;
     if (options.asTemplate) {
         o->_scene = kTemplateScene;
         _templates.push_back(o);
@@ -77,6 +78,14 @@ void World::QueueDestroy(Object* object) {
     if (dynamic_cast<Transform*>(object)) return;  // a transform goes only with its object
     object->_pendingDestroy = true;
     _destroyQueue.push_back(object);
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object || dynamic_cast<Transform*>(object)) return;
+    if (auto* go = dynamic_cast<GameObject*>(object))
+        DeleteObject(go);
+    else if (auto* c = dynamic_cast<Component*>(object))
+        DeleteComponent(c);
 }
 
 void World::MarkPersistent(GameObject* object) {

@@ -51,6 +51,9 @@ public:
     // Object bookkeeping, called by GameObject, Component and Transform.
     GameObject* CreateObject(std::string name, GameObject::Options options);
     void QueueDestroy(Object* object);
+    // Deletes at once, running OnDisable/OnDestroy. For template trees and for
+    // half-built objects that must not survive to the end of the frame.
+    void DestroyImmediate(Object* object);
     void MarkPersistent(GameObject* object);
     void SetActive(GameObject* object, bool active);
     void SetEnabled(Behaviour* behaviour, bool enabled);
