@@ -77,9 +77,15 @@ Quaternion Quaternion::FromToRotation(Vector3 from, Vector3 to) {
 }
 
 float Quaternion::Angle(Quaternion a, Quaternion b) {
-    float d = Mathf::Min(Mathf::Abs(Dot(a, b)), 1.0f);
-    if (d > 1.0f - 1e-6f) return 0.0f;
-    return 2.0f * std::acos(d) * Mathf::Rad2Deg;
+    // For unit 4-vectors at angle phi, |a - b| = 2 sin(phi/2) and |a + b| =
+    // 2 cos(phi/2); the rotation angle is 2 phi. Unlike acos(dot) this stays
+    // accurate for small angles, and is exactly 0 for a == b.
+    a = Normalize(a);
+    b = Normalize(b);
+    if (Dot(a, b) < 0.0f) b = {-b.x, -b.y, -b.z, -b.w};
+    const Quaternion d{a.x - b.x, a.y - b.y, a.z - b.z, a.w - b.w};
+    const Quaternion s{a.x + b.x, a.y + b.y, a.z + b.z, a.w + b.w};
+    return 4.0f * std::atan2(std::sqrt(Dot(d, d)), std::sqrt(Dot(s, s))) * Mathf::Rad2Deg;
 }
 
 Quaternion Quaternion::SlerpUnclamped(Quaternion a, Quaternion b, float t) {
@@ -118,28 +124,24 @@ Quaternion Quaternion::Normalize(Quaternion q) {
 }
 
 Vector3 Quaternion::eulerAngles() const {
-    // R = Ry(y) * Rx(x) * Rz(z); with it R12 = -sin x, R02 = sin y cos x,
-    // R22 = cos y cos x, R10 = cos x sin z, R11 = cos x cos z.
-    Quaternion q = normalized();
-    const float r12 = 2.0f * (q.y * q.z - q.w * q.x);
-    const float r02 = 2.0f * (q.x * q.z + q.w * q.y);
-    const float r22 = 1.0f - 2.0f * (q.x * q.x + q.y * q.y);
+    // R = Ry(y) * Rx(x) * Rz(z). Row 1 of R is (cos x sin z, cos x cos z, -sin x),
+    // which gives z (arbitrary but harmless at the poles, where cos x = 0). Then
+    // R * Rz(-z) = Ry(y) * Rx(x), whose first column is (cos y, 0, -sin y) and
+    // whose middle row is (0, cos x, -sin x): y and x follow exactly from z, so
+    // the decomposition stays consistent even at gimbal lock.
+    const Quaternion q = normalized();
+    const float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+    const float r01 = 2.0f * (q.x * q.y - q.w * q.z);
     const float r10 = 2.0f * (q.x * q.y + q.w * q.z);
     const float r11 = 1.0f - 2.0f * (q.x * q.x + q.z * q.z);
-    const float sx = Mathf::Clamp(-r12, -1.0f, 1.0f);
-    float ex, ey, ez;
-    if (Mathf::Abs(sx) < 0.99999f) {
-        ex = std::asin(sx);
-        ey = std::atan2(r02, r22);
-        ez = std::atan2(r10, r11);
-    } else {
-        // Gimbal lock: only y +- z is defined; put it all in y.
-        const float r00 = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
-        const float r20 = 2.0f * (q.x * q.z - q.w * q.y);
-        ex = sx > 0.0f ? Mathf::PI * 0.5f : -Mathf::PI * 0.5f;
-        ey = std::atan2(-r20, r00);
-        ez = 0.0f;
-    }
+    const float r12 = 2.0f * (q.y * q.z - q.w * q.x);
+    const float r20 = 2.0f * (q.x * q.z - q.w * q.y);
+    const float r21 = 2.0f * (q.y * q.z + q.w * q.x);
+    // At (or within float noise of) the poles z is undetermined: report 0.
+    const float ez = (r10 * r10 + r11 * r11) < 1e-12f ? 0.0f : std::atan2(r10, r11);
+    const float sz = std::sin(ez), cz = std::cos(ez);
+    const float ey = std::atan2(sz * r21 - cz * r20, cz * r00 - sz * r01);
+    const float ex = std::atan2(-r12, sz * r10 + cz * r11);
     return {WrapDegrees(ex * Mathf::Rad2Deg), WrapDegrees(ey * Mathf::Rad2Deg), WrapDegrees(ez * Mathf::Rad2Deg)};
 }
 

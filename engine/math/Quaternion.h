@@ -14,8 +14,9 @@ namespace Engine {
 //    towards +x; AngleAxis(+90, forward) turns +x towards +y.
 //  - Euler(x, y, z) applies z (about forward) first, then x (about right), then y
 //    (about up): Euler(x,y,z) = AngleAxis(y, up) * AngleAxis(x, right) * AngleAxis(z, forward).
-//  - eulerAngles() is the inverse decomposition, each angle in [0, 360). At the
-//    gimbal poles (x = +-90) z is reported as 0 and y carries the whole yaw.
+//  - eulerAngles() is the inverse decomposition, each angle in [0, 360), with
+//    x in [0, 90] or [270, 360) (i.e. -90..90). At the gimbal poles (x = +-90)
+//    z is reported as 0 and y carries the whole yaw.
 //  - == / != compare components exactly; ApproxEqual treats q and -q (the same
 //    rotation) as equal.
 struct Quaternion {

@@ -22,9 +22,9 @@ inline void PrintTo(const Color& c, std::ostream* os) { *os << "RGBA(" << c.r <<
 }  // namespace Engine
 
 #define EXPECT_VEC3_NEAR(a, b, eps)                                                                \
-    EXPECT_PRED3([](Engine::Vector3 x, Engine::Vector3 y, float e) { return Engine::Vector3::ApproxEqual(x, y, e); }, \
+    EXPECT_PRED3([](Engine::Vector3 x, Engine::Vector3 y, float tol) { return Engine::Vector3::ApproxEqual(x, y, tol); }, \
                  (a), (b), (eps))
 #define EXPECT_QUAT_NEAR(a, b, eps)                                                                          \
-    EXPECT_PRED3([](Engine::Quaternion x, Engine::Quaternion y, float e) {                                   \
-        return Engine::Quaternion::ApproxEqual(x, y, e);                                                     \
+    EXPECT_PRED3([](Engine::Quaternion x, Engine::Quaternion y, float tol) {                                 \
+        return Engine::Quaternion::ApproxEqual(x, y, tol);                                                     \
     }, (a), (b), (eps))

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "MathTestUtil.h"
 #include "engine/math/Quaternion.h"
@@ -109,7 +110,7 @@ TEST(Quaternion, LookRotation) {
     EXPECT_QUAT_NEAR(Quaternion::LookRotation(Vector3::forward()), Quaternion::identity(), 1e-6f);
     EXPECT_EQ(Quaternion::LookRotation(Vector3::zero()), Quaternion::identity());
 
-    const Vector3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {-3, 0.5f, 2}, {0, -1, 0.01f}, {0, sin(0.3f), -1}};
+    const Vector3 dirs[] = {{1, 0, 0}, {0, 0, -1}, {1, 1, 1}, {-3, 0.5f, 2}, {0, -1, 0.01f}, {0, std::sin(0.3f), -1}};
     for (const Vector3& d : dirs) {
         SCOPED_TRACE(::testing::PrintToString(d));
         const Quaternion q = Quaternion::LookRotation(d);
@@ -176,4 +177,41 @@ TEST(Quaternion, ApproxEqualTreatsNegatedAsEqual) {
     EXPECT_FALSE(Quaternion::ApproxEqual(q, Quaternion::identity()));
     EXPECT_EQ(Quaternion::Normalize(Quaternion{0, 0, 0, 0}), Quaternion::identity());
     EXPECT_NEAR(Quaternion::Normalize(Quaternion{1, 2, 3, 4}).normalized().w, 4.0f / std::sqrt(30.0f), 1e-6f);
+}
+
+TEST(Quaternion, EulerAnglesAtGimbalPoles) {
+    // At x = +-90 only y -+ z is defined; z is reported as 0.
+    EXPECT_VEC3_NEAR(Quaternion::Euler(90, 30, 0).eulerAngles(), Vector3(90, 30, 0), 1e-3f);
+    EXPECT_VEC3_NEAR(Quaternion::Euler(90, 30, 40).eulerAngles(), Vector3(90, 350, 0), 1e-3f);
+    EXPECT_VEC3_NEAR(Quaternion::Euler(-90, 30, 40).eulerAngles(), Vector3(270, 70, 0), 1e-3f);
+    // x beyond 90 comes back as 180 - x with y and z flipped by 180.
+    EXPECT_VEC3_NEAR(Quaternion::Euler(100, 0, 0).eulerAngles(), Vector3(80, 180, 180), 1e-3f);
+}
+
+TEST(Quaternion, EulerAnglesRoundTripRandom) {
+    // Deterministic LCG so the test needs no <random> distribution guarantees.
+    std::uint32_t state = 12345u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) / 16777216.0f * 1440.0f - 720.0f;  // [-720, 720)
+    };
+    float worst = 0.0f;
+    for (int i = 0; i < 20000; ++i) {
+        Vector3 a{next(), next(), next()};
+        if (i % 4 == 0) a.x = (i % 8 == 0 ? 90.0f : -90.0f) + next() * 1e-4f;  // near the poles
+        const Quaternion q = Quaternion::Euler(a);
+        worst = Mathf::Max(worst, Quaternion::Angle(q, Quaternion::Euler(q.eulerAngles())));
+    }
+    EXPECT_LT(worst, 0.01f);
+}
+
+TEST(Quaternion, AngleIsPreciseForSmallAngles) {
+    const Quaternion a = Quaternion::Euler(10, 20, 30);
+    EXPECT_NEAR(Quaternion::Angle(a, a * Quaternion::AngleAxis(0.05f, Vector3::up())), 0.05f, 1e-3f);
+    EXPECT_NEAR(Quaternion::Angle(Quaternion::identity(), Quaternion::AngleAxis(180, Vector3::up())), 180.0f, 1e-3f);
+    // Nearly identical inputs go through the nlerp path and stay unit length.
+    const Quaternion b = a * Quaternion::AngleAxis(0.01f, Vector3::right());
+    const Quaternion h = Quaternion::Slerp(a, b, 0.5f);
+    EXPECT_NEAR(Quaternion::Dot(h, h), 1.0f, 1e-6f);
+    EXPECT_NEAR(Quaternion::Angle(a, h), 0.005f, 1e-3f);
 }
