@@ -124,3 +124,6 @@ template <class T> void Component::GetComponentsInChildren(std::vector<T*>& out,
 }
 
 }  // namespace Engine
+
+// Most users of a scene object reach for its transform next.
+#include "engine/core/Transform.h"

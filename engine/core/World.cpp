@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
+#include "engine/input/Input.h"
 
 namespace Engine {
 
@@ -17,6 +18,7 @@ void World::Reset() {
     World& w = Get();
     w.Clear();
     Time::Reset();
+    Input::Reset();
 }
 
 void World::Clear() {
@@ -251,6 +253,9 @@ void World::Step(float unscaledDt) {
 void World::RunStage(FrameStage stage) {
     _stage = stage;
     switch (stage) {
+        case FrameStage::Input:
+            Input::BeginFrame();
+            break;
         case FrameStage::Start:
             // Components enabled by a Start run their own Start in this pass too.
             for (std::size_t i = 0; i < _starts.size(); ++i) {

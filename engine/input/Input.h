@@ -1,0 +1,49 @@
+#pragma once
+#include <array>
+#include <vector>
+
+#include "engine/input/KeyCode.h"
+#include "engine/input/PointerEvent.h"
+
+namespace Engine {
+
+// Input state of the current frame. Platforms, tests and replays queue events
+// at any time; the Input stage of the next frame applies them, so an event is
+// seen in the frame it arrives in and in no other (no frame of added latency).
+class Input {
+public:
+    static bool GetKey(KeyCode key) { return _held[Index(key)]; }
+    static bool GetKeyDown(KeyCode key) { return _down[Index(key)]; }
+    static bool GetKeyUp(KeyCode key) { return _up[Index(key)]; }
+
+    // The primary pointer (mouse button 0 or first touch).
+    static bool GetMouseButton(int button) { return button == 0 && _pointerHeld; }
+    static bool GetMouseButtonDown(int button) { return button == 0 && _pointerDown; }
+    static bool GetMouseButtonUp(int button) { return button == 0 && _pointerUp; }
+    static Vector2 mousePosition() { return _pointerPosition; }
+
+    // Pointer events applied this frame, in arrival order (the interface's event system reads them).
+    static const std::vector<PointerEvent>& pointerEvents() { return _frameEvents; }
+
+    static void QueuePointer(const PointerEvent& e) { _queuedPointers.push_back(e); }
+    static void QueueKey(KeyCode key, bool held) { _queuedKeys.push_back({key, held}); }
+
+    // Applies the queued events; the world calls it at the start of the Input stage.
+    static void BeginFrame();
+    static void Reset();
+
+private:
+    struct KeyChange {
+        KeyCode key;
+        bool held;
+    };
+    static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
+    static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
+    static inline std::array<bool, kKeys> _held{}, _down{}, _up{};
+    static inline bool _pointerHeld = false, _pointerDown = false, _pointerUp = false;
+    static inline Vector2 _pointerPosition{};
+    static inline std::vector<PointerEvent> _queuedPointers, _frameEvents;
+    static inline std::vector<KeyChange> _queuedKeys;
+};
+
+}  // namespace Engine

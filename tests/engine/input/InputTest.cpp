@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Behaviour.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+
+using namespace Engine;
+
+namespace {
+
+// Samples the input state from inside the frame, as game code does.
+class Sampler : public Behaviour {
+public:
+    std::vector<bool> down, held, pointerDown;
+
+protected:
+    void Update() override {
+        down.push_back(Input::GetKeyDown(KeyCode::Space));
+        held.push_back(Input::GetKey(KeyCode::Space));
+        pointerDown.push_back(Input::GetMouseButtonDown(0));
+    }
+};
+
+class InputTest : public ::testing::Test {
+protected:
+    void SetUp() override { World::Reset(); }
+    void TearDown() override { World::Reset(); }
+};
+
+TEST_F(InputTest, AnEventIsSeenInTheFrameAfterItWasQueuedAndAPressLastsOneFrame) {
+    auto* s = GameObject::Create("s")->AddComponent<Sampler>();
+    World::Get().Step(1.0f / 60);  // Start
+    Input::QueueKey(KeyCode::Space, true);
+    Input::QueuePointer({0, PointerPhase::Down, Vector2(10, 20)});
+    World::Get().Step(1.0f / 60);
+    World::Get().Step(1.0f / 60);
+    Input::QueueKey(KeyCode::Space, false);
+    World::Get().Step(1.0f / 60);
+    EXPECT_EQ(s->down, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(s->held, (std::vector<bool>{false, true, true, false}));
+    EXPECT_EQ(s->pointerDown, (std::vector<bool>{false, true, false, false}));
+    EXPECT_EQ(Input::mousePosition(), Vector2(10, 20));
+}
+
+TEST_F(InputTest, APressAndAReleaseInOneFrameAreBothSeen) {
+    Input::QueuePointer({0, PointerPhase::Down, Vector2(1, 1)});
+    Input::QueuePointer({0, PointerPhase::Up, Vector2(1, 1)});
+    World::Get().Step(1.0f / 60);
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::pointerEvents().size(), 2u);
+}
+
+TEST(KeyCodeTest, NamesRoundTrip) {
+    for (auto k : {KeyCode::Space, KeyCode::LeftShift, KeyCode::LeftControl, KeyCode::Z, KeyCode::Alpha9})
+        EXPECT_EQ(KeyFromName(KeyName(k)), k);
+    EXPECT_FALSE(KeyFromName("Hyper").has_value());
+}
+
+}  // namespace
