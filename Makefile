@@ -1,0 +1,26 @@
+# The commands a newcomer needs. Each installs what is missing first.
+.PHONY: install build play headless test bench clean
+
+install:
+	tools/install
+
+build: install
+	cmake --preset release
+	cmake --build --preset release
+
+play: build
+	./build/release/app/sample
+
+headless: build
+	./build/release/app/sample --headless --frames 600
+
+test: install
+	cmake --preset sanitize
+	cmake --build --preset sanitize
+	ctest --preset sanitize
+
+bench: build
+	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+clean:
+	rm -rf build

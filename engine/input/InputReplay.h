@@ -1,0 +1,50 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// Recorded or scripted input: one JSON object a line, each with "at" (unscaled
+// seconds since start-up) and one command:
+//   {"at": 1.5, "press": "down"}            primary pointer at the screen centre
+//   {"at": 1.9, "press": "up"}
+//   {"at": 2.0, "key": "LeftShift", "held": true}
+//   {"at": 9.0, "quit": true}
+// Commands with other members go to an extension (the game adds its own).
+// A command is delivered in the first frame whose unscaled time has reached
+// its "at", before that frame's input is applied, so it is seen in that frame.
+class InputReplay {
+public:
+    struct Command {
+        double at = 0.0;
+        int line = 0;
+        nlohmann::json body;
+    };
+    // Handles a command the replay does not know; returns false to reject it.
+    using Extension = std::function<bool(const Command&)>;
+
+    // Throws std::invalid_argument("<source> line N: ...") for a malformed line.
+    static InputReplay Parse(const std::string& text, const std::string& sourceName = "replay");
+    static InputReplay Load(const std::string& path);
+
+    void SetExtension(Extension extension) { _extension = std::move(extension); }
+    // Delivers every command due at `now`; throws std::invalid_argument for a
+    // command nobody handles.
+    void Feed(double now);
+    bool finished() const { return _next >= _commands.size(); }
+    const std::vector<Command>& commands() const { return _commands; }
+
+    // Delivers one command immediately, whatever its time.
+    void Deliver(const Command& command);
+
+private:
+    std::vector<Command> _commands;
+    std::size_t _next = 0;
+    std::string _source;
+    Extension _extension;
+};
+
+}  // namespace Engine

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/InputReplay.h"
+#include "engine/platform/Screen.h"
+
+using namespace Engine;
+
+namespace {
+
+TEST(InputReplayTest, MalformedLinesAreRejectedWithTheirLineNumber) {
+    struct Case {
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"{\"at\": 0, \"press\": \"down\"}\nnot json", "replay line 2: not a JSON object"},
+        {"{\"press\": \"down\"}", "replay line 1: needs a number \"at\""},
+        {"{\"at\": 2}\n\n{\"at\": 1}", "replay line 3: \"at\" goes back in time"},
+        {"{\"at\": -1}", "replay line 1: \"at\" must not be negative"},
+    };
+    for (const Case& c : cases) {
+        try {
+            InputReplay::Parse(c.text);
+            ADD_FAILURE() << "accepted: " << c.text;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
+    }
+}
+
+TEST(InputReplayTest, UnknownCommandsFailWhenDueUnlessAnExtensionTakesThem) {
+    auto replay = InputReplay::Parse("{\"at\": 0, \"press\": \"sideways\"}\n{\"at\": 0, \"click\": \"X\"}");
+    EXPECT_THROW(replay.Feed(0.0), std::invalid_argument);
+    auto withExt = InputReplay::Parse("{\"at\": 0, \"click\": \"X\"}");
+    std::string clicked;
+    withExt.SetExtension([&](const InputReplay::Command& c) {
+        clicked = c.body["click"].get<std::string>();
+        return true;
+    });
+    withExt.Feed(0.0);
+    EXPECT_EQ(clicked, "X");
+    EXPECT_TRUE(withExt.finished());
+}
+
+TEST(InputReplayTest, CommandsArriveInTheFrameTheirTimeIsReachedAtTheScreenCentre) {
+    World::Reset();
+    Screen::SetResolution(540, 1170);
+    auto replay = InputReplay::Parse("{\"at\": 0.5, \"press\": \"down\"}\n{\"at\": 0.5, \"key\": \"LeftShift\", \"held\": true}");
+    int token = World::Get().AddStageHook(FrameStage::Begin, [&] { replay.Feed(Time::realtimeSinceStartup()); });
+    int pressedFrame = -1;
+    for (int f = 1; f <= 40 && pressedFrame < 0; ++f) {
+        World::Get().Step(1.0f / 60.0f);
+        if (Input::GetMouseButtonDown(0)) pressedFrame = f;
+    }
+    World::Get().RemoveStageHook(token);
+    EXPECT_EQ(pressedFrame, 30);
+    EXPECT_TRUE(Input::GetKey(KeyCode::LeftShift));
+    EXPECT_EQ(Input::mousePosition(), Vector2(270, 585));
+    World::Reset();
+}
+
+}  // namespace
