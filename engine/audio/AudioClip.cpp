@@ -1,0 +1,134 @@
+#include "engine/audio/AudioClip.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <stdexcept>
+
+#include "engine/audio/AudioDevice.h"
+#include "engine/core/Log.h"
+
+namespace Engine {
+
+namespace {
+
+struct MemoryFile {
+    const unsigned char* data;
+    sf_count_t size;
+    sf_count_t pos;
+};
+
+sf_count_t MemLength(void* user) { return static_cast<MemoryFile*>(user)->size; }
+
+sf_count_t MemSeek(sf_count_t offset, int whence, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t base = whence == SEEK_CUR ? f->pos : whence == SEEK_END ? f->size : 0;
+    sf_count_t to = base + offset;
+    if (to < 0 || to > f->size) return -1;
+    f->pos = to;
+    return f->pos;
+}
+
+sf_count_t MemRead(void* ptr, sf_count_t count, void* user) {
+    auto* f = static_cast<MemoryFile*>(user);
+    sf_count_t n = std::min(count, f->size - f->pos);
+    if (n <= 0) return 0;
+    std::memcpy(ptr, f->data + f->pos, static_cast<std::size_t>(n));
+    f->pos += n;
+    return n;
+}
+
+sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
+
+sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
+
+std::string StemOf(std::string_view path) { return std::filesystem::path(path).stem().string(); }
+
+// Reads the whole of an opened file as 16-bit samples; closes it.
+std::shared_ptr<AudioClip> Decode(SNDFILE* file, const SF_INFO& info, std::string_view path) {
+    struct Closer {
+        SNDFILE* f;
+        ~Closer() { sf_close(f); }
+    } closer{file};
+
+    if (info.channels < 1 || info.channels > 2) {
+        Log::Error("AudioClip: cannot load '{}': {} channels (only mono and stereo are supported)", path,
+                   info.channels);
+        return nullptr;
+    }
+    if (info.samplerate <= 0) {
+        Log::Error("AudioClip: cannot load '{}': no sample rate", path);
+        return nullptr;
+    }
+    // Decoded as floats, which libsndfile normalises for every format (its
+    // 16-bit reads of float data would truncate to silence). 16-bit sources
+    // come back exactly: they are normalised by 1/32768.
+    std::vector<std::int16_t> data;
+    // Frame counts from headers can lie (truncated files, streams): read in
+    // chunks until the decoder stops.
+    constexpr sf_count_t kChunk = 8192;
+    std::vector<float> chunk(static_cast<std::size_t>(kChunk * info.channels));
+    if (info.frames > 0 && info.frames < (sf_count_t{1} << 31))
+        data.reserve(static_cast<std::size_t>(info.frames * info.channels));
+    for (;;) {
+        sf_count_t got = sf_readf_float(file, chunk.data(), kChunk);
+        if (got <= 0) break;
+        for (std::size_t i = 0, n = static_cast<std::size_t>(got * info.channels); i < n; ++i)
+            data.push_back(static_cast<std::int16_t>(std::clamp(std::lround(chunk[i] * 32768.0f), -32768L, 32767L)));
+    }
+    if (data.empty()) {
+        const char* why = sf_error(file) ? sf_strerror(file) : "no sound in it";
+        Log::Error("AudioClip: cannot load '{}': {}", path, why);
+        return nullptr;
+    }
+    return AudioClip::Create(StemOf(path), std::move(data), info.channels, info.samplerate);
+}
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<std::int16_t> data, int channels,
+                                             int frequency) {
+    if (channels != 1 && channels != 2) throw std::invalid_argument("AudioClip: channels must be 1 or 2");
+    if (frequency <= 0) throw std::invalid_argument("AudioClip: frequency must be positive");
+    if (data.size() % static_cast<std::size_t>(channels) != 0)
+        throw std::invalid_argument("AudioClip: sample count is not a whole number of frames");
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_data = std::move(data);
+    clip->_channels = channels;
+    clip->_frequency = frequency;
+    return clip;
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFromFile(const std::string& path) {
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) {
+        Log::Error("AudioClip: cannot load '{}': {}", path, sf_strerror(nullptr));
+        return nullptr;
+    }
+    return Decode(file, info, path);
+}
+
+std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(const void* data, std::size_t size, std::string_view path) {
+    if (!data || size == 0) {
+        Log::Error("AudioClip: cannot load '{}': no data", path);
+        return nullptr;
+    }
+    MemoryFile mem{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
+    SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
+    SF_INFO info{};
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &mem);
+    if (!file) {
+        Log::Error("AudioClip: cannot load '{}': {}", path, sf_strerror(nullptr));
+        return nullptr;
+    }
+    return Decode(file, info, path);
+}
+
+AudioClip::~AudioClip() { AudioDevice::ReleaseBuffer(*this); }
+
+}  // namespace Engine

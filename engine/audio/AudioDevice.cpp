@@ -1,0 +1,364 @@
+#include "engine/audio/AudioDevice.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/efx.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioListener.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Log.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Time.h"
+#include "engine/core/Transform.h"
+#include "engine/core/World.h"
+
+namespace Engine {
+
+namespace {
+
+struct DeviceState {
+    bool attempted = false;
+    bool silent = false;
+    bool loggedSilent = false;
+    bool loggedNoVoice = false;
+    bool exitHook = false;
+    std::string wavePath;
+    // OpenAL reads its settings once per process, at its first use.
+    bool openalSettingsRead = false;
+    std::string settledWavePath;
+    std::string configPath;  // our generated config for the wave backend
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    std::uint64_t epoch = 0;  // bumped at every opening
+
+    bool efx = false;
+    LPALGENFILTERS genFilters = nullptr;
+    LPALDELETEFILTERS deleteFilters = nullptr;
+    LPALFILTERI filteri = nullptr;
+    LPALFILTERF filterf = nullptr;
+
+    std::vector<ALuint> voices;      // every voice made on this opening
+    std::vector<ALuint> freeVoices;  // the idle ones
+    std::unordered_map<ALuint, ALuint> filterOf;
+    std::vector<ALuint> buffers;
+
+    std::vector<AudioSource*> tracked;
+    std::vector<AudioSource*> scratch;
+    bool hookAdded = false;
+
+    float listenerVolume = 1.0f;
+    Ref<AudioListener> listener;
+};
+
+// Never destroyed: clips and sources held by other static objects may be
+// released after every ordinary static has gone.
+DeviceState& S() {
+    static DeviceState* s = new DeviceState();
+    return *s;
+}
+
+bool open() { return S().context != nullptr; }
+
+// The wave backend's settings file is parsed by OpenAL, which treats '#' as a
+// comment and expands '$' variables: such paths cannot be written safely.
+bool SafeForConfig(const std::string& path) {
+    return path.find_first_of("#$\r\n") == std::string::npos;
+}
+
+bool WriteWaveConfig(DeviceState& s) {
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::absolute(s.wavePath, ec);
+    if (ec || !SafeForConfig(target.string())) {
+        Log::Error("AudioDevice: cannot write the mix to '{}': unusable path", s.wavePath);
+        return false;
+    }
+    std::filesystem::path conf =
+        std::filesystem::temp_directory_path(ec) / ("vornik-alsoft-" + std::to_string(::getpid()) + ".conf");
+    if (ec) return false;
+    std::ofstream out(conf, std::ios::trunc);
+    out << "[general]\ndrivers=wave\n[wave]\nfile=" << target.string() << "\n";
+    if (!out) {
+        Log::Error("AudioDevice: cannot write the wave output settings to '{}'", conf.string());
+        return false;
+    }
+    s.configPath = conf.string();
+    ::setenv("ALSOFT_CONF", s.configPath.c_str(), 1);
+    // An inherited driver list would take precedence over the file.
+    ::setenv("ALSOFT_DRIVERS", "wave", 1);
+    return true;
+}
+
+void LoadEfx(DeviceState& s) {
+    s.efx = false;
+    if (!alcIsExtensionPresent(s.device, "ALC_EXT_EFX")) return;
+    s.genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
+    s.deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
+    s.filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
+    s.filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
+    s.efx = s.genFilters && s.deleteFilters && s.filteri && s.filterf;
+}
+
+void RunSilent(const char* why) {
+    DeviceState& s = S();
+    if (s.loggedSilent) return;
+    s.loggedSilent = true;
+    Log::Info("No audio device: running silent ({})", why);
+}
+
+void ApplyListener(DeviceState& s) {
+    if (!open()) return;
+    alListenerf(AL_GAIN, s.listenerVolume);
+    AudioListener* l = s.listener.get();
+    if (!l || !l->isActiveAndEnabled()) return;
+    Transform* t = l->transform();
+    Vector3 p = t->position();
+    Vector3 f = t->forward();
+    Vector3 u = t->up();
+    alListener3f(AL_POSITION, p.x, p.y, p.z);
+    ALfloat orientation[6] = {f.x, f.y, f.z, u.x, u.y, u.z};
+    alListenerfv(AL_ORIENTATION, orientation);
+}
+
+void ShutdownAtExit() { AudioDevice::Shutdown(); }
+
+}  // namespace
+
+void AudioDevice::SetWaveOutput(std::string path) {
+    DeviceState& s = S();
+    s.wavePath = std::move(path);
+}
+
+void AudioDevice::SetSilent(bool silent) { S().silent = silent; }
+
+bool AudioDevice::Open() {
+    DeviceState& s = S();
+    if (s.attempted) return open();
+    s.attempted = true;
+    if (s.silent) {
+        RunSilent("sound is switched off");
+        return false;
+    }
+    if (s.wavePath.empty())
+        if (const char* env = std::getenv("VORNIK_AUDIO_WAV"); env && *env) s.wavePath = env;
+    if (s.openalSettingsRead) {
+        if (s.wavePath != s.settledWavePath)
+            Log::Warning("AudioDevice: the output was fixed when the device was first opened ('{}'); '{}' is ignored",
+                         s.settledWavePath.empty() ? "default" : s.settledWavePath, s.wavePath);
+    } else {
+        if (!s.wavePath.empty() && !WriteWaveConfig(s)) {
+            RunSilent("the wave output could not be set up");
+            return false;
+        }
+        s.openalSettingsRead = true;
+        s.settledWavePath = s.wavePath;
+    }
+
+    s.device = alcOpenDevice(nullptr);
+    if (!s.device) {
+        RunSilent("the default device did not open");
+        return false;
+    }
+    s.context = alcCreateContext(s.device, nullptr);
+    if (!s.context || !alcMakeContextCurrent(s.context)) {
+        if (s.context) alcDestroyContext(s.context);
+        s.context = nullptr;
+        alcCloseDevice(s.device);
+        s.device = nullptr;
+        RunSilent("no context on the device");
+        return false;
+    }
+    ++s.epoch;
+    LoadEfx(s);
+    alDistanceModel(AL_INVERSE_DISTANCE_CLAMPED);
+    ApplyListener(s);
+    if (!s.exitHook) {
+        s.exitHook = true;
+        std::atexit(&ShutdownAtExit);
+    }
+    const ALCchar* name = alcGetString(s.device, ALC_DEVICE_SPECIFIER);
+    Log::Info("Audio device: {}{}", name ? name : "(unnamed)", s.efx ? "" : " (no filters)");
+    return true;
+}
+
+bool AudioDevice::isOpen() { return open(); }
+
+bool AudioDevice::hasLowPassFilter() { return open() && S().efx; }
+
+void AudioDevice::Shutdown() {
+    DeviceState& s = S();
+    if (open()) {
+        // Sources read their positions from the device before it goes.
+        std::vector<AudioSource*> live = s.tracked;
+        for (AudioSource* src : live) src->DetachFromDevice();
+        for (ALuint v : s.voices) alSourceStop(v);
+        if (!s.voices.empty()) {
+            for (ALuint v : s.voices) alSourcei(v, AL_BUFFER, 0);
+            alDeleteSources(static_cast<ALsizei>(s.voices.size()), s.voices.data());
+        }
+        if (s.efx)
+            for (auto& [voice, filter] : s.filterOf) s.deleteFilters(1, &filter);
+        if (!s.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(s.buffers.size()), s.buffers.data());
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(s.context);
+        alcCloseDevice(s.device);
+    }
+    s.voices.clear();
+    s.freeVoices.clear();
+    s.filterOf.clear();
+    s.buffers.clear();
+    s.context = nullptr;
+    s.device = nullptr;
+    s.efx = false;
+    s.attempted = false;
+    if (!s.configPath.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(s.configPath, ec);
+        s.configPath.clear();
+    }
+}
+
+void AudioDevice::Track(AudioSource* source) {
+    DeviceState& s = S();
+    if (!s.hookAdded) {
+        // Positions advance before anything of the frame runs, so every
+        // component sees the same state for the whole frame.
+        s.hookAdded = true;
+        World::Get().AddStageHook(FrameStage::Begin, &AudioDevice::FramePass);
+    }
+    if (source->_tracked) return;
+    source->_tracked = true;
+    s.tracked.push_back(source);
+}
+
+void AudioDevice::Untrack(AudioSource* source) {
+    if (!source->_tracked) return;
+    source->_tracked = false;
+    auto& list = S().tracked;
+    auto it = std::find(list.begin(), list.end(), source);
+    if (it != list.end()) {
+        *it = list.back();
+        list.pop_back();
+    }
+}
+
+unsigned int AudioDevice::AcquireVoice() {
+    DeviceState& s = S();
+    if (!Open()) return 0;
+    if (!s.freeVoices.empty()) {
+        ALuint v = s.freeVoices.back();
+        s.freeVoices.pop_back();
+        return v;
+    }
+    alGetError();
+    ALuint v = 0;
+    alGenSources(1, &v);
+    if (alGetError() != AL_NO_ERROR || v == 0) {
+        if (!s.loggedNoVoice) {
+            s.loggedNoVoice = true;
+            Log::Warning("AudioDevice: no more voices ({} playing); further sounds run silent", s.voices.size());
+        }
+        return 0;
+    }
+    s.voices.push_back(v);
+    return v;
+}
+
+void AudioDevice::ReleaseVoice(unsigned int voice) {
+    DeviceState& s = S();
+    if (!voice || !open()) return;
+    alSourceStop(voice);
+    alSourcei(voice, AL_BUFFER, 0);
+    alSourcei(voice, AL_LOOPING, AL_FALSE);
+    if (s.efx) alSourcei(voice, AL_DIRECT_FILTER, AL_FILTER_NULL);
+    s.freeVoices.push_back(voice);
+}
+
+unsigned int AudioDevice::BufferFor(const AudioClip& clip) {
+    DeviceState& s = S();
+    if (!open()) return 0;
+    if (clip._buffer && clip._bufferEpoch == s.epoch) return clip._buffer;
+    alGetError();
+    ALuint b = 0;
+    alGenBuffers(1, &b);
+    if (alGetError() != AL_NO_ERROR) return 0;
+    ALenum format = clip.channels() == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+    alBufferData(b, format, clip.data().data(), static_cast<ALsizei>(clip.data().size() * sizeof(std::int16_t)),
+                 clip.frequency());
+    if (alGetError() != AL_NO_ERROR) {
+        alDeleteBuffers(1, &b);
+        Log::Error("AudioDevice: cannot upload clip '{}'", clip.name());
+        return 0;
+    }
+    s.buffers.push_back(b);
+    clip._buffer = b;
+    clip._bufferEpoch = s.epoch;
+    return b;
+}
+
+void AudioDevice::ReleaseBuffer(const AudioClip& clip) {
+    DeviceState& s = S();
+    if (!clip._buffer || clip._bufferEpoch != s.epoch || !open()) return;
+    // Sources hold their clip, so no voice still plays this buffer.
+    ALuint b = clip._buffer;
+    alDeleteBuffers(1, &b);
+    std::erase(s.buffers, b);
+    clip._buffer = 0;
+}
+
+void AudioDevice::ApplyLowPass(unsigned int voice, float cutoffHz) {
+    DeviceState& s = S();
+    if (!voice || !open() || !s.efx) return;
+    if (cutoffHz <= 0.0f) {
+        alSourcei(voice, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        return;
+    }
+    ALuint& filter = s.filterOf[voice];
+    if (!filter) {
+        s.genFilters(1, &filter);
+        s.filteri(filter, AL_FILTER_TYPE, AL_FILTER_LOWPASS);
+    }
+    // EFX filters by gain at a 5 kHz reference rather than by cut-off; this is
+    // the gain a first-order low-pass at the cut-off has there.
+    float ratio = 5000.0f / cutoffHz;
+    float gainHF = std::clamp(1.0f / std::sqrt(1.0f + ratio * ratio), 0.0f, 1.0f);
+    s.filterf(filter, AL_LOWPASS_GAIN, 1.0f);
+    s.filterf(filter, AL_LOWPASS_GAINHF, gainHF);
+    alSourcei(voice, AL_DIRECT_FILTER, static_cast<ALint>(filter));
+}
+
+void AudioDevice::SetListenerVolume(float volume) {
+    DeviceState& s = S();
+    s.listenerVolume = volume;
+    if (open()) alListenerf(AL_GAIN, volume);
+}
+
+float AudioDevice::listenerVolume() { return S().listenerVolume; }
+
+void AudioDevice::SetListener(AudioListener* listener) { S().listener = listener; }
+
+void AudioDevice::ForgetListener(AudioListener* listener) {
+    DeviceState& s = S();
+    if (s.listener.get() == listener) s.listener = nullptr;
+}
+
+void AudioDevice::FramePass() {
+    DeviceState& s = S();
+    float dt = Time::unscaledDeltaTime();
+    // Advancing may stop a source, which takes it off the list.
+    s.scratch = s.tracked;
+    for (AudioSource* src : s.scratch)
+        if (src->_tracked) src->Advance(dt);
+    ApplyListener(s);
+}
+
+}  // namespace Engine

@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+
+namespace Engine {
+
+class AudioClip;
+class AudioListener;
+class AudioSource;
+
+// The process's sound output (OpenAL). Opened on first use; when no device can
+// be opened the game runs silent and every source keeps its state logically,
+// advancing its play position by real frame time, so game logic that waits for
+// sounds to end behaves the same with or without speakers.
+class AudioDevice {
+public:
+    // Mixes into a WAV file instead of a sound card (OpenAL Soft's wave
+    // backend). OpenAL takes its settings once per process, so this counts
+    // only before the device is first opened; later openings (after Shutdown)
+    // keep the first choice. The environment variable VORNIK_AUDIO_WAV does the
+    // same.
+    static void SetWaveOutput(std::string path);
+    // Never open a device: sources only simulate. For tests and tools that
+    // need deterministic timing even on machines with a sound card.
+    static void SetSilent(bool silent);
+
+    // Opens the device if no attempt was made yet. True while sound is really
+    // played (a device and a context are up).
+    static bool Open();
+    static bool isOpen();
+    // Whether low-pass filters reach the sound (the EFX extension is there).
+    static bool hasLowPassFilter();
+    // Stops every sound, frees every device resource and closes the device;
+    // sources carry on silently from where they were. The next use opens the
+    // device again. Runs by itself at exit.
+    static void Shutdown();
+
+private:
+    friend class AudioClip;
+    friend class AudioListener;
+    friend class AudioSource;
+
+    // Sources that are playing or paused get the per-frame pass.
+    static void Track(AudioSource* source);
+    static void Untrack(AudioSource* source);
+    // A device voice for a source (pooled), or 0 when there is none to have.
+    static unsigned int AcquireVoice();
+    static void ReleaseVoice(unsigned int voice);
+    // The clip's samples on the device, uploaded on first use; 0 on failure.
+    static unsigned int BufferFor(const AudioClip& clip);
+    static void ReleaseBuffer(const AudioClip& clip);
+    // cutoffHz <= 0 removes the voice's filter.
+    static void ApplyLowPass(unsigned int voice, float cutoffHz);
+
+    static void SetListenerVolume(float volume);
+    static float listenerVolume();
+    static void SetListener(AudioListener* listener);
+    static void ForgetListener(AudioListener* listener);
+
+    static void FramePass();
+};
+
+}  // namespace Engine
