@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -23,8 +24,9 @@ class TempDir {
 public:
     TempDir() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        _path = fs::temp_directory_path() /
-                ("vornik-audio-" + std::to_string(::getpid()) + "-" + (info ? info->name() : "suite"));
+        std::string test = info ? info->name() : "suite";
+        std::replace(test.begin(), test.end(), '/', '_');  // parameterised names
+        _path = fs::temp_directory_path() / ("vornik-audio-" + std::to_string(::getpid()) + "-" + test);
         fs::create_directories(_path);
     }
     ~TempDir() {
