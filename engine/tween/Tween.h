@@ -19,9 +19,9 @@ class Object;
 //     Tweens::To(get, set, 1.0f, 0.3f).SetEase(Ease::InQuad).OnComplete([this] { Done(); });
 //
 // Timing, in short (Tweens.h has the rest):
-//  - A tween is first advanced by the Tweens::Update after the one during or
-//    before which it was made, so under a fixed step a 0.2 s tween completes
-//    exactly 0.2 s of frames after the frame that started it.
+//  - A tween made during frame N is first advanced in frame N+1's tween stage,
+//    so under a fixed step a 0.2 s tween completes exactly 0.2 s of frames
+//    after the frame that started it.
 //  - The start value is read from the getter when the tween first runs, i.e.
 //    at its first update after creation and delay, or when its sequence reaches it.
 //  - A duration of 0 completes on the first update, callbacks included.

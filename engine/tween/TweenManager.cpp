@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "engine/core/ObjectTable.h"
+#include "engine/core/Time.h"
 
 namespace Engine {
 
@@ -45,6 +46,8 @@ TweenManager& TweenManager::Get() {
     return manager;
 }
 
+TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) {}
+
 TweenManager::~TweenManager() {
     // No callbacks at shutdown; only the payloads' own destructors.
     for (std::uint32_t i = 0; i < _slotCount; ++i)
@@ -75,7 +78,7 @@ bool TweenManager::IsActive(std::uint32_t index, std::uint32_t generation) const
 
 bool TweenManager::IsPlaying(std::uint32_t index, std::uint32_t generation) const {
     if (!Find(index, generation)) return false;
-    for (std::uint32_t j = index; j != kNone; j = slot(j).parent)
+    for (std::uint32_t j = index; j != kNone; j = warm(j).parent)
         if (slot(j).flags & kPaused) return false;
     return true;
 }
@@ -88,7 +91,7 @@ bool TweenManager::IsComplete(std::uint32_t index, std::uint32_t generation) con
 
 float TweenManager::Elapsed(std::uint32_t index, std::uint32_t generation) const {
     const Slot* s = Find(index, generation);
-    return s ? static_cast<float>(std::max(0.0, s->position - s->delay)) : 0.0f;
+    return s ? static_cast<float>(std::max(0.0, s->time)) : 0.0f;
 }
 
 float TweenManager::Duration(std::uint32_t index, std::uint32_t generation) const {
@@ -98,24 +101,23 @@ float TweenManager::Duration(std::uint32_t index, std::uint32_t generation) cons
 
 bool TweenManager::IsSequence(std::uint32_t index, std::uint32_t generation) const {
     const Slot* s = Find(index, generation);
-    return s && s->kind == Kind::Sequence;
+    return s && (s->flags & kSequence);
 }
 
-double TweenManager::Span(const Slot& s) const {
-    if (s.loops < 0) return std::numeric_limits<double>::infinity();
-    return static_cast<double>(s.delay) + static_cast<double>(s.duration) * s.loops;
+double TweenManager::Span(std::uint32_t i) const {
+    const Warm& w = warm(i);
+    if (w.loops < 0) return std::numeric_limits<double>::infinity();
+    return static_cast<double>(w.delay) + static_cast<double>(slot(i).duration) * w.loops;
 }
 
 std::uint32_t TweenManager::Root(std::uint32_t i) const {
-    while (slot(i).parent != kNone) i = slot(i).parent;
+    while (warm(i).parent != kNone) i = warm(i).parent;
     return i;
 }
 
 bool TweenManager::LinksAlive(std::uint32_t i) const {
-    for (std::uint32_t j = i; j != kNone; j = slot(j).parent) {
-        const Slot& s = slot(j);
-        if ((s.flags & kLinked) && !ObjectTable::IsAlive(s.link)) return false;
-    }
+    for (std::uint32_t j = i; j != kNone; j = warm(j).parent)
+        if ((slot(j).flags & kLinked) && !ObjectTable::IsAlive(warm(j).link)) return false;
     return true;
 }
 
@@ -132,20 +134,18 @@ TweenManager::Handle TweenManager::Allocate(Kind kind, float duration) {
         i = _slotCount++;
     }
     Slot& s = slot(i);
-    s.position = 0.0;
-    s.duration = duration;
-    s.delay = 0.0f;
-    s.parent = kNone;
-    s.bornTick = _tick;
-    s.loops = 1;
-    s.link = ObjectId{};
+    s.time = 0.0;
     s.ops = nullptr;
-    s.kind = kind;
-    s.ease = _defaultEase;
-    s.flags = kLive;
+    s.duration = duration;
+    s.invDuration = duration > 0.0f ? 1.0f / duration : 0.0f;
+    s.flags = static_cast<std::uint16_t>(kLive | (kind == Kind::Sequence ? kSequence : 0) |
+                                         (kind == Kind::Empty ? kEmpty : 0));
     s.callbacks = 0;
+    s.ease = _defaultEase;
+    warm(i) = Warm{};
+    warm(i).bornFrame = static_cast<std::uint32_t>(Time::frameCount());
     cold(i).lastStart = 0.0;
-    _active.push_back({i, s.generation});
+    _active.push_back({&s, i, s.generation});
     ++_liveCount;
     return {i, s.generation};
 }
@@ -158,10 +158,10 @@ Tween TweenManager::CreateBare(Kind kind, float duration) {
 void TweenManager::MarkDead(std::uint32_t i) {
     Slot& s = slot(i);
     if (!(s.flags & kLive)) return;
-    s.flags &= static_cast<std::uint8_t>(~kLive);
+    s.flags &= static_cast<std::uint16_t>(~kLive);
     if (++s.generation == 0) s.generation = 1;
     --_liveCount;
-    if (s.kind == Kind::Sequence)
+    if (s.flags & kSequence)
         for (const Entry& e : cold(i).entries)
             if (e.child != kNone && slot(e.child).generation == e.childGeneration) MarkDead(e.child);
     _pending.push_back(i);
@@ -190,8 +190,8 @@ void TweenManager::Release(std::uint32_t i) {
     for (auto& cb : c.callbacks) cb.Reset();
     c.entries.clear();
     s.callbacks = 0;
-    s.parent = kNone;
     s.flags = 0;
+    warm(i).parent = kNone;
     _free.push_back(i);
 }
 
@@ -241,20 +241,21 @@ bool TweenManager::FireEntry(std::uint32_t seq, Entry& e, const Guard& g) {
     return Alive(g) && slot(seq).generation == generation;
 }
 
-// Puts tween `i` at `position` on its own clock (delay included), or at its end
-// when `toEnd`. Running: not at its end yet. Finished: at its end, or taken out
-// of its sequence by a callback. Aborted: the top-level tween `g` is gone.
-TweenManager::Step TweenManager::Goto(std::uint32_t i, double position, bool toEnd, const Guard& g) {
+// Puts tween `i` at `time` on its own clock (negative: still in its delay), or
+// at its end when `toEnd`. Running: not at its end yet. Finished: at its end,
+// or taken out of its sequence by a callback. Aborted: the top-level tween `g`
+// is gone.
+TweenManager::Step TweenManager::Goto(std::uint32_t i, double time, bool toEnd, const Guard& g) {
     Slot& s = slot(i);
     if (s.flags & kComplete) return Step::Finished;
-    if (s.kind == Kind::Sequence) return GotoSequence(i, position, toEnd, g);
+    if (s.flags & kSequence) return GotoSequence(i, time, toEnd, g);
     const std::uint32_t generation = s.generation;
     const std::uint32_t calls = _calls;
     auto gone = [&] { return Alive(g) ? Step::Finished : Step::Aborted; };
 
-    s.position = position;
+    s.time = time;
     if (!(s.flags & kStarted)) {
-        if (!toEnd && position < s.delay) return Step::Running;
+        if (!toEnd && time < 0.0) return Step::Running;
         s.flags |= kStarted;
         if (s.ops) {
             s.ops(s.payload, (s.flags & kRelative) ? TweenOp::StartRelative : TweenOp::Start, 0.0f);
@@ -266,13 +267,13 @@ TweenManager::Step TweenManager::Goto(std::uint32_t i, double position, bool toE
     bool finished = toEnd;
     float progress = 1.0f;
     if (!finished) {
-        const double t = position - s.delay;
+        const std::int32_t loops = warm(i).loops;
         const double d = s.duration;
-        if (s.loops >= 0 ? t >= d * s.loops - kEndEpsilon : d <= 0.0) {
+        if (loops >= 0 ? time >= d * loops - kEndEpsilon : d <= 0.0) {
             finished = true;
         } else {
-            const double inLoop = s.loops == 1 ? t : t - std::floor(t / d) * d;
-            progress = static_cast<float>(inLoop / d);
+            const double inLoop = loops == 1 ? time : time - std::floor(time / d) * d;
+            progress = static_cast<float>(inLoop) * s.invDuration;
         }
     }
     if (s.ops) {
@@ -281,7 +282,7 @@ TweenManager::Step TweenManager::Goto(std::uint32_t i, double position, bool toE
             End(g.index, false);
             return Step::Aborted;
         }
-        s.ops(s.payload, TweenOp::Apply, Evaluate(s.ease, progress));
+        s.ops(s.payload, TweenOp::Apply, EvaluateCurve(s.ease, progress));
         if (s.generation != generation) return gone();
     }
     if (s.callbacks && !Fire(i, Callback::Update, g)) return gone();
@@ -291,20 +292,19 @@ TweenManager::Step TweenManager::Goto(std::uint32_t i, double position, bool toE
     return Step::Finished;
 }
 
-TweenManager::Step TweenManager::GotoSequence(std::uint32_t i, double position, bool toEnd, const Guard& g) {
+TweenManager::Step TweenManager::GotoSequence(std::uint32_t i, double time, bool toEnd, const Guard& g) {
     Slot& s = slot(i);
     const std::uint32_t generation = s.generation;
     auto gone = [&] { return Alive(g) ? Step::Finished : Step::Aborted; };
 
-    s.position = position;
+    s.time = time;
     if (!(s.flags & kStarted)) {
-        if (!toEnd && position < s.delay) return Step::Running;
+        if (!toEnd && time < 0.0) return Step::Running;
         s.flags |= kStarted;
         if (!Fire(i, Callback::Start, g)) return gone();
     }
-    double local = position - s.delay;
-    const bool finished = toEnd || local >= static_cast<double>(s.duration) - kEndEpsilon;
-    if (finished) local = s.duration;
+    const bool finished = toEnd || time >= static_cast<double>(s.duration) - kEndEpsilon;
+    const double local = finished ? static_cast<double>(s.duration) : time;
 
     // Entries are kept in start order and cannot change once the sequence runs,
     // so the reference stays valid while callbacks run.
@@ -318,8 +318,7 @@ TweenManager::Step TweenManager::GotoSequence(std::uint32_t i, double position, 
             if (!FireEntry(i, e, g)) return gone();
             continue;
         }
-        Slot& c = slot(e.child);
-        if (c.generation != e.childGeneration) {
+        if (slot(e.child).generation != e.childGeneration) {
             e.done = true;  // killed through its own handle
             continue;
         }
@@ -329,7 +328,8 @@ TweenManager::Step TweenManager::GotoSequence(std::uint32_t i, double position, 
             End(g.index, false);
             return Step::Aborted;
         }
-        const Step r = Goto(e.child, std::min(local - e.start, Span(c)), finished, g);
+        const double childTime = std::min(local - e.start, Span(e.child)) - warm(e.child).delay;
+        const Step r = Goto(e.child, childTime, finished, g);
         if (r == Step::Aborted) return Step::Aborted;
         if (s.generation != generation) return gone();
         if (r == Step::Finished) e.done = true;
@@ -345,7 +345,14 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     if (_updating) throw std::logic_error("Tweens::Update called from inside a tween callback");
     _updating = true;
     Scope scope(*this);
-    ++_tick;
+    // Under the frame loop, tweens made earlier in this frame (by the per-frame
+    // updates before the tween stage) wait for the next frame, so that a tween
+    // spans exactly its duration of frames. Updates without the clock moving
+    // (direct calls) count as frames of their own.
+    const std::int64_t frameCount = Time::frameCount();
+    const bool freshFrame = frameCount != _lastUpdateFrame;
+    const auto frame = static_cast<std::uint32_t>(frameCount);
+    _lastUpdateFrame = frameCount;
     const std::size_t n = _active.size();
     std::size_t keep = 0;
     std::size_t k = 0;
@@ -358,20 +365,32 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
     };
     try {
         for (; k < n; ++k) {
-            const Handle h = _active[k];
-            Slot& s = slot(h.index);
-            if (s.generation != h.generation || s.parent != kNone) continue;  // dead or adopted
-            _active[keep++] = h;
-            if ((s.flags & kPaused) || s.bornTick == _tick) continue;
-            if ((s.flags & kLinked) && !ObjectTable::IsAlive(s.link)) {
-                End(h.index, false);
+            // By value: a callback may grow the list while this entry is stepped.
+            const ActiveEntry a = _active[k];
+            Slot& s = *a.slot;
+            const std::uint16_t flags = s.flags;
+            if (s.generation != a.generation || (flags & kChild)) continue;  // dead or adopted
+            if (keep != k) _active[keep] = a;
+            ++keep;
+            if (flags & kPaused) continue;
+            if (!(flags & kStarted) && freshFrame && warm(a.index).bornFrame == frame) continue;
+            if ((flags & kLinked) && !ObjectTable::IsAlive(warm(a.index).link)) {
+                End(a.index, false);
                 continue;
             }
-            const Guard g{h.index, h.generation};
+            const double time = s.time + ((flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+            // The common case, kept free of calls beyond the payload's: a running
+            // value tween without callbacks or loops that does not reach its end.
+            if ((flags & kSlowPath) == kStarted && s.callbacks == 0 &&
+                time < static_cast<double>(s.duration) - kEndEpsilon) [[likely]] {
+                s.time = time;
+                s.ops(s.payload, TweenOp::Apply, EvaluateCurve(s.ease, static_cast<float>(time) * s.invDuration));
+                continue;
+            }
+            const Guard g{a.index, a.generation};
             Step r = Step::Finished;
-            if (!(s.flags & kComplete))
-                r = Goto(h.index, s.position + ((s.flags & kUnscaled) ? unscaledDeltaTime : deltaTime), false, g);
-            if (r == Step::Finished && Alive(g)) End(h.index, true);
+            if (!(flags & kComplete)) r = Goto(a.index, time, false, g);
+            if (r == Step::Finished && Alive(g)) End(a.index, true);
         }
     } catch (...) {
         compact(k + 1);
@@ -394,16 +413,15 @@ void TweenManager::CompleteNow(std::uint32_t i, bool withCallbacks) {
         End(i, false);
         return;
     }
-    const double end = s.kind == Kind::Sequence
-                           ? static_cast<double>(s.delay) + s.duration
-                           : static_cast<double>(s.delay) + static_cast<double>(s.duration) * std::max(s.loops, 1);
+    const double end = (s.flags & kSequence) ? static_cast<double>(s.duration)
+                                             : static_cast<double>(s.duration) * std::max(warm(i).loops, 1);
     const Step r = Goto(i, end, true, g);
     if (r == Step::Finished && Alive(g)) End(i, withCallbacks);
 }
 
 void TweenManager::Complete(std::uint32_t index, std::uint32_t generation, bool withCallbacks) {
     Slot* s = Find(index, generation);
-    if (!s || s->parent != kNone) return;
+    if (!s || (s->flags & kChild)) return;
     CompleteNow(index, withCallbacks);
 }
 
@@ -417,13 +435,13 @@ void TweenManager::KillAll(bool complete) {
     // Callbacks may add tweens (appended) while this runs; those are left alone.
     const std::size_t n = _active.size();
     for (std::size_t k = 0; k < n; ++k) {
-        const Handle h = _active[k];
-        const Slot& s = slot(h.index);
-        if (s.generation != h.generation || s.parent != kNone || !(s.flags & kLive)) continue;
+        const ActiveEntry a = _active[k];
+        const Slot& s = *a.slot;
+        if (s.generation != a.generation || (s.flags & kChild) || !(s.flags & kLive)) continue;
         if (complete && !(s.flags & kComplete))
-            CompleteNow(h.index, true);
+            CompleteNow(a.index, true);
         else
-            End(h.index, true);
+            End(a.index, true);
     }
 }
 
@@ -444,7 +462,7 @@ void TweenManager::Clear() {
         c.entries.clear();
         s.flags = 0;
         s.callbacks = 0;
-        s.parent = kNone;
+        warm(i).parent = kNone;
     }
     // Lowest index first again, so a test sees the same slots in every run.
     _free.clear();
@@ -452,7 +470,7 @@ void TweenManager::Clear() {
     _pending.clear();
     _active.clear();
     _liveCount = 0;
-    _tick = 0;
+    _lastUpdateFrame = Time::frameCount();
     _muted = 0;
     _updating = false;
     _defaultEase = Ease::OutQuad;
@@ -469,17 +487,26 @@ void TweenManager::SetDelay(std::uint32_t index, std::uint32_t generation, float
     CheckSeconds(seconds, "Tween delay must be a finite number of seconds, zero or more");
     Slot* s = Find(index, generation);
     if (!s) return;
-    if (s->parent != kNone) throw std::logic_error("Set a tween's delay before adding it to a sequence");
-    if (!(s->flags & kStarted) && s->position == 0.0) s->delay = seconds;
+    if (s->flags & kChild) throw std::logic_error("Set a tween's delay before adding it to a sequence");
+    Warm& w = warm(index);
+    if (!(s->flags & kStarted) && s->time == -static_cast<double>(w.delay)) {
+        w.delay = seconds;
+        s->time = -static_cast<double>(seconds);
+    }
 }
 
 void TweenManager::SetLoops(std::uint32_t index, std::uint32_t generation, int loops) {
     if (loops == 0 || loops < -1) throw std::invalid_argument("Tween loops must be -1 (endless) or 1 and more");
     Slot* s = Find(index, generation);
     if (!s) return;
-    if (s->kind == Kind::Sequence) throw std::logic_error("Sequences cannot loop");
-    if (s->parent != kNone) throw std::logic_error("Set a tween's loops before adding it to a sequence");
-    if (!(s->flags & kStarted)) s->loops = loops;
+    if (s->flags & kSequence) throw std::logic_error("Sequences cannot loop");
+    if (s->flags & kChild) throw std::logic_error("Set a tween's loops before adding it to a sequence");
+    if (s->flags & kStarted) return;
+    warm(index).loops = loops;
+    if (loops == 1)
+        s->flags &= static_cast<std::uint16_t>(~kLooping);
+    else
+        s->flags |= kLooping;
 }
 
 void TweenManager::SetUpdate(std::uint32_t index, std::uint32_t generation, bool ignoreTimeScale) {
@@ -487,17 +514,17 @@ void TweenManager::SetUpdate(std::uint32_t index, std::uint32_t generation, bool
         if (ignoreTimeScale)
             s->flags |= kUnscaled;
         else
-            s->flags &= static_cast<std::uint8_t>(~kUnscaled);
+            s->flags &= static_cast<std::uint16_t>(~kUnscaled);
     }
 }
 
 void TweenManager::SetLink(std::uint32_t index, std::uint32_t generation, ObjectId id, bool linked) {
     if (Slot* s = Find(index, generation)) {
-        s->link = id;
+        warm(index).link = id;
         if (linked)
             s->flags |= kLinked;
         else
-            s->flags &= static_cast<std::uint8_t>(~kLinked);
+            s->flags &= static_cast<std::uint16_t>(~kLinked);
     }
 }
 
@@ -506,7 +533,7 @@ void TweenManager::SetRelative(std::uint32_t index, std::uint32_t generation, bo
         if (relative)
             s->flags |= kRelative;
         else
-            s->flags &= static_cast<std::uint8_t>(~kRelative);
+            s->flags &= static_cast<std::uint16_t>(~kRelative);
     }
 }
 
@@ -524,11 +551,11 @@ void TweenManager::SetCallback(std::uint32_t index, std::uint32_t generation, Ca
 
 void TweenManager::SetPaused(std::uint32_t index, std::uint32_t generation, bool paused) {
     Slot* s = Find(index, generation);
-    if (!s || s->parent != kNone) return;
+    if (!s || (s->flags & kChild)) return;
     if (paused)
         s->flags |= kPaused;
     else
-        s->flags &= static_cast<std::uint8_t>(~kPaused);
+        s->flags &= static_cast<std::uint16_t>(~kPaused);
 }
 
 // ---- sequences --------------------------------------------------------------
@@ -536,10 +563,10 @@ void TweenManager::SetPaused(std::uint32_t index, std::uint32_t generation, bool
 TweenManager::Slot* TweenManager::FindSequenceToBuild(std::uint32_t index, std::uint32_t generation) {
     Slot* s = Find(index, generation);
     if (!s) return nullptr;
-    if (s->kind != Kind::Sequence) throw std::logic_error("Only a sequence can take steps");
-    if ((s->flags & kStarted) || s->position > 0.0)
+    if (!(s->flags & kSequence)) throw std::logic_error("Only a sequence can take steps");
+    if ((s->flags & kStarted) || s->time != -static_cast<double>(warm(index).delay))
         throw std::logic_error("A sequence cannot take steps once it has started running");
-    if (s->parent != kNone) throw std::logic_error("Build a sequence before adding it to another sequence");
+    if (s->flags & kChild) throw std::logic_error("Build a sequence before adding it to another sequence");
     return s;
 }
 
@@ -547,11 +574,12 @@ void TweenManager::Adopt(std::uint32_t seq, const Tween& child, double start) {
     Slot* c = Find(child._index, child._generation);
     if (!c) return;
     if (child._index == seq) throw std::logic_error("A sequence cannot contain itself");
-    if (c->parent != kNone) throw std::logic_error("The tween is already in a sequence");
-    if ((c->flags & kStarted) || c->position > 0.0)
+    if (c->flags & kChild) throw std::logic_error("The tween is already in a sequence");
+    if ((c->flags & kStarted) || c->time != -static_cast<double>(warm(child._index).delay))
         throw std::logic_error("A tween that has started running cannot join a sequence");
-    if (c->loops < 0) throw std::logic_error("An endlessly looping tween cannot join a sequence");
-    c->parent = seq;
+    if (warm(child._index).loops < 0) throw std::logic_error("An endlessly looping tween cannot join a sequence");
+    c->flags |= kChild;
+    warm(child._index).parent = seq;
     Slot& s = slot(seq);
     auto& entries = cold(seq).entries;
     auto at = std::upper_bound(entries.begin(), entries.end(), start,
@@ -562,7 +590,7 @@ void TweenManager::Adopt(std::uint32_t seq, const Tween& child, double start) {
     e.childGeneration = child._generation;
     entries.insert(at, std::move(e));
     cold(seq).lastStart = start;
-    s.duration = static_cast<float>(std::max(static_cast<double>(s.duration), start + Span(*c)));
+    s.duration = static_cast<float>(std::max(static_cast<double>(s.duration), start + Span(child._index)));
 }
 
 void TweenManager::Append(std::uint32_t index, std::uint32_t generation, const Tween& child) {

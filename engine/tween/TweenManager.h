@@ -84,9 +84,9 @@ public:
     ~TweenManager();
 
 private:
-    TweenManager() = default;
+    TweenManager();
 
-    enum Flag : std::uint8_t {
+    enum Flag : std::uint16_t {
         kLive = 1 << 0,
         kStarted = 1 << 1,
         kComplete = 1 << 2,
@@ -94,25 +94,36 @@ private:
         kUnscaled = 1 << 4,
         kLinked = 1 << 5,
         kRelative = 1 << 6,
+        kChild = 1 << 7,    // a step of a sequence
+        kLooping = 1 << 8,  // loops != 1
+        kSequence = 1 << 9,
+        kEmpty = 1 << 10,  // no payload: a delayed call
     };
+    // Anything but kStarted among these sends a step down the general path.
+    static constexpr std::uint16_t kSlowPath = kStarted | kComplete | kPaused | kChild | kLooping | kSequence | kEmpty;
     enum class Step : std::uint8_t { Running, Finished, Aborted };
 
-    // Hot part of a tween: what a step reads, payload included.
-    struct alignas(16) Slot {
-        double position = 0.0;  // own time, delay included
-        float duration = 0.0f;  // one loop; a sequence's timeline length
-        float delay = 0.0f;
-        std::uint32_t generation = 1;  // 0 is reserved for empty handles
-        std::uint32_t parent = kNone;  // owning sequence
-        std::uint32_t bornTick = 0;
-        std::int32_t loops = 1;  // -1 repeats forever
-        ObjectId link{};
+    // Hot part: all that a step of a running value tween reads. With the payload
+    // right behind it, a float tween with small captures is one cache line.
+    struct alignas(64) Slot {
+        double time = 0.0;  // seconds since the delay ended; negative during the delay
         TweenOpsFn ops = nullptr;
-        Kind kind = Kind::Empty;
-        Ease ease = Ease::OutQuad;
-        std::uint8_t flags = 0;
+        float duration = 0.0f;     // one loop; a sequence's timeline length
+        float invDuration = 0.0f;  // 1 / duration, 0 for an instant tween
+        std::uint32_t generation = 1;  // 0 is reserved for empty handles
+        std::uint16_t flags = 0;
         std::uint8_t callbacks = 0;  // bit per Callback that is set
+        Ease ease = Ease::OutQuad;
         alignas(16) unsigned char payload[kPayloadSize];
+    };
+    static_assert(sizeof(Slot) == 128, "a slot is two cache lines, header first");
+    // Warm part: read when a tween starts or ends, and for links.
+    struct Warm {
+        ObjectId link{};
+        float delay = 0.0f;
+        std::int32_t loops = 1;        // -1 repeats forever
+        std::uint32_t parent = kNone;  // owning sequence
+        std::uint32_t bornFrame = 0;   // frame clock's count when made
     };
     struct Entry {
         double start = 0.0;
@@ -131,9 +142,16 @@ private:
     static constexpr std::uint32_t kPageSize = 1u << kPageBits;
     struct Page {
         Slot slots[kPageSize];
+        Warm warm[kPageSize];
         Cold cold[kPageSize];
     };
     struct Handle {
+        std::uint32_t index;
+        std::uint32_t generation;
+    };
+    // An entry of the update list; the slot pointer saves the page lookup.
+    struct ActiveEntry {
+        Slot* slot;
         std::uint32_t index;
         std::uint32_t generation;
     };
@@ -147,6 +165,8 @@ private:
 
     Slot& slot(std::uint32_t i) { return _pages[i >> kPageBits]->slots[i & (kPageSize - 1)]; }
     const Slot& slot(std::uint32_t i) const { return _pages[i >> kPageBits]->slots[i & (kPageSize - 1)]; }
+    Warm& warm(std::uint32_t i) { return _pages[i >> kPageBits]->warm[i & (kPageSize - 1)]; }
+    const Warm& warm(std::uint32_t i) const { return _pages[i >> kPageBits]->warm[i & (kPageSize - 1)]; }
     Cold& cold(std::uint32_t i) { return _pages[i >> kPageBits]->cold[i & (kPageSize - 1)]; }
     Slot* Find(std::uint32_t index, std::uint32_t generation);
     const Slot* Find(std::uint32_t index, std::uint32_t generation) const;
@@ -155,12 +175,12 @@ private:
 
     Handle Allocate(Kind kind, float duration);
     void Adopt(std::uint32_t seq, const Tween& child, double start);
-    double Span(const Slot& s) const;
+    double Span(std::uint32_t i) const;
     std::uint32_t Root(std::uint32_t i) const;
     bool LinksAlive(std::uint32_t i) const;
 
-    Step Goto(std::uint32_t i, double position, bool toEnd, const Guard& g);
-    Step GotoSequence(std::uint32_t i, double position, bool toEnd, const Guard& g);
+    Step Goto(std::uint32_t i, double time, bool toEnd, const Guard& g);
+    Step GotoSequence(std::uint32_t i, double time, bool toEnd, const Guard& g);
     bool Fire(std::uint32_t i, Callback which, const Guard& g);
     bool FireEntry(std::uint32_t seq, Entry& e, const Guard& g);
     void CompleteNow(std::uint32_t i, bool withCallbacks);
@@ -173,9 +193,9 @@ private:
     std::uint32_t _slotCount = 0;
     std::vector<std::uint32_t> _free;     // LIFO, so a steady load keeps reusing warm slots
     std::vector<std::uint32_t> _pending;  // dead slots waiting for the outermost call to return
-    std::vector<Handle> _active;          // top-level tweens in creation order
+    std::vector<ActiveEntry> _active;     // top-level tweens in creation order
     std::size_t _liveCount = 0;
-    std::uint32_t _tick = 0;
+    std::int64_t _lastUpdateFrame = 0;  // frame clock's count at the previous Update
     std::uint32_t _calls = 0;  // user callbacks run so far: tells a step whether to recheck links
     int _depth = 0;
     int _muted = 0;
@@ -195,14 +215,13 @@ Tween TweenManager::Create(Kind kind, float duration, A&&... args) {
                   "tween getter/setter captures too large: capture a pointer to the state instead");
     static_assert(alignof(Payload) <= 16, "tween payload over-aligned");
     Handle h = Allocate(kind, duration);
-    Slot& s = slot(h.index);
     try {
-        ::new (static_cast<void*>(s.payload)) Payload(std::forward<A>(args)...);
+        ::new (static_cast<void*>(slot(h.index).payload)) Payload(std::forward<A>(args)...);
     } catch (...) {
         End(h.index, false);
         throw;
     }
-    s.ops = &Payload::Ops;
+    slot(h.index).ops = &Payload::Ops;
     return Tween(h.index, h.generation);
 }
 

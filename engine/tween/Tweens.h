@@ -17,13 +17,16 @@ namespace Engine {
 // Creating and advancing tweens. Every tween lives in one pool and is advanced
 // by Update, which the frame loop calls once per frame in its tween stage.
 //
-// Frame timing. A tween made during frame N (or before the first frame) is
-// first advanced by frame N+1's Update, with that frame's time. So with a fixed
-// step a 0.2 s tween started in frame N completes in the frame whose clock is
-// exactly 0.2 s later (frame N+12 at 60 Hz), and the frame that starts it still
-// shows the value the caller set. The same holds for tweens made inside tween
-// callbacks: they wait for the next Update. Within an Update, top-level tweens
-// advance in the order they were made.
+// Frame timing. In the frame loop (the clock advanced by Time::BeginFrame,
+// then the per-frame updates, then Update in the tween stage), a tween made
+// during frame N, before or after the tween stage or inside a tween callback,
+// is first advanced in frame N+1's tween stage, with that frame's time. So with
+// a fixed step a 0.2 s tween started in frame N completes in the frame whose
+// clock is exactly 0.2 s later (frame N+12 at 60 Hz), and frame N still shows
+// the value the caller set. Called without the clock advancing (tests, tools),
+// each Update counts as a frame: tweens made before it are advanced by it,
+// those made inside its callbacks by the next one. Within an Update, top-level
+// tweens advance in the order they were made.
 //
 // Start values. A getter tween reads its start value when it first runs: at its
 // first update after creation and delay, or when its sequence reaches it, so a
@@ -105,7 +108,7 @@ public:
     }
 
     // Calls `callback` once `seconds` of scaled time (real time with
-    // ignoreTimeScale) have passed, counted from the next Update.
+    // ignoreTimeScale) have passed, counted like any tween from its first update.
     template <class F>
     static Tween DelayedCall(float seconds, F&& callback, bool ignoreTimeScale = false) {
         Tween t = TweenManager::Get().CreateBare(TweenManager::Kind::Empty, seconds);

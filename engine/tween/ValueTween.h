@@ -49,6 +49,17 @@ struct ValueTween {
 
     static void Ops(void* payload, TweenOp op, float t) {
         auto* self = static_cast<ValueTween*>(payload);
+        if (op == TweenOp::Apply) [[likely]] {
+            // The ends are written as given, not as blended, so a completed
+            // tween holds its end value exactly.
+            if (t == 1.0f)
+                self->setter(self->end);
+            else if (t == 0.0f)
+                self->setter(self->start);
+            else
+                self->setter(TweenValue<T>::Interpolate(self->start, self->end, t));
+            return;
+        }
         switch (op) {
             case TweenOp::Start:
             case TweenOp::StartRelative:
@@ -56,14 +67,6 @@ struct ValueTween {
                 if (op == TweenOp::StartRelative) self->end = TweenValue<T>::Relative(self->start, self->end);
                 break;
             case TweenOp::Apply:
-                // The ends are written as given, not as blended, so a completed
-                // tween holds its end value exactly.
-                if (t == 1.0f)
-                    self->setter(self->end);
-                else if (t == 0.0f)
-                    self->setter(self->start);
-                else
-                    self->setter(TweenValue<T>::Interpolate(self->start, self->end, t));
                 break;
             case TweenOp::Destroy:
                 self->~ValueTween();

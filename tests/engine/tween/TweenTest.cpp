@@ -33,6 +33,25 @@ TEST_F(TweenTest, StartsOnTheNextUpdateAndEndsExactlyOnTimeUnderAFixedStep) {
     EXPECT_EQ(p.writes, 12);
 }
 
+TEST_F(TweenTest, UnderTheFrameLoopATweenMadeInFrameNFirstMovesInFrameNPlusOne) {
+    // The frame loop: clock, per-frame updates (which start tweens), tween stage.
+    Probe early, late;
+    Tween te, tl;
+    int endFrame[2] = {0, 0};
+    for (int frame = 1; frame <= 20; ++frame) {
+        Time::BeginFrame(1.0f / 60.0f);
+        if (frame == 5) te = early.To(1.0f, 0.2f).OnComplete([&] { endFrame[0] = frame; });
+        Tweens::Update();
+        if (frame == 5) {
+            EXPECT_EQ(early.writes, 0);  // frame 5 still shows where the slide starts
+            tl = late.To(1.0f, 0.2f).OnComplete([&] { endFrame[1] = frame; });  // after the stage
+        }
+    }
+    EXPECT_EQ(endFrame[0], 17);  // 12 frames of 1/60 s after frame 5
+    EXPECT_EQ(endFrame[1], 17);
+    EXPECT_EQ(early.writes, 12);
+}
+
 TEST_F(TweenTest, FrameTimesThatSumToTheDurationEndTheTweenInThatFrame) {
     // 3 x 0.1f summed falls a hair short of 0.3f; the tween must still end then.
     Probe p;
@@ -308,6 +327,17 @@ TEST_F(LinkTest, ACallbackThatDestroysTheOwnerStopsEverythingAfterIt) {
     EXPECT_EQ(p.writes, 0);  // the setter of a destroyed target is never called
     EXPECT_FALSE(completed);
 
+    // An update callback that destroys the owner: the completion in the same step does not run.
+    const ObjectId owner = MakeId();
+    completed = false;
+    Tween last = p.To(1.0f, 0.1f)
+                     .SetLink(owner)
+                     .OnUpdate([&] { ObjectTable::Unregister(owner); })
+                     .OnComplete([&] { completed = true; });
+    Frames(1, 0.1f);
+    EXPECT_FALSE(completed);
+    EXPECT_FALSE(last.IsActive());
+
     // Completing or killing a tween whose target is gone runs nothing either.
     const ObjectId other = MakeId();
     bool ran = false;
@@ -407,6 +437,25 @@ TEST_F(ReentryTest, UpdateFromACallbackIsRefusedAndThePoolStaysUsable) {
     c.To(1.0f, 1.0f);
     Frames(1, 0.5f);
     EXPECT_FLOAT_EQ(c.value, 0.5f);
+}
+
+TEST_F(ReentryTest, ASetterThatKillsItsOwnTweenKeepsItsStateUntilItReturns) {
+    Tween self, replacement;
+    int seen = 0;
+    self = Tweens::To([] { return 0.0f; },
+                      [&, marker = 42](float) {
+                          self.Kill();
+                          replacement = Tweens::To([] { return 0.0f; }, [&, marker = 7](float) { seen = marker; },
+                                                   1.0f, 1.0f);
+                          seen = marker;  // this payload must not have been reused yet
+                      },
+                      1.0f, 1.0f);
+    Frames(1);
+    EXPECT_EQ(seen, 42);
+    EXPECT_FALSE(self.IsActive());
+    EXPECT_TRUE(replacement.IsActive());
+    Frames(1);
+    EXPECT_EQ(seen, 7);
 }
 
 TEST_F(ReentryTest, EndedTweensReleaseWhatTheirCallbacksAndSettersHold) {

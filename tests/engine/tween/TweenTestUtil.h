@@ -1,15 +1,23 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 
 namespace Engine {
 
-// Every case starts and ends with an empty pool and the default settings.
+// Every case starts and ends with an empty pool, the default settings and a
+// rewound frame clock.
 class TweenFixture : public ::testing::Test {
 protected:
-    void SetUp() override { Tweens::Clear(); }
-    void TearDown() override { Tweens::Clear(); }
+    void SetUp() override {
+        Time::Reset();
+        Tweens::Clear();
+    }
+    void TearDown() override {
+        Tweens::Clear();
+        Time::Reset();
+    }
 
     // `n` frames of `dt` seconds at time scale 1.
     static void Frames(int n, float dt = 1.0f / 60.0f) {
