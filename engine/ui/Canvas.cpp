@@ -1,0 +1,269 @@
+#include "engine/ui/Canvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/CanvasScaler.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/RectMask2D.h"
+#include "engine/ui/SpriteMetrics.h"
+
+namespace Engine::UI {
+
+namespace {
+
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+
+std::function<CameraInfo(const Camera&)>& CameraProvider() {
+    static std::function<CameraInfo(const Camera&)> provider;
+    return provider;
+}
+
+Canvas* ParentCanvas(const Canvas* c) {
+    for (Transform* t = c->transform()->parent(); t; t = t->parent())
+        if (auto* p = t->gameObject()->GetComponent<Canvas>()) return p;
+    return nullptr;
+}
+
+// Sibling indices from the scene root down: comparing these orders two
+// objects as a depth-first walk of the scene would meet them.
+void HierarchyPath(const Transform* t, std::vector<int>& out) {
+    out.clear();
+    for (; t; t = t->parent())
+        out.push_back(t->parent() ? t->GetSiblingIndex() : World::Get().RootSiblingIndex(t->gameObject()));
+    std::reverse(out.begin(), out.end());
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    float x0 = Mathf::Max(a.xMin(), b.xMin()), y0 = Mathf::Max(a.yMin(), b.yMin());
+    float x1 = Mathf::Min(a.xMax(), b.xMax()), y1 = Mathf::Min(a.yMax(), b.yMax());
+    return Rect::MinMaxRect(x0, y0, Mathf::Max(x0, x1), Mathf::Max(y0, y1));
+}
+
+}  // namespace
+
+void Canvas::SetCameraInfoProvider(std::function<CameraInfo(const Camera&)> provider) {
+    CameraProvider() = std::move(provider);
+}
+
+void Canvas::SetScaleFactor(float factor) {
+    if (!(factor > 0.0f) || !std::isfinite(factor)) throw std::invalid_argument("Canvas: scale factor must be positive");
+    _scaleFactor = factor;
+}
+
+RectTransform* Canvas::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+
+bool Canvas::isRootCanvas() const { return ParentCanvas(this) == nullptr; }
+
+Canvas* Canvas::rootCanvas() const {
+    Canvas* top = const_cast<Canvas*>(this);
+    for (Canvas* p = ParentCanvas(this); p; p = ParentCanvas(p)) top = p;
+    return top;
+}
+
+Canvas* Canvas::batchRoot() const {
+    const Canvas* c = this;
+    while (!c->_overrideSorting) {
+        Canvas* p = ParentCanvas(c);
+        if (!p) break;
+        c = p;
+    }
+    return const_cast<Canvas*>(c);
+}
+
+Rect Canvas::pixelRect() const {
+    const Canvas* root = rootCanvas();
+    if (root->_renderMode == RenderMode::ScreenSpaceCamera)
+        if (Camera* cam = root->worldCamera(); cam && CameraProvider()) return CameraProvider()(*cam).pixelRect;
+    return Rect(0.0f, 0.0f, float(Screen::width()), float(Screen::height()));
+}
+
+float Canvas::cameraDepth() const {
+    const Canvas* root = rootCanvas();
+    if (root->_renderMode == RenderMode::ScreenSpaceCamera)
+        if (Camera* cam = root->worldCamera(); cam && CameraProvider()) return CameraProvider()(*cam).depth;
+    return 0.0f;
+}
+
+void Canvas::UpdateLayout() {
+    if (!isRootCanvas()) return;
+    RectTransform* rt = rectTransform();
+    if (!rt) return;
+    Rect px = pixelRect();
+    if (auto* scaler = GetComponent<CanvasScaler>(); scaler && scaler->enabled()) {
+        float s = scaler->ComputeScaleFactor(px.size());
+        if (s > 0.0f && std::isfinite(s)) _scaleFactor = s;
+    }
+    float s = _scaleFactor;
+    // Set only what changed: each setter re-derives the whole subtree.
+    const Vector2 half(0.5f, 0.5f);
+    if (rt->anchorMin() != half) rt->SetAnchorMin(half);
+    if (rt->anchorMax() != half) rt->SetAnchorMax(half);
+    if (rt->pivot() != half) rt->SetPivot(half);
+    Vector2 size(px.width / s, px.height / s);
+    if (rt->sizeDelta() != size) rt->SetSizeDelta(size);
+    Vector2 centre = px.center();
+    if (rt->anchoredPosition() != centre) rt->SetAnchoredPosition(centre);
+    Vector3 scale(s, s, 1.0f);
+    if (rt->localScale() != scale) rt->SetLocalScale(scale);
+    if (rt->localRotation() != Quaternion::identity()) rt->SetLocalRotation(Quaternion::identity());
+}
+
+void Canvas::OnEnable() {
+    Registry().push_back(this);
+    UpdateLayout();
+}
+
+void Canvas::OnDisable() { std::erase(Registry(), this); }
+
+void Canvas::Update() { UpdateLayout(); }
+
+void Canvas::ForceUpdateCanvases() {
+    std::vector<Canvas*> canvases;
+    GetCanvasesInDrawOrder(canvases);
+    for (Canvas* c : canvases) c->drawBatches();
+}
+
+void Canvas::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
+    out.clear();
+    for (Canvas* c : Registry())
+        if (c->isActiveAndEnabled() && c->isBatchRoot()) out.push_back(c);
+    struct Key {
+        int group;
+        float depth;
+        int order;
+        std::vector<int> path;
+    };
+    std::vector<std::pair<Key, Canvas*>> keyed;
+    keyed.reserve(out.size());
+    for (Canvas* c : out) {
+        Canvas* root = c->rootCanvas();
+        Key k{root->_renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0, c->cameraDepth(), c->_sortingOrder, {}};
+        HierarchyPath(c->transform(), k.path);
+        keyed.emplace_back(std::move(k), c);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
+        if (a.first.group != b.first.group) return a.first.group < b.first.group;
+        if (a.first.depth != b.first.depth) return a.first.depth < b.first.depth;
+        if (a.first.order != b.first.order) return a.first.order < b.first.order;
+        return a.first.path < b.first.path;
+    });
+    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+}
+
+// --- drawing ---------------------------------------------------------------
+
+void Canvas::CollectEntries(Transform* node, float alpha, bool clipped, Rect clip, bool isStart) {
+    GameObject* go = node->gameObject();
+    if (!go->activeInHierarchy()) return;
+    if (!isStart)
+        if (auto* c = go->GetComponent<Canvas>()) {
+            // A disabled canvas hides its subtree; one that sorts itself is drawn as its own list.
+            if (!c->enabled() || c->_overrideSorting) return;
+        }
+    if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled())
+        alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled()) {
+        Rect r = m->clipRect();
+        clip = clipped ? Intersect(clip, r) : r;
+        clipped = true;
+    }
+    if (auto* g = go->GetComponent<Graphic>(); g && g->enabled()) _entries.push_back(Entry{g, alpha, clipped, clip});
+    for (int i = 0, n = node->childCount(); i < n; ++i) CollectEntries(node->GetChild(i), alpha, clipped, clip, false);
+}
+
+// Brings one graphic's screen mesh up to date; true when it changed.
+bool Canvas::RefreshGraphic(const Entry& e) {
+    Graphic* g = e.graphic;
+    RectTransform* rt = g->rectTransform();
+    bool regenerated = false;
+    if (g->_verticesDirty || !rt || rt->rect() != g->_meshRect) {
+        g->Rebuild();
+        regenerated = true;
+    }
+    const Matrix4x4& m = rt ? rt->localToWorldMatrix() : Matrix4x4::identity();
+    Color mul = g->_canvasRenderer.GetColor();
+    mul.a *= e.alpha;
+    if (!regenerated && g->_hasScreenMesh && m == g->_screenMatrix && mul == g->_screenMultiplier) return false;
+    const auto& local = g->_mesh.vertices();
+    g->_screenVertices.resize(local.size());
+    for (std::size_t i = 0; i < local.size(); ++i) {
+        const UIVertex& v = local[i];
+        g->_screenVertices[i] = UIVertex{m.MultiplyPoint3x4(v.position), v.color * mul, v.uv};
+    }
+    g->_screenMatrix = m;
+    g->_screenMultiplier = mul;
+    g->_hasScreenMesh = true;
+    return true;
+}
+
+const std::vector<DrawBatch>& Canvas::drawBatches() {
+    static const std::vector<DrawBatch> kNone;
+    if (!isBatchRoot()) return kNone;
+    if (!isActiveAndEnabled()) {
+        _batches.clear();
+        _lastKeys.clear();
+        return _batches;
+    }
+    rootCanvas()->UpdateLayout();
+    _entries.clear();
+    CollectEntries(transform(), 1.0f, false, Rect{}, true);
+
+    bool changed = _entries.size() != _lastKeys.size();
+    for (std::size_t i = 0; i < _entries.size(); ++i) {
+        const Entry& e = _entries[i];
+        e.graphic->_depth = static_cast<int>(i);
+        if (RefreshGraphic(e)) changed = true;
+        if (!changed) {
+            const EntryKey& k = _lastKeys[i];
+            if (k.id != e.graphic->id() || k.clipped != e.clipped || (e.clipped && k.clip != e.clip)) changed = true;
+        }
+    }
+    if (changed) AssembleBatches();
+    return _batches;
+}
+
+void Canvas::AssembleBatches() {
+    ++_rebuildCount;
+    _lastKeys.clear();
+    std::size_t used = 0;
+    DrawBatch* current = nullptr;
+    for (const Entry& e : _entries) {
+        Graphic* g = e.graphic;
+        _lastKeys.push_back(EntryKey{g->id(), e.clipped, e.clip});
+        if (g->_canvasRenderer.cull() || g->_screenVertices.empty() || g->_mesh.indices().empty()) continue;
+        const Sprite* sprite = g->activeSprite();
+        const Texture2D* texture = g->mainTexture();
+        if (!texture && sprite) texture = SpriteMetrics::Of(sprite).texture;
+        // Without a known texture the sprite itself keys the batch, so the
+        // renderer can resolve one texture per batch.
+        const Sprite* keySprite = texture ? nullptr : sprite;
+        bool same = current && current->texture == texture && current->sprite == keySprite &&
+                    current->material == g->material() && current->clipped == e.clipped &&
+                    (!e.clipped || current->clipRect == e.clip);
+        if (!same) {
+            if (used == _batches.size()) _batches.emplace_back();
+            current = &_batches[used++];
+            current->vertices.clear();
+            current->indices.clear();
+            current->texture = texture;
+            current->sprite = keySprite;
+            current->material = g->material();
+            current->clipped = e.clipped;
+            current->clipRect = e.clipped ? e.clip : Rect{};
+        }
+        auto base = static_cast<std::uint32_t>(current->vertices.size());
+        current->vertices.insert(current->vertices.end(), g->_screenVertices.begin(), g->_screenVertices.end());
+        for (std::uint32_t i : g->_mesh.indices()) current->indices.push_back(base + i);
+    }
+    _batches.resize(used);
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,36 @@
+#include "engine/ui/CanvasGroup.h"
+
+namespace Engine::UI {
+
+namespace {
+template <class F> void ForEachGroup(const GameObject* object, F&& f) {
+    for (const GameObject* o = object; o; o = o->ParentObject()) {
+        auto* g = o->GetComponent<CanvasGroup>();
+        if (!g || !g->enabled()) continue;
+        if (!f(*g) || g->ignoreParentGroups()) return;
+    }
+}
+}  // namespace
+
+bool CanvasGroup::AllowsInteraction(const GameObject* object) {
+    bool allowed = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return allowed = g.interactable(); });
+    return allowed;
+}
+
+bool CanvasGroup::AllowsRaycasts(const GameObject* object) {
+    bool allowed = true;
+    ForEachGroup(object, [&](const CanvasGroup& g) { return allowed = g.blocksRaycasts(); });
+    return allowed;
+}
+
+float CanvasGroup::CombinedAlpha(const GameObject* object) {
+    float a = 1.0f;
+    ForEachGroup(object, [&](const CanvasGroup& g) {
+        a *= g.alpha();
+        return true;
+    });
+    return a;
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,34 @@
+#pragma once
+#include <vector>
+
+#include "engine/core/Behaviour.h"
+
+namespace Engine::UI {
+
+class Toggle;
+
+// Keeps at most one of its toggles on (exactly one unless allowSwitchOff).
+class ToggleGroup : public Behaviour {
+public:
+    bool allowSwitchOff() const { return _allowSwitchOff; }
+    void SetAllowSwitchOff(bool on) { _allowSwitchOff = on; }
+
+    // Turns every other toggle of the group off.
+    void NotifyToggleOn(Toggle* toggle, bool sendCallback = true);
+    bool AnyTogglesOn() const;
+    Toggle* GetFirstActiveToggle() const;
+    void SetAllTogglesOff(bool sendCallback = true);
+
+    void RegisterToggle(Toggle* toggle);
+    void UnregisterToggle(Toggle* toggle);
+    const std::vector<Toggle*>& toggles() const { return _toggles; }
+
+protected:
+    void OnDestroy() override;
+
+private:
+    std::vector<Toggle*> _toggles;
+    bool _allowSwitchOff = false;
+};
+
+}  // namespace Engine::UI
