@@ -1,0 +1,67 @@
+#include "engine/physics/Collider.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include "engine/physics/BulletMath.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+
+namespace Engine {
+
+namespace {
+int nextHandle = 1;
+}
+
+Collider::Collider() : _handle(nextHandle++) {}
+
+Collider::~Collider() {
+    // The lifecycle takes a collider out before deletion; this covers a world
+    // torn down in an unusual order.
+    if (_inWorld)
+        if (PhysicsWorld* w = PhysicsWorld::Find()) w->RemoveStandalone(this);
+}
+
+void Collider::SetIsTrigger(bool isTrigger) {
+    if (_isTrigger == isTrigger) return;
+    _isTrigger = isTrigger;
+    ShapeChanged();
+}
+
+Rigidbody* Collider::attachedRigidbody() const { return gameObject() ? gameObject()->GetComponent<Rigidbody>() : nullptr; }
+
+void Collider::OnEnable() {
+    _simulated = true;
+    PhysicsWorld::Get().Refresh(gameObject());
+}
+
+void Collider::OnDisable() {
+    _simulated = false;
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->Refresh(gameObject());
+}
+
+void Collider::ShapeChanged() {
+    if (!_simulated) return;  // shapes are built when the collider enters
+    if (PhysicsWorld* w = PhysicsWorld::Find()) w->Refresh(gameObject());
+}
+
+void Collider::BuildShape(const Vector3& scale) {
+    _shape = CreateShape(scale, _offset);
+    _builtScale = scale;
+}
+
+void Collider::PlaceFromTransform() {
+    Transform* t = transform();
+    _syncedPosition = t->position();
+    _syncedRotation = t->rotation();
+    btTransform pose(PhysicsMath::ToBullet(_syncedRotation),
+                     PhysicsMath::ToBullet(_syncedPosition + _syncedRotation * _offset));
+    _object->setWorldTransform(pose);
+    _object->setInterpolationWorldTransform(pose);
+}
+
+bool Collider::TransformMoved() const {
+    Transform* t = transform();
+    return t->position() != _syncedPosition || t->rotation() != _syncedRotation;
+}
+
+}  // namespace Engine
