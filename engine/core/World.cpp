@@ -6,6 +6,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/routine/Routines.h"
 
 namespace Engine {
 
@@ -22,6 +23,7 @@ void World::Reset() {
 }
 
 void World::Clear() {
+    Routines::Clear();
     // Delete in creation order, roots with their subtrees, as a quit would.
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         GameObject* o = _objects[i];
@@ -271,6 +273,9 @@ void World::RunStage(FrameStage stage) {
             for (std::size_t i = 0, n = _updates.size(); i < n; ++i)
                 if (Component* c = _updates[i]; c && c->_started) c->Update();
             break;
+        case FrameStage::Routines:
+            Routines::Update();
+            break;
         case FrameStage::LateUpdate:
             for (std::size_t i = 0, n = _updates.size(); i < n; ++i)
                 if (Component* c = _updates[i]; c && c->_started) c->LateUpdate();
@@ -278,6 +283,9 @@ void World::RunStage(FrameStage stage) {
         case FrameStage::AfterUpdates:
             for (std::size_t i = 0, n = _afters.size(); i < n; ++i)
                 if (Component* c = _afters[i]; c && c->isActiveAndEnabled()) c->AfterUpdates();
+            break;
+        case FrameStage::EndOfFrame:
+            Routines::EndOfFrame();
             break;
         case FrameStage::Destroy:
             RunHooks(stage);
