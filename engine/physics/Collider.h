@@ -61,7 +61,6 @@ private:
     bool _isTrigger = false;
     bool _simulated = false;  // enabled on an active object
     bool _inWorld = false;    // its own collision object is in the simulation
-    int _group = 0;           // broadphase group of its own collision object
 };
 
 }  // namespace Engine

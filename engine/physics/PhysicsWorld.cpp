@@ -172,6 +172,7 @@ void PhysicsWorld::Refresh(GameObject* object) {
         c->_body = nullptr;
     }
     if (rb) rb->DropShape();
+    Rigidbody* leaving = rb;
     if (rb && rb->_removed) rb = nullptr;
 
     Vector3 scale = object->transform()->lossyScale();
@@ -195,7 +196,9 @@ void PhysicsWorld::Refresh(GameObject* object) {
         for (Collider* c : colliders)
             if (c->_simulated) AddStandalone(c, btBroadphaseProxy::StaticFilter);
     }
-    // A body that is present but out takes its colliders out with it.
+    // A body that is present but out takes its colliders out with it, and
+    // forget the forces added for a step it will not take.
+    if (leaving && !leaving->_inWorld) leaving->_body->clearForces();
 
     for (int handle : wereTaking) {
         auto it = std::find_if(colliders.begin(), colliders.end(), [handle](Collider* c) { return c->_handle == handle; });
@@ -223,7 +226,6 @@ void PhysicsWorld::AddBody(Rigidbody* rb, bool keepPose) {
 
 void PhysicsWorld::RemoveBody(Rigidbody* rb) {
     _world->removeRigidBody(rb->_body.get());
-    rb->_body->clearForces();
     rb->_inWorld = false;
     std::erase(_bodies, rb);
 }
@@ -247,7 +249,6 @@ void PhysicsWorld::AddStandalone(Collider* c, int group) {
     o->forceActivationState(DISABLE_DEACTIVATION);
     c->PlaceFromTransform();
     _world->addCollisionObject(o, group, MaskFor(group));
-    c->_group = group;
     c->_inWorld = true;
     _standalone.push_back(c);
 }

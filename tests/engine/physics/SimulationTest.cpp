@@ -125,6 +125,16 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"TorqueVelocityChange", ForceMode::VelocityChange, true, 4.0f, 4.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(SimulationTest, AForceOutlastsAChangeOfShapeBeforeTheStep) {
+    auto* o = GameObject::Create("cube");
+    auto* rb = o->AddComponent<Rigidbody>();
+    rb->SetUseGravity(false);
+    rb->AddForce({50.0f, 0.0f, 0.0f});
+    o->AddComponent<BoxCollider>()->SetSize({0.5f, 0.5f, 0.5f});  // rebuilds the body
+    FixedSteps(1);
+    EXPECT_NEAR(rb->velocity().x, 50.0f * physics().fixedTimeStep(), 1e-5f);
+}
+
 TEST_F(SimulationTest, ForcesDoNotMoveKinematicOrInactiveBodies) {
     auto* k = GameObject::Create("k")->AddComponent<Rigidbody>();
     k->SetIsKinematic(true);
