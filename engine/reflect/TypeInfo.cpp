@@ -1,0 +1,28 @@
+#include "engine/reflect/TypeInfo.h"
+
+namespace Engine {
+
+TypeInfo::TypeInfo(std::string name, std::type_index type, const TypeInfo* base, Factory factory,
+                   const FieldListBase* ownFields, void* (*self)(Component*), const void* (*constSelf)(const Component*))
+    : _name(std::move(name)), _type(type), _base(base), _factory(factory) {
+    if (_base) _fields = _base->fields();
+    for (const auto& f : ownFields->fields()) {
+        if (FindField(f->name()))
+            throw std::invalid_argument("field '" + f->name() + "' of " + _name + " hides an inherited field");
+        _fields.push_back(FieldBinding{f.get(), self, constSelf});
+    }
+}
+
+bool TypeInfo::IsA(const TypeInfo* other) const {
+    for (const TypeInfo* t = this; t; t = t->_base)
+        if (t == other) return true;
+    return false;
+}
+
+const FieldBinding* TypeInfo::FindField(std::string_view name) const {
+    for (const auto& f : _fields)
+        if (f.name() == name) return &f;
+    return nullptr;
+}
+
+}  // namespace Engine
