@@ -106,7 +106,11 @@ private:
     template <class D>
     static constexpr Ops kOps{
         [](void* self, Args&&... args) -> R {
-            return std::invoke(*static_cast<D*>(self), std::forward<Args>(args)...);
+            // A void wrapper drops whatever the callable returns.
+            if constexpr (std::is_void_v<R>)
+                std::invoke(*static_cast<D*>(self), std::forward<Args>(args)...);
+            else
+                return std::invoke(*static_cast<D*>(self), std::forward<Args>(args)...);
         },
         [](void* dst, const void* src) { ::new (dst) D(*static_cast<const D*>(src)); },
         [](void* dst, void* src) noexcept {

@@ -176,7 +176,10 @@ void TweenManager::End(std::uint32_t i, bool fireKill) {
     if (fireKill && (s.callbacks & killBit) && _muted == 0 && LinksAlive(i))
         onKill = std::move(cold(i).callbacks[static_cast<int>(Callback::Kill)]);
     MarkDead(i);
-    if (onKill) onKill();
+    if (onKill) {
+        ++_calls;
+        onKill();
+    }
 }
 
 void TweenManager::Release(std::uint32_t i) {

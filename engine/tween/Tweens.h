@@ -40,8 +40,10 @@ namespace Engine {
 // Safety. Callbacks may create, kill or complete any tween, including their
 // own, during Update: a slot is reused only after the outermost step has
 // returned, and a step stops at once when its tween is gone. Callbacks and
-// setters are stored inline; once the pool is warm (as many slots and sequence
-// entries as at the busiest moment so far) starting a tween allocates nothing.
+// setters are stored inline (a callback's captures up to 48 bytes, a tween's
+// getter, setter and values together up to 96; larger ones do not compile), so
+// once the pool is warm (as many slots and sequence entries as at the busiest
+// moment so far) starting a tween allocates nothing.
 //
 // Values are anything with a blending rule (TweenValue): float, Vector2,
 // Vector3, Vector4, Color (linear) and Quaternion (spherical, shortest arc).

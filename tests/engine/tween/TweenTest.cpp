@@ -68,7 +68,10 @@ TEST_F(TweenTest, ZeroDurationCompletesOnTheFirstUpdateWithCallbacks) {
                   .OnStart([&] { calls.push_back("start"); })
                   .OnUpdate([&] { calls.push_back("update"); })
                   .OnComplete([&] { calls.push_back("complete"); })
-                  .OnKill([&] { calls.push_back("kill"); });
+                  .OnKill([&] {
+                      calls.push_back("kill");
+                      return calls.size();  // a result is allowed and ignored
+                  });
     Tweens::Update(0.0f, 0.0f);
     EXPECT_FALSE(t.IsActive());
     EXPECT_EQ(p.value, 3.0f);
