@@ -1,0 +1,246 @@
+#include "engine/platform/SdlBackend.h"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Renderer.h"
+
+namespace Engine {
+
+namespace {
+
+KeyCode MapScancode(SDL_Scancode s) {
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha1) + (s - SDL_SCANCODE_1));
+    switch (s) {
+        case SDL_SCANCODE_0: return KeyCode::Alpha0;
+        case SDL_SCANCODE_SPACE: return KeyCode::Space;
+        case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
+        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+        case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
+        case SDL_SCANCODE_TAB: return KeyCode::Tab;
+        case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
+        case SDL_SCANCODE_RSHIFT: return KeyCode::RightShift;
+        case SDL_SCANCODE_LCTRL: return KeyCode::LeftControl;
+        case SDL_SCANCODE_RCTRL: return KeyCode::RightControl;
+        case SDL_SCANCODE_LALT: return KeyCode::LeftAlt;
+        case SDL_SCANCODE_RALT: return KeyCode::RightAlt;
+        case SDL_SCANCODE_UP: return KeyCode::UpArrow;
+        case SDL_SCANCODE_DOWN: return KeyCode::DownArrow;
+        case SDL_SCANCODE_LEFT: return KeyCode::LeftArrow;
+        case SDL_SCANCODE_RIGHT: return KeyCode::RightArrow;
+        case SDL_SCANCODE_F1: return KeyCode::F1;
+        case SDL_SCANCODE_F12: return KeyCode::F12;
+        default: return KeyCode::None;
+    }
+}
+
+double Seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
+
+}  // namespace
+
+std::optional<std::pair<int, int>> SdlBackendOptions::ParseWindowSize(std::string_view text) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
+    auto number = [](std::string_view s) -> int {
+        if (s.empty() || s.size() > 5) return -1;
+        int v = 0;
+        for (char c : s) {
+            if (c < '0' || c > '9') return -1;
+            v = v * 10 + (c - '0');
+        }
+        return v;
+    };
+    int w = number(text.substr(0, x)), h = number(text.substr(x + 1));
+    if (w <= 0 || h <= 0) return std::nullopt;
+    return std::make_pair(w, h);
+}
+
+SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
+    if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window size must be positive");
+    if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("SDL video could not start: ") + SDL_GetError());
+    const char* driver = SDL_GetCurrentVideoDriver();
+    _offscreen = options.offscreen || (driver && std::string_view(driver) == "offscreen");
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (_offscreen) flags |= SDL_WINDOW_HIDDEN;
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
+                               options.height, flags);
+    if (!_window) {
+        std::string why = SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("Window could not be created: " + why);
+    }
+    _context = SDL_GL_CreateContext(_window);
+    if (!_context || epoxy_gl_version() < 33) {
+        std::string why = _context ? "the driver offers GL " + std::to_string(epoxy_gl_version()) + ", 33 is needed"
+                                   : std::string(SDL_GetError());
+        if (_context) SDL_GL_DeleteContext(_context);
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("GL 3.3 core context could not be made: " + why);
+    }
+    GraphicsDevice::OnContextCreated();
+    Log::Info("Window {}x{} ({}), GL {}", options.width, options.height, driver ? driver : "?",
+              GraphicsDevice::description());
+    RefreshSize();
+    Renderer::EnsureInstalled();
+    _lastFrame = SDL_GetPerformanceCounter();
+    _frameDeadline = _lastFrame;
+}
+
+SdlBackend::~SdlBackend() {
+    GraphicsDevice::OnContextDestroying();
+    SDL_GL_DeleteContext(_context);
+    SDL_DestroyWindow(_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::ApplySimulatedSafeArea(int width, int height) {
+    // Proportions of a notched phone in portrait: 47 of 844 points at the top, 34 at the bottom.
+    const float top = std::round(static_cast<float>(height) * 47.0f / 844.0f);
+    const float bottom = std::round(static_cast<float>(height) * 34.0f / 844.0f);
+    Screen::SetSafeArea(Rect(0.0f, bottom, static_cast<float>(width), static_cast<float>(height) - top - bottom));
+}
+
+void SdlBackend::RefreshSize() {
+    SDL_GL_GetDrawableSize(_window, &_drawableW, &_drawableH);
+    if (_drawableW <= 0 || _drawableH <= 0) return;  // minimised: keep the last size
+    Screen::SetResolution(_drawableW, _drawableH);
+    if (_options.simulateSafeArea) ApplySimulatedSafeArea(_drawableW, _drawableH);
+}
+
+bool SdlBackend::HandleEvent(const SDL_Event& e) {
+    auto toPixels = [this](int x, int y) {
+        // Window points to drawable pixels, then y up from the bottom edge.
+        int ww = 1, wh = 1;
+        SDL_GetWindowSize(_window, &ww, &wh);
+        float sx = static_cast<float>(_drawableW) / static_cast<float>(std::max(1, ww));
+        float sy = static_cast<float>(_drawableH) / static_cast<float>(std::max(1, wh));
+        return Vector2(static_cast<float>(x) * sx, static_cast<float>(_drawableH) - static_cast<float>(y) * sy);
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            return false;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) RefreshSize();
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+            Input::QueuePointer({0, e.type == SDL_MOUSEBUTTONDOWN ? PointerPhase::Down : PointerPhase::Up,
+                                 toPixels(e.button.x, e.button.y)});
+            break;
+        case SDL_MOUSEMOTION:
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            Input::QueuePointer({0, PointerPhase::Move, toPixels(e.motion.x, e.motion.y)});
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            // The first finger down is pointer 0; later ones take the lowest free id.
+            auto it = _fingers.find(e.tfinger.fingerId);
+            int id;
+            if (it != _fingers.end()) {
+                id = it->second;
+            } else {
+                if (e.type != SDL_FINGERDOWN) break;
+                id = 0;
+                while (std::any_of(_fingers.begin(), _fingers.end(), [id](const auto& f) { return f.second == id; })) ++id;
+                _fingers[e.tfinger.fingerId] = id;
+            }
+            Vector2 p(e.tfinger.x * static_cast<float>(_drawableW), (1.0f - e.tfinger.y) * static_cast<float>(_drawableH));
+            PointerPhase phase = e.type == SDL_FINGERDOWN ? PointerPhase::Down
+                                 : e.type == SDL_FINGERUP ? PointerPhase::Up
+                                                          : PointerPhase::Move;
+            Input::QueuePointer({id, phase, p});
+            if (e.type == SDL_FINGERUP) _fingers.erase(e.tfinger.fingerId);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            KeyCode k = MapScancode(e.key.keysym.scancode);
+            if (k != KeyCode::None) Input::QueueKey(k, e.type == SDL_KEYDOWN);
+            break;
+        }
+        default:
+            break;
+    }
+    return true;
+}
+
+bool SdlBackend::PumpEvents() {
+    SDL_Event e;
+    bool keepGoing = true;
+    while (SDL_PollEvent(&e))
+        if (!HandleEvent(e)) keepGoing = false;
+    return keepGoing;
+}
+
+float SdlBackend::FrameDelta() {
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    double dt = Seconds(now - _lastFrame);
+    _lastFrame = now;
+    if (_options.fixedDelta > 0.0f) return _options.fixedDelta;
+    // A long stall (a breakpoint, a dragged window) must not turn into one giant step.
+    return static_cast<float>(std::min(dt, 1.0 / 3.0));
+}
+
+void SdlBackend::ApplySwapInterval() {
+    int want = std::max(0, Application::vSyncCount());
+    if (want == _appliedVSync) return;
+    _appliedVSync = want;
+    if (SDL_GL_SetSwapInterval(want > 0 ? 1 : 0) != 0 && want > 0 && !_offscreen)
+        Log::Warning("Vertical sync is not available: {}", SDL_GetError());
+}
+
+void SdlBackend::Pace() {
+    const int fps = Application::targetFrameRate();
+    if (Application::vSyncCount() > 0 || fps <= 0) return;  // vsync or unlimited
+    const std::uint64_t freq = SDL_GetPerformanceFrequency();
+    const std::uint64_t period = freq / static_cast<std::uint64_t>(fps);
+    std::uint64_t now = SDL_GetPerformanceCounter();
+    _frameDeadline += period;
+    // Fallen far behind (a stall): restart the schedule instead of racing to catch up.
+    if (now > _frameDeadline + period) _frameDeadline = now;
+    while (now < _frameDeadline) {
+        double left = Seconds(_frameDeadline - now);
+        if (left > 0.002)
+            SDL_Delay(static_cast<Uint32>((left - 0.001) * 1000.0));  // the bulk asleep
+        else if (left > 0.0002)
+            SDL_Delay(0);  // yield, then spin the last fraction
+        now = SDL_GetPerformanceCounter();
+    }
+}
+
+void SdlBackend::EndFrame() {
+    ApplySwapInterval();
+    Renderer::Present(_drawableW, _drawableH);
+    SDL_GL_SwapWindow(_window);
+    Pace();
+}
+
+}  // namespace Engine

@@ -1,0 +1,74 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+
+#include "engine/platform/FrameBackend.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace Engine {
+
+struct SdlBackendOptions {
+    std::string title = "Vornik";
+    int width = 540;   // window size in pixels (portrait phone by default)
+    int height = 1170;
+    bool fullscreen = false;  // desktop full screen
+    bool resizable = true;
+    // No visible window: SDL's off-screen video driver (Mesa's EGL, no
+    // display server) unless a driver was already chosen, and a hidden window.
+    bool offscreen = false;
+    // Insets a phone would report: a notch at the top and a home bar at the bottom.
+    bool simulateSafeArea = false;
+    // Seconds per frame; 0 measures real time.
+    float fixedDelta = 0.0f;
+
+    // Reads "WxH" (e.g. "540x1170"); nullopt for anything else.
+    static std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
+};
+
+// A window with a GL 3.3 core context: mouse, touch and keys go to Input,
+// resizes to Screen, frames are shown with the renderer's picture and paced
+// by Application's vSyncCount and targetFrameRate.
+class SdlBackend final : public FrameBackend {
+public:
+    // Throws std::runtime_error (with SDL's reason) when no window or context can be made.
+    explicit SdlBackend(const SdlBackendOptions& options = {});
+    ~SdlBackend() override;
+    SdlBackend(const SdlBackend&) = delete;
+    SdlBackend& operator=(const SdlBackend&) = delete;
+
+    bool PumpEvents() override;
+    float FrameDelta() override;
+    void EndFrame() override;
+    bool headless() const override { return false; }
+
+    // Handles one event as PumpEvents would; false for a quit request.
+    bool HandleEvent(const SDL_Event& event);
+    int drawableWidth() const { return _drawableW; }
+    int drawableHeight() const { return _drawableH; }
+    bool offscreen() const { return _offscreen; }
+
+    // The safe area a notched phone of this size reports (lower-left origin).
+    static void ApplySimulatedSafeArea(int width, int height);
+
+private:
+    void RefreshSize();
+    void ApplySwapInterval();
+    void Pace();
+
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    SdlBackendOptions _options;
+    bool _offscreen = false;
+    int _drawableW = 0, _drawableH = 0;
+    int _appliedVSync = -1;
+    std::uint64_t _lastFrame = 0;      // performance counter at the start of the last frame
+    std::uint64_t _frameDeadline = 0;  // when the next frame may start under a target rate
+    std::unordered_map<std::int64_t, int> _fingers;  // SDL finger id -> pointer id
+};
+
+}  // namespace Engine

@@ -1,0 +1,262 @@
+#include "engine/render/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Time.h"
+#include "engine/math/Mathf.h"
+#include "engine/render/Camera.h"
+
+namespace Engine {
+
+namespace {
+std::uint32_t g_nextSeed = 0x9E3779B9u;
+constexpr Vector3 kGravity{0.0f, -9.81f, 0.0f};
+}  // namespace
+
+ParticleSystem::ParticleSystem() {
+    // Distinct but repeatable sequences: the n-th system made in a run always
+    // gets the same seed.
+    g_nextSeed = g_nextSeed * 1664525u + 1013904223u;
+    _seed = _state = g_nextSeed | 1u;
+}
+
+template <class F> void ParticleSystem::ForEach(bool withChildren, F&& f) {
+    if (!withChildren || !gameObject()) {
+        f(*this);
+        return;
+    }
+    std::vector<ParticleSystem*> systems;
+    gameObject()->GetComponentsInChildren<ParticleSystem>(systems, true);
+    for (ParticleSystem* s : systems) f(*s);
+}
+
+void ParticleSystem::SetRandomSeed(std::uint32_t seed) {
+    _seed = _state = seed ? seed : 1u;
+    _autoSeed = false;
+}
+
+float ParticleSystem::Random01() {
+    // xorshift32: small, fast and the same on every platform.
+    _state ^= _state << 13;
+    _state ^= _state >> 17;
+    _state ^= _state << 5;
+    return static_cast<float>(_state >> 8) * (1.0f / 16777215.0f);
+}
+
+void ParticleSystem::Play(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& s) {
+        if (s._paused) {
+            s._paused = false;
+            return;
+        }
+        if (s._playing && s._emitting) return;
+        if (!s._autoSeed) s._state = s._seed;
+        s._playing = true;
+        s._emitting = true;
+        s._time = 0.0f;
+        s._delayLeft = s._main.startDelay;
+        s._emitCarry = 0.0f;
+        s._burstsFromStart = true;
+    });
+}
+
+void ParticleSystem::Stop(bool withChildren, ParticleSystemStopBehavior behavior) {
+    ForEach(withChildren, [behavior](ParticleSystem& s) {
+        s._playing = false;
+        s._emitting = false;
+        s._paused = false;
+        if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear) s._particles.clear();
+    });
+}
+
+void ParticleSystem::Pause(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& s) { s._paused = true; });
+}
+
+void ParticleSystem::Clear(bool withChildren) {
+    ForEach(withChildren, [](ParticleSystem& s) { s._particles.clear(); });
+}
+
+bool ParticleSystem::IsAlive(bool withChildren) const {
+    auto alive = [](const ParticleSystem& s) { return s.isEmitting() || !s._particles.empty(); };
+    if (!withChildren || !gameObject()) return alive(*this);
+    std::vector<ParticleSystem*> systems;
+    gameObject()->GetComponentsInChildren<ParticleSystem>(systems, true);
+    return std::any_of(systems.begin(), systems.end(), [&](ParticleSystem* s) { return alive(*s); });
+}
+
+void ParticleSystem::Emit(int count) {
+    for (int i = 0; i < count; ++i) EmitOne();
+}
+
+void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
+    ForEach(withChildren, [&](ParticleSystem& s) {
+        if (restart) {
+            s._particles.clear();
+            s._playing = s._emitting = false;
+            s._paused = false;
+            s.Play(false);
+        }
+        float left = seconds;
+        while (left > 0.0f) {
+            float dt = std::min(left, 1.0f / 30.0f);
+            s.Step(dt);
+            left -= dt;
+        }
+    });
+}
+
+std::vector<ParticleSystem*>& ParticleSystem::Systems() {
+    static std::vector<ParticleSystem*> systems;
+    return systems;
+}
+
+void ParticleSystem::OnDisable() { std::erase(Systems(), this); }
+
+void ParticleSystem::OnEnable() {
+    Systems().push_back(this);
+    if (_main.playOnAwake) {
+        _particles.clear();
+        _playing = _emitting = _paused = false;
+        Play(false);
+    }
+}
+
+void ParticleSystem::Update() { Step(_main.useUnscaledTime ? Time::unscaledDeltaTime() : Time::deltaTime()); }
+
+void ParticleSystem::EmitOne() {
+    if (static_cast<int>(_particles.size()) >= _main.maxParticles) return;
+    Vector3 dir = Vector3::forward(), pos = Vector3::zero();
+    if (_shape.enabled) {
+        if (_shape.shapeType == ParticleSystemShapeType::Sphere) {
+            float z = Random01() * 2.0f - 1.0f, a = Random01() * 2.0f * Mathf::PI;
+            float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            dir = {r * std::cos(a), r * std::sin(a), z};
+            pos = dir * (_shape.radius * std::cbrt(Random01()));
+        } else {
+            // Uniform over the cone's cap, then a start point on the base disc.
+            float cosMax = std::cos(std::clamp(_shape.angle, 0.0f, 90.0f) * Mathf::Deg2Rad);
+            float z = 1.0f - Random01() * (1.0f - cosMax), a = Random01() * 2.0f * Mathf::PI;
+            float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+            dir = {r * std::cos(a), r * std::sin(a), z};
+            float d = _shape.radius * std::sqrt(Random01()), b = Random01() * 2.0f * Mathf::PI;
+            pos = {d * std::cos(b), d * std::sin(b), 0.0f};
+        }
+    }
+    Particle p;
+    float speed = Pick(_main.startSpeed);
+    p.position = pos;
+    p.velocity = dir * speed;
+    if (_main.simulationSpace == ParticleSystemSimulationSpace::World && transform()) {
+        p.position = transform()->TransformPoint(pos);
+        p.velocity = transform()->TransformDirection(dir) * speed;
+    }
+    p.startLifetime = p.remainingLifetime = std::max(0.0f, Pick(_main.startLifetime));
+    p.startSize = p.size = Pick(_main.startSize);
+    p.startColor = p.color = _main.startColor;
+    if (_colorOverLifetime.enabled) p.color = p.startColor * _colorOverLifetime.start;
+    if (_sizeOverLifetime.enabled) p.size = p.startSize * _sizeOverLifetime.start;
+    if (p.remainingLifetime > 0.0f) _particles.push_back(p);
+}
+
+void ParticleSystem::FireBursts(float from, float to) {
+    for (const ParticleSystemBurst& b : _emission.bursts)
+        for (int c = 0; c < std::max(1, b.cycles); ++c) {
+            float t = b.time + static_cast<float>(c) * b.repeatInterval;
+            if (t > _main.duration) break;
+            bool after = _burstsFromStart ? t >= from : t > from;
+            if (after && t <= to) Emit(b.count);
+        }
+}
+
+void ParticleSystem::Step(float dt) {
+    if (_paused || dt <= 0.0f) return;
+    dt *= _main.simulationSpeed;
+
+    Vector3 g = kGravity * _main.gravityModifier;
+    if (_main.simulationSpace == ParticleSystemSimulationSpace::Local && transform())
+        g = transform()->InverseTransformDirection(g);
+    for (Particle& p : _particles) {
+        p.remainingLifetime -= dt;
+        p.velocity += g * dt;
+        p.position += p.velocity * dt;
+        float life = p.startLifetime > 0.0f ? 1.0f - p.remainingLifetime / p.startLifetime : 1.0f;
+        if (_colorOverLifetime.enabled)
+            p.color = p.startColor * Color::Lerp(_colorOverLifetime.start, _colorOverLifetime.end, life);
+        if (_sizeOverLifetime.enabled)
+            p.size = p.startSize * Mathf::Lerp(_sizeOverLifetime.start, _sizeOverLifetime.end, life);
+    }
+    std::erase_if(_particles, [](const Particle& p) { return p.remainingLifetime <= 0.0f; });
+
+    if (_playing && _emitting) {
+        float d = dt;
+        if (_delayLeft > 0.0f) {
+            float used = std::min(d, _delayLeft);
+            _delayLeft -= used;
+            d -= used;
+        }
+        if (d > 0.0f && _main.duration > 0.0f) {
+            float from = _time, to = _time + d;
+            for (;;) {
+                float end = std::min(to, _main.duration);
+                if (_emission.enabled) {
+                    _emitCarry += _emission.rateOverTime * (end - from);
+                    int n = static_cast<int>(_emitCarry);
+                    _emitCarry -= static_cast<float>(n);
+                    Emit(n);
+                    FireBursts(from, end);
+                }
+                _burstsFromStart = false;
+                if (to < _main.duration) {
+                    _time = to;
+                    break;
+                }
+                if (!_main.loop) {
+                    _time = _main.duration;
+                    _emitting = false;
+                    break;
+                }
+                to -= _main.duration;
+                from = 0.0f;
+                _burstsFromStart = true;
+            }
+        }
+    }
+    if (_playing && !_emitting && _particles.empty()) _playing = false;
+}
+
+const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camera) {
+    if (!_mesh) {
+        _mesh = Mesh::Create("Particles");
+        _mesh->MarkDynamic();
+    }
+    const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
+    const bool local = _main.simulationSpace == ParticleSystemSimulationSpace::Local && transform();
+    const Matrix4x4& toWorld = transform()->localToWorldMatrix();
+    std::vector<Vector3> v;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<int> tri;
+    v.reserve(_particles.size() * 4);
+    uv.reserve(_particles.size() * 4);
+    colors.reserve(_particles.size() * 4);
+    tri.reserve(_particles.size() * 6);
+    for (const Particle& p : _particles) {
+        Vector3 c = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
+        Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
+        int base = static_cast<int>(v.size());
+        v.insert(v.end(), {c - r - u, c - r + u, c + r + u, c + r - u});
+        uv.insert(uv.end(), {{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        colors.insert(colors.end(), 4, p.color);
+        tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+    }
+    _mesh->Clear(false);
+    _mesh->SetVertices(std::move(v));
+    _mesh->SetUVs(std::move(uv));
+    _mesh->SetColors(std::move(colors));
+    _mesh->SetTriangles(std::move(tri), 0, false);
+    return _mesh;
+}
+
+}  // namespace Engine

@@ -1,0 +1,623 @@
+#include "engine/render/Renderer.h"
+
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+#include "engine/core/World.h"
+#include "engine/platform/CommandLine.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Texture2D.h"
+#include "engine/render/VolumeManager.h"
+
+namespace Engine {
+
+namespace {
+
+enum Builtin {
+    kObjectToWorld, kWorldToObject, kView, kProjection, kViewProjection, kCameraPos, kLightDir, kLightColor,
+    kAmbient, kPointPos, kPointColor, kPointCount, kTime, kScreenParams
+};
+
+const std::unordered_map<std::string, int>& Builtins() {
+    static const std::unordered_map<std::string, int> b{
+        {"_ObjectToWorld", kObjectToWorld}, {"_WorldToObject", kWorldToObject},
+        {"_ViewMatrix", kView},             {"_ProjectionMatrix", kProjection},
+        {"_ViewProjection", kViewProjection}, {"_WorldSpaceCameraPos", kCameraPos},
+        {"_MainLightDirection", kLightDir}, {"_MainLightColor", kLightColor},
+        {"_AmbientColor", kAmbient},        {"_PointLightPosition", kPointPos},
+        {"_PointLightColor", kPointColor},  {"_PointLightCount", kPointCount},
+        {"_Time", kTime},                   {"_ScreenParams", kScreenParams}};
+    return b;
+}
+
+// The camera being drawn, as shaders see it.
+struct View {
+    Matrix4x4 view = Matrix4x4::identity(), projection = Matrix4x4::identity(), viewProjection = Matrix4x4::identity();
+    Vector3 cameraPos;
+    Vector3 lightDir{0.0f, 1.0f, 0.0f};
+    Vector3 lightColor;
+    float point[Light::kMaxPointLights * 4] = {};
+    float pointColor[Light::kMaxPointLights * 3] = {};
+    int pointCount = 0;
+    int width = 1, height = 1;
+};
+
+struct State {
+    std::vector<std::shared_ptr<RendererFeature>> features;
+    std::shared_ptr<RenderTexture> scene;  // cameras drawing to the screen fill this
+    std::shared_ptr<RenderTexture> frame;  // window-size copy of the last frame
+    bool frameValid = false;
+    std::vector<ScreenshotRequest> screenshots;
+    std::shared_ptr<Mesh> quad;
+    std::shared_ptr<Material> particleMaterial;
+    bool particleMaterialTried = false;
+    View view;
+};
+
+State& S() {
+    static State s;
+    return s;
+}
+
+void SetView(Camera& cam, int width, int height) {
+    View& v = S().view;
+    v.view = cam.worldToCameraMatrix();
+    v.projection = cam.projectionMatrix();
+    v.viewProjection = v.projection * v.view;
+    v.cameraPos = cam.transform()->position();
+    v.width = width;
+    v.height = height;
+    v.lightColor = Vector3::zero();
+    v.pointCount = 0;
+    bool haveMain = false;
+    for (Light* l : Light::activeLights()) {
+        if (!(cam.cullingMask() & (1 << l->gameObject()->layer()))) continue;
+        Color c = l->color() * l->intensity();
+        if (l->type() == LightType::Directional) {
+            if (haveMain) continue;
+            haveMain = true;
+            v.lightDir = -l->transform()->forward();
+            v.lightColor = {c.r, c.g, c.b};
+        } else if (v.pointCount < Light::kMaxPointLights) {
+            Vector3 p = l->transform()->position();
+            float* d = &v.point[v.pointCount * 4];
+            d[0] = p.x; d[1] = p.y; d[2] = p.z; d[3] = l->range();
+            float* e = &v.pointColor[v.pointCount * 3];
+            e[0] = c.r; e[1] = c.g; e[2] = c.b;
+            ++v.pointCount;
+        }
+    }
+}
+
+void ApplyRenderState(const ShaderRenderState& s, bool forceNoDepth) {
+    switch (s.blend) {
+        case BlendMode::Off: glDisable(GL_BLEND); break;
+        case BlendMode::Alpha:
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            break;
+        case BlendMode::Premultiplied: glEnable(GL_BLEND); glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA); break;
+        case BlendMode::Additive: glEnable(GL_BLEND); glBlendFunc(GL_SRC_ALPHA, GL_ONE); break;
+        case BlendMode::Multiply: glEnable(GL_BLEND); glBlendFunc(GL_DST_COLOR, GL_ZERO); break;
+    }
+    if (forceNoDepth || (s.zTest == CompareFunction::Always && !s.zWrite)) {
+        glDisable(GL_DEPTH_TEST);
+    } else {
+        glEnable(GL_DEPTH_TEST);
+        static const GLenum f[] = {GL_LESS, GL_LEQUAL, GL_EQUAL, GL_GEQUAL, GL_GREATER, GL_NOTEQUAL, GL_ALWAYS};
+        glDepthFunc(f[static_cast<int>(s.zTest)]);
+        glDepthMask(s.zWrite ? GL_TRUE : GL_FALSE);
+    }
+    if (s.cull == CullMode::Off) {
+        glDisable(GL_CULL_FACE);
+    } else {
+        glEnable(GL_CULL_FACE);
+        glCullFace(s.cull == CullMode::Back ? GL_BACK : GL_FRONT);
+    }
+}
+
+void SetValue(const Shader::Uniform& u, const ShaderPropertyValue& value, int& unit) {
+    if (u.type == GL_SAMPLER_2D) {
+        const auto* t = std::get_if<std::shared_ptr<Texture>>(&value);
+        Texture* tex = t && *t ? t->get() : Texture2D::whiteTexture().get();
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        GLuint name = tex->GetNativeTexture();
+        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
+        glBindTexture(GL_TEXTURE_2D, name);
+        glUniform1i(u.location, unit++);
+        return;
+    }
+    float f[16] = {};
+    if (const auto* x = std::get_if<float>(&value)) {
+        f[0] = *x;
+    } else if (const auto* c = std::get_if<Color>(&value)) {
+        f[0] = c->r; f[1] = c->g; f[2] = c->b; f[3] = c->a;
+    } else if (const auto* v = std::get_if<Vector4>(&value)) {
+        f[0] = v->x; f[1] = v->y; f[2] = v->z; f[3] = v->w;
+    } else if (const auto* m = std::get_if<Matrix4x4>(&value)) {
+        std::copy(m->m, m->m + 16, f);
+    }
+    switch (u.type) {
+        case GL_FLOAT: glUniform1f(u.location, f[0]); break;
+        case GL_INT: case GL_BOOL: glUniform1i(u.location, static_cast<int>(f[0])); break;
+        case GL_FLOAT_VEC2: glUniform2fv(u.location, 1, f); break;
+        case GL_FLOAT_VEC3: glUniform3fv(u.location, 1, f); break;
+        case GL_FLOAT_VEC4: glUniform4fv(u.location, 1, f); break;
+        case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, 1, GL_FALSE, f); break;
+        default: break;
+    }
+}
+
+void SetDefault(const Shader::Uniform& u, int& unit) {
+    switch (u.type) {
+        case GL_SAMPLER_2D: SetValue(u, std::shared_ptr<Texture>(), unit); break;
+        case GL_FLOAT: glUniform1f(u.location, u.defaults[0]); break;
+        case GL_INT: case GL_BOOL: glUniform1i(u.location, u.defaultInt); break;
+        case GL_FLOAT_VEC2: glUniform2fv(u.location, 1, u.defaults); break;
+        case GL_FLOAT_VEC3: glUniform3fv(u.location, 1, u.defaults); break;
+        case GL_FLOAT_VEC4: glUniform4fv(u.location, 1, u.defaults); break;
+        case GL_FLOAT_MAT3: glUniformMatrix3fv(u.location, 1, GL_FALSE, u.defaults); break;
+        case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, 1, GL_FALSE, u.defaults); break;
+        default: break;
+    }
+}
+
+void SetUniforms(const Shader& shader, const Material* material, const Matrix4x4& model, Texture* mainTex) {
+    const View& v = S().view;
+    int unit = 0;
+    for (const Shader::Uniform& u : shader.uniforms()) {
+        auto b = Builtins().find(u.name);
+        if (b != Builtins().end()) {
+            switch (b->second) {
+                case kObjectToWorld: glUniformMatrix4fv(u.location, 1, GL_FALSE, model.m); break;
+                case kWorldToObject: glUniformMatrix4fv(u.location, 1, GL_FALSE, model.inverse().m); break;
+                case kView: glUniformMatrix4fv(u.location, 1, GL_FALSE, v.view.m); break;
+                case kProjection: glUniformMatrix4fv(u.location, 1, GL_FALSE, v.projection.m); break;
+                case kViewProjection: glUniformMatrix4fv(u.location, 1, GL_FALSE, v.viewProjection.m); break;
+                case kCameraPos: glUniform3f(u.location, v.cameraPos.x, v.cameraPos.y, v.cameraPos.z); break;
+                case kLightDir: glUniform3f(u.location, v.lightDir.x, v.lightDir.y, v.lightDir.z); break;
+                case kLightColor: glUniform3f(u.location, v.lightColor.x, v.lightColor.y, v.lightColor.z); break;
+                case kAmbient: {
+                    Color a = Light::ambientColor();
+                    glUniform3f(u.location, a.r, a.g, a.b);
+                    break;
+                }
+                case kPointPos: glUniform4fv(u.location, std::min(u.count, Light::kMaxPointLights), v.point); break;
+                case kPointColor: glUniform3fv(u.location, std::min(u.count, Light::kMaxPointLights), v.pointColor); break;
+                case kPointCount: glUniform1i(u.location, v.pointCount); break;
+                case kTime: {
+                    float t = Time::time();
+                    glUniform4f(u.location, t / 20.0f, t, t * 2.0f, t * 3.0f);
+                    break;
+                }
+                case kScreenParams:
+                    glUniform4f(u.location, float(v.width), float(v.height), 1.0f + 1.0f / float(v.width),
+                                1.0f + 1.0f / float(v.height));
+                    break;
+            }
+            continue;
+        }
+        if (mainTex && u.name == "_MainTex") {
+            // The blit source wins over whatever the material holds.
+            std::shared_ptr<Texture> alias(std::shared_ptr<Texture>(), mainTex);
+            SetValue(u, alias, unit);
+            continue;
+        }
+        const ShaderPropertyValue* value = material ? material->FindProperty(u.name) : nullptr;
+        if (!value) value = Shader::FindGlobal(u.name);
+        if (value)
+            SetValue(u, *value, unit);
+        else
+            SetDefault(u, unit);
+    }
+}
+
+// Picks the program for a draw, falling back to the error shader.
+const Shader* UseShader(const Material* material, const std::shared_ptr<Shader>& fallback) {
+    const std::shared_ptr<Shader>& wanted = material ? material->drawingShader() : fallback;
+    if (wanted->Use()) return wanted.get();
+    if (Shader::errorShader()->Use()) return Shader::errorShader().get();
+    return nullptr;
+}
+
+Mesh& FullScreenQuad() {
+    auto& q = S().quad;
+    if (!q) {
+        q = Mesh::Create("FullScreenQuad");
+        q->SetVertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+        q->SetUVs({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
+        q->SetTriangles({0, 1, 2, 0, 2, 3});
+    }
+    return *q;
+}
+
+const Material* DefaultParticleMaterial() {
+    State& s = S();
+    if (!s.particleMaterialTried) {
+        s.particleMaterialTried = true;
+        if (auto shader = Shader::Find("Shaders/Particle")) s.particleMaterial = Material::Create(shader);
+    }
+    return s.particleMaterial.get();
+}
+
+struct DrawItem {
+    Mesh* mesh;
+    int subMesh;
+    const Material* material;
+    Matrix4x4 model;
+    int queue;
+    float distance;
+};
+
+// Inside or touching the view volume (planes of the clip-space box).
+bool InFrustum(const Matrix4x4& vp, const Bounds& b) {
+    const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
+    const Vector4 planes[6] = {r3 + r0, r3 - r0, r3 + r1, r3 - r1, r3 + r2, r3 - r2};
+    for (const Vector4& p : planes) {
+        float d = p.x * b.center.x + p.y * b.center.y + p.z * b.center.z + p.w;
+        float r = std::abs(p.x) * b.extents.x + std::abs(p.y) * b.extents.y + std::abs(p.z) * b.extents.z;
+        if (d + r < 0.0f) return false;
+    }
+    return true;
+}
+
+void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
+    const Matrix4x4& vp = S().view.viewProjection;
+    const Vector3 eye = S().view.cameraPos;
+    const int mask = cam.cullingMask();
+    for (MeshRenderer* r : MeshRenderer::activeRenderers()) {
+        GameObject* o = r->gameObject();
+        if (!(mask & (1 << o->layer()))) continue;
+        MeshFilter* f = r->meshFilter();
+        if (!f || !f->sharedMesh() || f->sharedMesh()->vertexCount() == 0) continue;
+        Bounds world = r->bounds();
+        if (!InFrustum(vp, world)) continue;
+        const Matrix4x4& model = o->transform()->localToWorldMatrix();
+        float dist = (world.center - eye).sqrMagnitude();
+        const auto& materials = r->sharedMaterials();
+        for (int i = 0; i < f->sharedMesh()->subMeshCount() && i < static_cast<int>(materials.size()); ++i) {
+            const Material* m = materials[static_cast<std::size_t>(i)].get();
+            items.push_back({f->sharedMesh().get(), i, m, model, m ? m->renderQueue() : 2000, dist});
+        }
+    }
+    for (ParticleSystem* p : ParticleSystem::activeSystems()) {
+        if (p->particleCount() == 0 || !(mask & (1 << p->gameObject()->layer()))) continue;
+        const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
+        Mesh& mesh = *p->BuildBillboards(cam);
+        float dist = (p->transform()->position() - eye).sqrMagnitude();
+        items.push_back({&mesh, 0, m, Matrix4x4::identity(), m ? m->renderQueue() : 3000, dist});
+    }
+}
+
+void DrawItems(std::vector<DrawItem>& items, bool transparent) {
+    std::vector<DrawItem*> list;
+    for (DrawItem& i : items)
+        if ((i.queue >= 2500) == transparent) list.push_back(&i);
+    std::stable_sort(list.begin(), list.end(), [transparent](const DrawItem* a, const DrawItem* b) {
+        if (a->queue != b->queue) return a->queue < b->queue;
+        return transparent ? a->distance > b->distance : a->distance < b->distance;
+    });
+    for (DrawItem* i : list) Renderer::DrawMesh(*i->mesh, i->subMesh, i->model, i->material);
+}
+
+void Viewport(const Rect& rect, RenderTexture& target) {
+    const float w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
+    int x0 = static_cast<int>(std::lround(std::clamp(rect.x, 0.0f, 1.0f) * w));
+    int y0 = static_cast<int>(std::lround(std::clamp(rect.y, 0.0f, 1.0f) * h));
+    int x1 = static_cast<int>(std::lround(std::clamp(rect.xMax(), 0.0f, 1.0f) * w));
+    int y1 = static_cast<int>(std::lround(std::clamp(rect.yMax(), 0.0f, 1.0f) * h));
+    glViewport(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+    glScissor(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+}
+
+std::shared_ptr<RenderTexture> EnsureTarget(std::shared_ptr<RenderTexture>& rt, int w, int h, int depth,
+                                            const char* name) {
+    if (!rt || rt->width() != w || rt->height() != h) {
+        rt = RenderTexture::Create(w, h, depth);
+        rt->SetName(name);
+    }
+    return rt;
+}
+
+}  // namespace
+
+void Renderer::EnsureInstalled() {
+    if (_installed) return;
+    _installed = true;
+    World::Get().AddStageHook(FrameStage::Render, [] { RenderFrame(); });
+}
+
+void Renderer::SetRenderScale(float scale) {
+    if (!(scale > 0.0f && scale <= 2.0f)) throw std::invalid_argument("Render scale must be in (0, 2]");
+    _renderScale = scale;
+}
+
+int Renderer::sceneWidth() { return std::max(1, static_cast<int>(std::lround(Screen::width() * _renderScale))); }
+int Renderer::sceneHeight() { return std::max(1, static_cast<int>(std::lround(Screen::height() * _renderScale))); }
+
+void Renderer::AddRendererFeature(std::shared_ptr<RendererFeature> feature) {
+    if (!feature) return;
+    auto& f = S().features;
+    if (std::find(f.begin(), f.end(), feature) != f.end()) return;
+    feature->Create();
+    f.push_back(std::move(feature));
+}
+
+void Renderer::RemoveRendererFeature(const std::shared_ptr<RendererFeature>& feature) {
+    auto& f = S().features;
+    auto it = std::find(f.begin(), f.end(), feature);
+    if (it == f.end()) return;
+    (*it)->Dispose();
+    f.erase(it);
+}
+
+void Renderer::ClearRendererFeatures() {
+    auto features = std::move(S().features);
+    S().features.clear();
+    for (auto& f : features) f->Dispose();
+}
+
+const std::vector<std::shared_ptr<RendererFeature>>& Renderer::rendererFeatures() { return S().features; }
+
+const std::shared_ptr<RenderTexture>& Renderer::frameTexture() {
+    static const std::shared_ptr<RenderTexture> none;
+    return S().frameValid ? S().frame : none;
+}
+
+bool Renderer::BindTarget(RenderTexture* target) {
+    if (!GraphicsDevice::available() || !target) return false;
+    GLuint fbo = target->framebuffer();
+    if (!fbo) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glViewport(0, 0, target->width(), target->height());
+    glScissor(0, 0, target->width(), target->height());
+    return true;
+}
+
+void Renderer::ClearTarget(bool depth, bool color, Color background) {
+    if (!GraphicsDevice::available() || (!depth && !color)) return;
+    glEnable(GL_SCISSOR_TEST);
+    glClearColor(background.r, background.g, background.b, background.a);
+    glClearDepth(1.0);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClear((color ? GL_COLOR_BUFFER_BIT : 0) | (depth ? GL_DEPTH_BUFFER_BIT : 0));
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void Renderer::DrawMesh(Mesh& mesh, int subMesh, const Matrix4x4& objectToWorld, const Material* material) {
+    if (!GraphicsDevice::available()) return;
+    int first = 0, count = 0;
+    mesh.SubMeshRange(subMesh, first, count);
+    if (count == 0 || !mesh.BindForDraw()) return;
+    const Shader* shader = UseShader(material, Shader::errorShader());
+    if (!shader) return;
+    ApplyRenderState(shader->renderState(), false);
+    SetUniforms(*shader, material, objectToWorld, nullptr);
+    GLenum mode = GL_TRIANGLES;
+    switch (mesh.GetTopology(subMesh)) {
+        case MeshTopology::Triangles: mode = GL_TRIANGLES; break;
+        case MeshTopology::Lines: mode = GL_LINES; break;
+        case MeshTopology::Points: mode = GL_POINTS; break;
+    }
+    glDrawElements(mode, count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(static_cast<std::uintptr_t>(first) * sizeof(std::uint32_t)));
+    ++_drawCalls;
+}
+
+void Renderer::BlitTo(Texture* source, RenderTexture* dest, const Material* material) {
+    if (!GraphicsDevice::available() || !dest) return;
+    std::shared_ptr<RenderTexture> copy;
+    if (source == dest) {
+        // A target cannot be sampled while drawn into: read from a copy.
+        copy = RenderTexture::GetTemporary(dest->width(), dest->height(), 0, FilterMode::Point);
+        BlitTo(source, copy.get(), nullptr);
+        source = copy.get();
+    }
+    if (!BindTarget(dest)) return;
+    Mesh& quad = FullScreenQuad();
+    if (!quad.BindForDraw()) return;
+    const Shader* shader = UseShader(material, Shader::blitShader());
+    if (!shader) return;
+    ApplyRenderState(shader->renderState(), true);
+    SetUniforms(*shader, material, Matrix4x4::identity(), source ? source : Texture2D::blackTexture().get());
+    glDrawElements(GL_TRIANGLES, 6, GL_UNSIGNED_INT, nullptr);
+    ++_drawCalls;
+    if (copy) RenderTexture::ReleaseTemporary(copy);
+}
+
+void Renderer::RenderStack(Camera& base, RenderTexture* target) {
+    std::vector<Camera*> cameras{&base};
+    for (const Ref<Camera>& r : base.cameraStack())
+        if (Camera* c = r.get(); c && c != &base && c->isActiveAndEnabled() && c->renderType() == CameraRenderType::Overlay)
+            cameras.push_back(c);
+
+    std::shared_ptr<RenderTexture> targetRef = base.targetTexture() ? base.targetTexture() : S().scene;
+    const bool gl = GraphicsDevice::available() && target;
+    std::vector<DrawItem> items;
+    for (std::size_t i = 0; i < cameras.size(); ++i) {
+        Camera& cam = *cameras[i];
+        RenderingData data;
+        data.camera = &cam;
+        data.cameraColorTarget = RenderTargetIdentifier(targetRef);
+        data.width = target ? target->width() : 0;
+        data.height = target ? target->height() : 0;
+        data.postProcessingEnabled = cam.renderPostProcessing();
+
+        RenderPassQueue queue;
+        for (const auto& f : S().features)
+            if (f->isActive()) f->AddRenderPasses(queue, data);
+        std::vector<RenderPass*> passes = queue.passes();
+        std::stable_sort(passes.begin(), passes.end(), [](const RenderPass* a, const RenderPass* b) {
+            return static_cast<int>(a->renderPassEvent()) < static_cast<int>(b->renderPassEvent());
+        });
+        RenderContext context(data);
+
+        auto bindCamera = [&] {
+            if (!gl || !BindTarget(target)) return;
+            Viewport(cam.rect(), *target);
+        };
+        std::size_t next = 0;
+        auto runPasses = [&](int upTo) {
+            while (next < passes.size() && static_cast<int>(passes[next]->renderPassEvent()) <= upTo) {
+                passes[next++]->Execute(context, data);
+                bindCamera();
+            }
+        };
+
+        bindCamera();
+        if (gl) {
+            glFrontFace(GL_CW);
+            bool color = false, depth = true;
+            if (i == 0) {
+                color = cam.clearFlags() == CameraClearFlags::Skybox || cam.clearFlags() == CameraClearFlags::SolidColor;
+                depth = cam.clearFlags() != CameraClearFlags::Nothing;
+            }
+            glEnable(GL_SCISSOR_TEST);
+            ClearTarget(depth, color, cam.backgroundColor());
+        }
+        SetView(cam, std::max(1, data.width), std::max(1, data.height));
+        items.clear();
+        if (gl) CollectItems(cam, items);
+
+        runPasses(static_cast<int>(RenderPassEvent::BeforeRenderingOpaques));
+        if (gl) DrawItems(items, false);
+        runPasses(static_cast<int>(RenderPassEvent::BeforeRenderingTransparents));
+        if (gl) DrawItems(items, true);
+        runPasses(static_cast<int>(RenderPassEvent::AfterRendering) + 1);
+    }
+}
+
+void Renderer::RenderCamera(Camera& camera) {
+    RenderTexture* target = camera.targetTexture().get();
+    if (!target) target = EnsureTarget(S().scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
+    RenderStack(camera, target);
+    if (GraphicsDevice::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::RenderFrame() {
+    State& s = S();
+    _drawCalls = 0;
+    VolumeManager::Update();
+    RenderTexture::ReleaseUnusedTemporaries();
+
+    std::vector<Camera*> cameras;
+    for (Camera* c : Camera::allCameras())
+        if (c->renderType() == CameraRenderType::Base) cameras.push_back(c);
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+
+    RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
+    const bool gl = GraphicsDevice::available();
+    if (gl && BindTarget(scene)) ClearTarget(true, true, Color::black());  // where no camera draws
+    for (Camera* c : cameras) RenderStack(*c, c->targetTexture() ? c->targetTexture().get() : scene);
+
+    if (gl) {
+        if (_renderScale == 1.0f) {
+            s.frame = s.scene;
+        } else {
+            if (s.frame == s.scene) s.frame.reset();
+            EnsureTarget(s.frame, Screen::width(), Screen::height(), 0, "FrameBuffer");
+            s.frame->SetFilterMode(FilterMode::Point);
+            s.scene->SetFilterMode(FilterMode::Bilinear);
+            BlitTo(s.scene.get(), s.frame.get(), nullptr);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        s.frameValid = true;
+    }
+    TakeScreenshots();
+}
+
+void Renderer::Present(int width, int height) {
+    if (!GraphicsDevice::available()) return;
+    State& s = S();
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(0, 0, width, height);
+    if (!s.frameValid || !s.frame) {
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frame->framebuffer());
+    const bool same = width == s.frame->width() && height == s.frame->height();
+    glBlitFramebuffer(0, 0, s.frame->width(), s.frame->height(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+bool Renderer::CaptureFrame(const std::string& path) {
+    State& s = S();
+    if (!GraphicsDevice::available() || !s.frameValid || !s.frame) {
+        Log::Error("Screenshot '{}' not written: no frame has been drawn (rendering needs a GL context)", path);
+        return false;
+    }
+    const int w = s.frame->width(), h = s.frame->height();
+    std::vector<Color32> pixels = s.frame->ReadPixels();
+    // PNG rows go top first; the picture is opaque, as the window shows it.
+    std::vector<Color32> flipped(pixels.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            Color32 c = pixels[static_cast<std::size_t>(y) * w + x];
+            c.a = 255;
+            flipped[static_cast<std::size_t>(h - 1 - y) * w + x] = c;
+        }
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), w * 4)) {
+        Log::Error("Screenshot '{}' could not be written", path);
+        return false;
+    }
+    return true;
+}
+
+void Renderer::RequestScreenshot(ScreenshotRequest request) {
+    EnsureInstalled();
+    S().screenshots.push_back(std::move(request));
+}
+
+int Renderer::pendingScreenshots() { return static_cast<int>(S().screenshots.size()); }
+
+void Renderer::TakeScreenshots() {
+    auto& list = S().screenshots;
+    for (std::size_t i = 0; i < list.size();) {
+        if (Time::unscaledTime() + 1e-6f >= list[i].atSeconds) {
+            if (CaptureFrame(list[i].path)) Log::Info("Screenshot written to {}", list[i].path);
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void Renderer::DeclareScreenshotFlags(CommandLine& flags) {
+    flags.Declare("screenshot", true, "write the window's picture to this PNG file");
+    flags.Declare("screenshot-at", true, "seconds after start for --screenshot (default 0: the first frame)");
+}
+
+void Renderer::ApplyScreenshotFlags(const CommandLine& flags) {
+    if (auto path = flags.Value("screenshot"))
+        RequestScreenshot({*path, static_cast<float>(flags.Number("screenshot-at", 0.0))});
+}
+
+void Renderer::ReleaseDeviceResources() {
+    State& s = S();
+    // Everything here is re-made on demand in the next context.
+    s.scene.reset();
+    s.frame.reset();
+    s.frameValid = false;
+    s.quad.reset();
+}
+
+}  // namespace Engine
