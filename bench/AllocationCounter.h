@@ -5,6 +5,13 @@
 #include <cstdlib>
 #include <new>
 
+// GCC 12 pairs the inline operator new below with the library's delete when it
+// inlines across them and warns of a mismatch that cannot happen: both sides
+// are malloc/free here.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+
 namespace BenchAlloc {
 inline std::atomic<long> count{0};
 inline long Count() { return count.load(std::memory_order_relaxed); }

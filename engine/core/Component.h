@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -44,6 +45,9 @@ public:
     template <class T> void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
 
     bool isAwake() const { return _awoken; }
+    // How often the component's object went inactive; routines started before a
+    // deactivation end even if the object is active again when they would resume.
+    std::uint32_t deactivationCount() const { return _deactivations; }
     bool isStarted() const { return _started; }
 
     // Opt in to the AfterUpdates hook (off by default to keep frames cheap).
@@ -74,6 +78,7 @@ private:
     bool _started = false;
     bool _enabledState = false;  // OnEnable ran and OnDisable did not yet
     bool _afterUpdates = false;
+    std::uint32_t _deactivations = 0;
     int _updateSlot = -1;
     int _afterSlot = -1;
 };

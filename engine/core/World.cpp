@@ -189,10 +189,12 @@ void World::RefreshActive(GameObject* o) {
     if (!o->_isTemplate) {
         for (std::size_t i = 0; i < o->_components.size(); ++i) {
             Component* c = o->_components[i].get();
-            if (now)
+            if (now) {
                 ActivateComponent(c);
-            else if (c->_enabledState)
-                DisableComponent(c);
+            } else {
+                ++c->_deactivations;
+                if (c->_enabledState) DisableComponent(c);
+            }
             // A hook may have flipped the object back; the later call did the work.
             if (o->_activeInHierarchy != now) return;
         }

@@ -20,6 +20,7 @@ struct Slot {
     std::coroutine_handle<> leaf;  // the innermost routine of the chain, where it waits
     const Component* host = nullptr;
     ObjectId hostId{};
+    std::uint32_t hostDeactivations = 0;  // the host's count when started: any later deactivation ends the routine
     RoutineWait wait{};
     std::int64_t frame = 0;  // frame the wait began in; for EndOfFrame, the frame it resumes in
     double elapsed = 0.0;
@@ -88,6 +89,7 @@ RoutineHandle Routines::Start(Component* host, Routine routine) {
     s.root = s.leaf = routine.Release();
     s.host = host;
     s.hostId = host->id();
+    s.hostDeactivations = host->deactivationCount();
     s.live = true;
     s.running = s.stopRequested = s.parked = false;
     ++st.count;
@@ -200,6 +202,7 @@ void Routines::Finish(std::uint32_t i) {
 bool Routines::HostCanRun(std::uint32_t i) {
     const Slot& s = S().slots[i];
     if (!ObjectTable::IsAlive(s.hostId)) return false;
+    if (s.host->deactivationCount() != s.hostDeactivations) return false;
     const GameObject* o = s.host->gameObject();
     return o && o->activeInHierarchy();
 }

@@ -125,6 +125,26 @@ TEST_F(RoutineHosts, DeactivatedInTheFrameBeforeAnEndOfFrameResume) {
     EXPECT_TRUE(p.destroyed);
 }
 
+TEST_F(RoutineHosts, DeactivatedAndReactivatedBetweenTwoPassesStillEnds) {
+    for (int kind = 0; kind < 3; ++kind) {
+        SCOPED_TRACE(kind);
+        World::Reset();
+        GameObject* parent = GameObject::Create("parent");
+        Host* host = MakeHost();
+        host->transform()->SetParent(parent->transform());
+        Probe p;
+        Routines::Start(host, Waiter(&p, kind));
+        Frame(2);
+        const int before = p.resumes;
+        parent->SetActive(false);
+        parent->SetActive(true);
+        Frame(4);
+        EXPECT_TRUE(p.destroyed);
+        EXPECT_EQ(p.resumes, before);
+        World::Reset();
+    }
+}
+
 TEST_F(RoutineHosts, StopAllFromInsideARoutine) {
     Host* host = MakeHost();
     Host* other = MakeHost("other");
