@@ -33,7 +33,7 @@ PropertyIds& Ids() {
 }
 
 std::string Trim(std::string_view s) {
-    std::size_t a = s.find_first_not_of(" \t\r"), b = s.find_last_not_of(" \t\r");
+    std::size_t a = s.find_first_not_of(" \t\r\n"), b = s.find_last_not_of(" \t\r\n");
     return a == std::string_view::npos ? std::string() : std::string(s.substr(a, b - a + 1));
 }
 

@@ -1,0 +1,350 @@
+// Drawing tests: they need a GL 3.3 context, made off-screen through SDL and
+// Mesa; without one each test is skipped with the reason.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+
+#include "engine/core/Log.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/SdlBackend.h"
+#include "engine/render/Camera.h"
+#include "engine/render/CommandBufferPool.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Light.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderContext.h"
+#include "engine/render/Renderer.h"
+
+using namespace Engine;
+
+namespace {
+
+std::unique_ptr<SdlBackend> g_backend;
+std::string g_why;
+
+class GLTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        if (g_backend || !g_why.empty()) return;
+        // Mesa's driver would be unloaded before the leak checker runs at exit,
+        // leaving its allocations unnamed; keep it loaded for the whole run.
+        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
+        try {
+            SdlBackendOptions o;
+            o.offscreen = true;
+            o.width = 120;
+            o.height = 200;
+            g_backend = std::make_unique<SdlBackend>(o);
+        } catch (const std::exception& e) {
+            g_why = e.what();
+        }
+    }
+    void SetUp() override {
+        if (!g_backend) GTEST_SKIP() << "no off-screen GL context: " << g_why;
+        Screen::SetResolution(120, 200);
+    }
+    void TearDown() override {
+        World::Reset();
+        Renderer::ClearRendererFeatures();
+        Renderer::SetRenderScale(1.0f);
+        Light::SetAmbientColor(Color(0.2f, 0.2f, 0.2f, 1.0f));
+    }
+
+    static Camera* MakeCamera(Vector3 pos, Color background) {
+        GameObject* o = GameObject::Create("Camera");
+        o->transform()->SetPosition(pos);
+        auto* cam = o->AddComponent<Camera>();
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(background);
+        return cam;
+    }
+    static GameObject* MakeCube(Vector3 pos, std::shared_ptr<Material> material, int layer = 0) {
+        GameObject* o = GameObject::Create("Cube");
+        o->SetLayer(layer);
+        o->transform()->SetPosition(pos);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateCube());
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(std::move(material));
+        return o;
+    }
+    static std::shared_ptr<Material> Lit(Color c) {
+        auto m = Material::Create(Shader::Find("Shaders/Lit"));
+        m->SetColor(c);
+        return m;
+    }
+    static void AddSun() {
+        GameObject* o = GameObject::Create("Sun");
+        o->transform()->SetRotation(Quaternion::LookRotation({0.3f, -0.5f, 1.0f}));
+        o->AddComponent<Light>();
+    }
+};
+
+TEST_F(GLTest, LitCubeFillsTheCentreAndTheClearColourTheCorner) {
+    auto target = RenderTexture::Create(64, 64);
+    Camera* cam = MakeCamera({0, 0, -3}, Color(0, 0, 1, 1));
+    cam->SetTargetTexture(target);
+    MakeCube(Vector3::zero(), Lit(Color::red()));
+    AddSun();
+    Renderer::RenderCamera(*cam);
+    Color32 centre = target->ReadPixel(32, 32), corner = target->ReadPixel(1, 1);
+    EXPECT_GT(centre.r, 150);
+    EXPECT_LT(centre.g, 40);
+    EXPECT_LT(centre.b, 40);
+    EXPECT_EQ(corner, Color32(0, 0, 255, 255));
+    EXPECT_GE(Renderer::drawCallCount(), 1);
+
+    // Lighting shades: with the light off only the ambient part is left.
+    Light::SetAmbientColor(Color::black());
+    World::Get().FindObjectByName("Sun")->SetActive(false);
+    Renderer::RenderCamera(*cam);
+    EXPECT_LT(target->ReadPixel(32, 32).r, 10);
+}
+
+TEST_F(GLTest, ChangedMeshDataReachesTheNextDraw) {
+    auto target = RenderTexture::Create(32, 32);
+    Camera* cam = MakeCamera({0, 0, -3}, Color::black());
+    cam->SetTargetTexture(target);
+    GameObject* cube = MakeCube(Vector3::zero(), Material::Create(Shader::Find("Shaders/Unlit")));
+    auto mesh = cube->GetComponent<MeshFilter>()->sharedMesh();
+    mesh->SetColors(std::vector<Color>(static_cast<std::size_t>(mesh->vertexCount()), Color::green()));
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(target->ReadPixel(16, 16), Color32(0, 255, 0, 255));
+    mesh->SetColors(std::vector<Color>(static_cast<std::size_t>(mesh->vertexCount()), Color::blue()));
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(target->ReadPixel(16, 16), Color32(0, 0, 255, 255));
+}
+
+TEST_F(GLTest, BrokenOrMissingShadersDrawMagentaAndSayWhy) {
+    LogCapture log;
+    auto target = RenderTexture::Create(32, 32);
+    Camera* cam = MakeCamera({0, 0, -3}, Color::black());
+    cam->SetTargetTexture(target);
+    auto broken = Shader::FromCombinedSource("Test/Broken", "#ifdef VERTEX\nvoid main() { gl_Position = vec4(0); }\n"
+                                                            "#endif\n#ifdef FRAGMENT\nvoid main() { nonsense(); }\n#endif\n");
+    GameObject* cube = MakeCube(Vector3::zero(), Material::Create(broken));
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(target->ReadPixel(16, 16), Color32(255, 0, 255, 255));
+    EXPECT_FALSE(broken->isSupported());
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "Test/Broken"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "nonsense"));  // the compiler's own words
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(log.Count(LogLevel::Error), 1);  // said once, not every frame
+
+    cube->GetComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Shader::Find("Shaders/Nope")));
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(target->ReadPixel(16, 16), Color32(255, 0, 255, 255));
+}
+
+TEST_F(GLTest, OverlayCamerasDrawOverTheBaseClearingDepthOnly) {
+    Camera* base = MakeCamera({0, 0, -3}, Color(0, 0, 1, 1));
+    base->SetCullingMask(~(1 << 5));
+    Camera* overlay = MakeCamera({0, 0, -3}, Color(1, 1, 0, 1));
+    overlay->SetRenderType(CameraRenderType::Overlay);
+    overlay->SetCullingMask(1 << 5);
+    base->cameraStack().push_back(overlay);
+    // A big cube in the base view hides a smaller one that only the overlay sees.
+    GameObject* wall = MakeCube({0, 0, 0}, Material::Create(Shader::Find("Shaders/Unlit")));
+    wall->transform()->SetLocalScale({0.5f, 0.5f, 0.5f});
+    wall->transform()->SetPosition({0, 0.6f, -1});
+    auto green = Material::Create(Shader::Find("Shaders/Unlit"));
+    green->SetColor(Color::green());
+    MakeCube({0, 0, 1}, green, 5)->transform()->SetLocalScale({0.3f, 0.3f, 0.3f});
+    Renderer::RenderFrame();
+    auto frame = Renderer::frameTexture();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->ReadPixel(60, 100), Color32(0, 255, 0, 255));  // overlay's cube
+    EXPECT_EQ(frame->ReadPixel(2, 2), Color32(0, 0, 255, 255));     // base's background kept
+}
+
+// Inverts the camera's picture through a temporary, the way effects do.
+class InvertPass : public RenderPass {
+public:
+    std::shared_ptr<Material> material = Material::Create(Shader::FromCombinedSource("Test/Invert", R"(
+#pragma cull off
+#ifdef VERTEX
+in vec3 a_Position;
+in vec2 a_TexCoord;
+out vec2 uv;
+void main() { uv = a_TexCoord; gl_Position = vec4(a_Position.xy, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+uniform float _Weight = 1.0;
+in vec2 uv;
+out vec4 fragColor;
+void main() { vec4 c = texture(_MainTex, uv); fragColor = vec4(mix(c.rgb, 1.0 - c.rgb, _Weight), 1.0); }
+#endif
+)"));
+    void Execute(RenderContext& context, const RenderingData& data) override {
+        if (!data.postProcessingEnabled) return;
+        CommandBuffer* cmd = CommandBufferPool::Get("invert");
+        int id = Shader::PropertyToID("KeepFrameBuffer");
+        cmd->GetTemporaryRT(id, data.width, data.height, 0, FilterMode::Point);
+        cmd->Blit(RenderTargetIdentifier::CameraTarget(), id);
+        cmd->Blit(id, RenderTargetIdentifier::CameraTarget(), material, 0);
+        cmd->ReleaseTemporaryRT(id);
+        context.ExecuteCommandBuffer(*cmd);
+        CommandBufferPool::Release(cmd);
+    }
+};
+
+class InvertFeature : public RendererFeature {
+public:
+    InvertPass pass;
+    void AddRenderPasses(RenderPassQueue& queue, const RenderingData&) override { queue.EnqueuePass(&pass); }
+};
+
+TEST_F(GLTest, BlitThroughAMaterialInvertsTheCamerasPicture) {
+    auto target = RenderTexture::Create(16, 16);
+    Camera* cam = MakeCamera({0, 0, -3}, Color(0.2f, 0.4f, 0.6f, 1));
+    cam->SetTargetTexture(target);
+    Renderer::AddRendererFeature(std::make_shared<InvertFeature>());
+    Renderer::RenderCamera(*cam);
+    Color32 plain = target->ReadPixel(8, 8);
+    EXPECT_NEAR(plain.r, 51, 1);
+    cam->SetRenderPostProcessing(true);
+    Renderer::RenderCamera(*cam);
+    Color32 inverted = target->ReadPixel(8, 8);
+    EXPECT_NEAR(inverted.r, 255 - 51, 1);
+    EXPECT_NEAR(inverted.g, 255 - 102, 1);
+    EXPECT_NEAR(inverted.b, 255 - 153, 1);
+}
+
+TEST_F(GLTest, RenderScaleShrinksTheSceneBufferNotTheFrame) {
+    MakeCamera({0, 0, -3}, Color(0, 0, 1, 1));
+    auto white = Material::Create(Shader::Find("Shaders/Unlit"));
+    MakeCube(Vector3::zero(), white);
+    Renderer::SetRenderScale(0.5f);
+    Renderer::RenderFrame();
+    EXPECT_EQ(Renderer::sceneWidth(), 60);
+    EXPECT_EQ(Renderer::sceneHeight(), 100);
+    auto frame = Renderer::frameTexture();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->width(), 120);
+    EXPECT_EQ(frame->height(), 200);
+    EXPECT_EQ(Screen::width(), 120);
+    EXPECT_EQ(frame->ReadPixel(60, 100), Color32(255, 255, 255, 255));  // the cube, scaled up
+    EXPECT_EQ(frame->ReadPixel(1, 1), Color32(0, 0, 255, 255));
+}
+
+TEST_F(GLTest, ParticlesAreDrawnAsQuadsFacingTheCamera) {
+    auto target = RenderTexture::Create(32, 32);
+    Camera* cam = MakeCamera({0, 0, -5}, Color::black());
+    cam->SetTargetTexture(target);
+    GameObject* o = GameObject::Create("Sparks", GameObject::Options{.active = false});
+    auto* ps = o->AddComponent<ParticleSystem>();
+    ps->main().startSpeed = 0.0f;
+    ps->main().startSize = 2.0f;
+    ps->main().startColor = Color::green();
+    ps->emission().rateOverTime = 0.0f;
+    ps->shape().radius = 0.0f;
+    ps->emission().bursts = {{0.0f, 3}};
+    o->SetActive(true);
+    World::Get().Step(1.0f / 60.0f);
+    ASSERT_EQ(ps->particleCount(), 3);
+    Renderer::RenderCamera(*cam);
+    Color32 c = target->ReadPixel(16, 16);
+    EXPECT_GT(c.g, 200);
+    EXPECT_LT(c.r, 20);
+    EXPECT_EQ(target->ReadPixel(0, 0), Color32(0, 0, 0, 255));
+}
+
+TEST_F(GLTest, ScreenshotsWriteTheFrameAsAPng) {
+    MakeCamera({0, 0, -3}, Color(0, 0, 1, 0));  // a transparent clear still gives an opaque picture
+    MakeCube(Vector3::zero(), Lit(Color::white()));
+    AddSun();
+    const std::string path = (std::filesystem::temp_directory_path() / "vornik_render_test.png").string();
+    std::filesystem::remove(path);
+    Renderer::RequestScreenshot({path, 0.0f});
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Renderer::pendingScreenshots(), 0);
+    int w = 0, h = 0, n = 0;
+    unsigned char* pixels = stbi_load(path.c_str(), &w, &h, &n, 4);
+    ASSERT_NE(pixels, nullptr) << "no PNG at " << path;
+    EXPECT_EQ(w, 120);
+    EXPECT_EQ(h, 200);
+    // Top-left is background, the middle is the cube: the picture is not blank.
+    EXPECT_EQ(pixels[0], 0);
+    EXPECT_EQ(pixels[2], 255);
+    EXPECT_EQ(pixels[3], 255);
+    const unsigned char* mid = pixels + (static_cast<std::size_t>(100) * 120 + 60) * 4;
+    EXPECT_GT(mid[0], 50);
+    EXPECT_EQ(mid[0], mid[1]);
+    stbi_image_free(pixels);
+    std::filesystem::remove(path);
+}
+
+TEST_F(GLTest, MouseTouchAndKeysReachInputWithYUp) {
+    Input::Reset();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.which = 0;
+    e.button.x = 10;
+    e.button.y = 20;
+    EXPECT_TRUE(g_backend->HandleEvent(e));
+    SDL_Event f{};
+    f.type = SDL_FINGERDOWN;
+    f.tfinger.fingerId = 42;
+    f.tfinger.x = 0.5f;
+    f.tfinger.y = 0.25f;
+    g_backend->HandleEvent(f);
+    SDL_Event k{};
+    k.type = SDL_KEYDOWN;
+    k.key.keysym.scancode = SDL_SCANCODE_LSHIFT;
+    g_backend->HandleEvent(k);
+    Input::BeginFrame();
+    ASSERT_EQ(Input::pointerEvents().size(), 2u);
+    const float sx = static_cast<float>(g_backend->drawableWidth()) / 120.0f;
+    EXPECT_EQ(Input::pointerEvents()[0].phase, PointerPhase::Down);
+    EXPECT_FLOAT_EQ(Input::pointerEvents()[0].position.x, 10.0f * sx);
+    EXPECT_FLOAT_EQ(Input::pointerEvents()[0].position.y, g_backend->drawableHeight() - 20.0f * sx);
+    EXPECT_EQ(Input::pointerEvents()[1].pointerId, 0);  // the first touch is pointer 0
+    EXPECT_FLOAT_EQ(Input::pointerEvents()[1].position.y, g_backend->drawableHeight() * 0.75f);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::LeftShift));
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    EXPECT_FALSE(g_backend->HandleEvent(quit));
+    Input::Reset();
+}
+
+TEST(WindowOptionsTest, WindowSizeTextIsWidthByHeight) {
+    EXPECT_EQ(SdlBackendOptions::ParseWindowSize("540x1170"), std::make_pair(540, 1170));
+    EXPECT_EQ(SdlBackendOptions::ParseWindowSize("720X1280"), std::make_pair(720, 1280));
+    for (const char* bad : {"", "540", "x1170", "540x", "0x100", "-5x100", "12ax100", "999999x10"})
+        EXPECT_FALSE(SdlBackendOptions::ParseWindowSize(bad).has_value()) << bad;
+}
+
+TEST(WindowOptionsTest, SimulatedSafeAreaKeepsClearOfNotchAndBar) {
+    SdlBackend::ApplySimulatedSafeArea(540, 1170);
+    Rect safe = Screen::safeArea();
+    EXPECT_GT(safe.y, 0.0f);                 // above the home bar
+    EXPECT_LT(safe.yMax(), 1170.0f - 40.0f); // below the notch
+    EXPECT_GT(1170.0f - safe.yMax(), safe.y);
+    EXPECT_EQ(safe.width, 540.0f);
+    Screen::Reset();
+}
+
+TEST(CaptureTest, AFailedCaptureSaysWhichFile) {
+    // Headless there is no frame; with a context the folder does not exist.
+    LogCapture log;
+    EXPECT_FALSE(Renderer::CaptureFrame("/nonexistent-folder/shot.png"));
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "/nonexistent-folder/shot.png"));
+}
+
+}  // namespace
+
+// The window must close before the process exits, while GL is still loaded.
+class CloseWindow : public ::testing::Environment {
+public:
+    void TearDown() override { g_backend.reset(); }
+};
+const auto* const g_closeWindow = ::testing::AddGlobalTestEnvironment(new CloseWindow);
