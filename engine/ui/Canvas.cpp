@@ -11,6 +11,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/SpriteMetrics.h"
+#include "engine/ui/UINode.h"
 
 namespace Engine::UI {
 
@@ -27,8 +28,8 @@ std::function<CameraInfo(const Camera&)>& CameraProvider() {
 }
 
 Canvas* ParentCanvas(const Canvas* c) {
-    for (Transform* t = c->transform()->parent(); t; t = t->parent())
-        if (auto* p = t->gameObject()->GetComponent<Canvas>()) return p;
+    for (const GameObject* o = c->gameObject()->ParentObject(); o; o = o->ParentObject())
+        if (const UINode* n = UINode::Find(o); n && n->canvas) return n->canvas;
     return nullptr;
 }
 
@@ -116,6 +117,9 @@ void Canvas::UpdateLayout() {
     if (rt->localRotation() != Quaternion::identity()) rt->SetLocalRotation(Quaternion::identity());
 }
 
+void Canvas::Awake() { UINode::SetCanvas(gameObject(), this, true); }
+void Canvas::OnDestroy() { UINode::SetCanvas(gameObject(), this, false); }
+
 void Canvas::OnEnable() {
     Registry().push_back(this);
     UpdateLayout();
@@ -163,19 +167,17 @@ void Canvas::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
 void Canvas::CollectEntries(Transform* node, float alpha, bool clipped, Rect clip, bool isStart) {
     GameObject* go = node->gameObject();
     if (!go->activeInHierarchy()) return;
-    if (!isStart)
-        if (auto* c = go->GetComponent<Canvas>()) {
-            // A disabled canvas hides its subtree; one that sorts itself is drawn as its own list.
-            if (!c->enabled() || c->_overrideSorting) return;
+    if (const UINode* n = UINode::Find(go)) {
+        // A disabled canvas hides its subtree; one that sorts itself is drawn as its own list.
+        if (!isStart && n->canvas && (!n->canvas->enabled() || n->canvas->_overrideSorting)) return;
+        if (CanvasGroup* g = n->group) alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        if (RectMask2D* m = n->mask) {
+            Rect r = m->clipRect();
+            clip = clipped ? Intersect(clip, r) : r;
+            clipped = true;
         }
-    if (auto* g = go->GetComponent<CanvasGroup>(); g && g->enabled())
-        alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
-    if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled()) {
-        Rect r = m->clipRect();
-        clip = clipped ? Intersect(clip, r) : r;
-        clipped = true;
+        if (Graphic* g = n->graphic) _entries.push_back(Entry{g, alpha, clipped, clip});
     }
-    if (auto* g = go->GetComponent<Graphic>(); g && g->enabled()) _entries.push_back(Entry{g, alpha, clipped, clip});
     for (int i = 0, n = node->childCount(); i < n; ++i) CollectEntries(node->GetChild(i), alpha, clipped, clip, false);
 }
 

@@ -37,7 +37,7 @@ struct CameraInfo {
 // produce one list of draw batches in hierarchy order (drawBatches()). Nested
 // canvases that do not override sorting are drawn inline with their parent's
 // list. GetCanvasesInDrawOrder() gives those lists' owners back to front.
-class Canvas : public Behaviour {
+class Canvas final : public Behaviour {
 public:
     RenderMode renderMode() const { return _renderMode; }
     void SetRenderMode(RenderMode mode) { _renderMode = mode; }
@@ -96,6 +96,8 @@ public:
     static void SetCameraInfoProvider(std::function<CameraInfo(const Camera&)> provider);
 
 protected:
+    void Awake() override;
+    void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

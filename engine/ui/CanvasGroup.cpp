@@ -1,16 +1,22 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/ui/UINode.h"
+
 namespace Engine::UI {
 
 namespace {
 template <class F> void ForEachGroup(const GameObject* object, F&& f) {
     for (const GameObject* o = object; o; o = o->ParentObject()) {
-        auto* g = o->GetComponent<CanvasGroup>();
-        if (!g || !g->enabled()) continue;
+        const UINode* n = UINode::Find(o);
+        CanvasGroup* g = n ? n->group : nullptr;
+        if (!g) continue;
         if (!f(*g) || g->ignoreParentGroups()) return;
     }
 }
 }  // namespace
+
+void CanvasGroup::OnEnable() { UINode::SetGroup(gameObject(), this, true); }
+void CanvasGroup::OnDisable() { UINode::SetGroup(gameObject(), this, false); }
 
 bool CanvasGroup::AllowsInteraction(const GameObject* object) {
     bool allowed = true;

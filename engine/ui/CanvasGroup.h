@@ -7,7 +7,7 @@ namespace Engine::UI {
 // Settings shared by everything below an object: an alpha that multiplies the
 // colours drawn, and whether those elements take input. Nested groups combine
 // (alphas multiply, a false anywhere wins) up to a group that ignores its parents.
-class CanvasGroup : public Behaviour {
+class CanvasGroup final : public Behaviour {
 public:
     float alpha() const { return _alpha; }
     void SetAlpha(float a) { _alpha = Mathf::Clamp01(a); }
@@ -22,6 +22,10 @@ public:
     static bool AllowsInteraction(const GameObject* object);
     static bool AllowsRaycasts(const GameObject* object);
     static float CombinedAlpha(const GameObject* object);
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 
 private:
     float _alpha = 1.0f;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/UINode.h"
 
 namespace Engine::UI {
 
@@ -19,11 +20,15 @@ void Graphic::SetMaterial(const Material* material) {
     SetMaterialDirty();
 }
 
-RectTransform* Graphic::rectTransform() const { return dynamic_cast<RectTransform*>(transform()); }
+RectTransform* Graphic::rectTransform() const {
+    // A component's transform never changes, so one lookup serves its whole life.
+    if (!_rectTransform) _rectTransform = dynamic_cast<RectTransform*>(transform());
+    return _rectTransform;
+}
 
 Canvas* Graphic::canvas() const {
-    for (Transform* t = transform(); t; t = t->parent())
-        if (auto* c = t->gameObject()->GetComponent<Canvas>(); c && c->enabled()) return c;
+    for (const GameObject* o = gameObject(); o; o = o->ParentObject())
+        if (const UINode* n = UINode::Find(o); n && n->canvas) return n->canvas;
     return nullptr;
 }
 
@@ -34,9 +39,13 @@ void Graphic::SetMaterialDirty() { _verticesDirty = true; }
 void Graphic::SetLayoutDirty() { _verticesDirty = true; }
 void Graphic::SetAllDirty() { _verticesDirty = true; }
 
-void Graphic::OnEnable() { _verticesDirty = true; }
+void Graphic::OnEnable() {
+    UINode::SetGraphic(gameObject(), this, true);
+    _verticesDirty = true;
+}
 
 void Graphic::OnDisable() {
+    UINode::SetGraphic(gameObject(), this, false);
     _depth = -1;
     _hasScreenMesh = false;
 }

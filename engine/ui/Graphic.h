@@ -62,7 +62,7 @@ public:
     virtual const Sprite* activeSprite() const { return nullptr; }
 
     RectTransform* rectTransform() const;
-    // The nearest enabled canvas above (or on) this object, or null.
+    // The nearest canvas above (or on) this object, or null.
     Canvas* canvas() const;
     CanvasRenderer& canvasRenderer() { return _canvasRenderer; }
     const CanvasRenderer& canvasRenderer() const { return _canvasRenderer; }
@@ -99,6 +99,7 @@ protected:
     // one quad over the rect in the graphic's colour.
     virtual void OnPopulateMesh(VertexHelper& vh);
 
+    // Subclasses that override these call the base: they list the graphic for drawing.
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -112,6 +113,7 @@ private:
     Vector4 _raycastPadding{0.0f, 0.0f, 0.0f, 0.0f};
     const Material* _material = nullptr;
     CanvasRenderer _canvasRenderer;
+    mutable RectTransform* _rectTransform = nullptr;
 
     struct Fade {
         bool active = false;

@@ -6,6 +6,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
+#include "engine/ui/UINode.h"
 
 namespace Engine::UI {
 
@@ -24,14 +25,15 @@ struct Walk {
     void Visit(Transform* node, bool isStart) {
         GameObject* go = node->gameObject();
         if (!go->activeInHierarchy()) return;
-        if (!isStart)
-            if (auto* c = go->GetComponent<Canvas>(); c && (!c->enabled() || c->overrideSorting())) return;
-        if (auto* m = go->GetComponent<RectMask2D>(); m && m->enabled() && !m->ContainsScreenPoint(point)) return;
-        if (auto* g = go->GetComponent<Graphic>(); g && g->enabled()) {
-            int depth = counter++;
-            if (g->raycastTarget() && g->canvas() == own && g->ContainsScreenPoint(point) &&
-                CanvasGroup::AllowsRaycasts(go))
-                hits.emplace_back(g, depth);
+        if (const UINode* n = UINode::Find(go)) {
+            if (!isStart && n->canvas && (!n->canvas->enabled() || n->canvas->overrideSorting())) return;
+            if (n->mask && !n->mask->ContainsScreenPoint(point)) return;
+            if (Graphic* g = n->graphic) {
+                int depth = counter++;
+                if (g->raycastTarget() && g->canvas() == own && g->ContainsScreenPoint(point) &&
+                    CanvasGroup::AllowsRaycasts(go))
+                    hits.emplace_back(g, depth);
+            }
         }
         for (int i = 0, n = node->childCount(); i < n; ++i) Visit(node->GetChild(i), false);
     }

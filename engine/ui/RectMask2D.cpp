@@ -1,6 +1,11 @@
 #include "engine/ui/RectMask2D.h"
 
+#include "engine/ui/UINode.h"
+
 namespace Engine::UI {
+
+void RectMask2D::OnEnable() { UINode::SetMask(gameObject(), this, true); }
+void RectMask2D::OnDisable() { UINode::SetMask(gameObject(), this, false); }
 
 Rect RectMask2D::clipRect() const {
     auto* rt = dynamic_cast<const RectTransform*>(transform());

@@ -8,11 +8,15 @@ namespace Engine::UI {
 // Clips everything drawn below it to its rect, and keeps pointers outside the
 // rect from reaching those elements. The clip is the screen-aligned bounding
 // box of the rect as placed on screen.
-class RectMask2D : public Behaviour {
+class RectMask2D final : public Behaviour {
 public:
     // Screen pixels.
     Rect clipRect() const;
     bool ContainsScreenPoint(Vector2 p) const;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace Engine::UI
