@@ -2,10 +2,7 @@
 
 namespace Engine {
 
-ObjectTable& ObjectTable::Get() {
-    static ObjectTable table;
-    return table;
-}
+ObjectTable ObjectTable::_table;
 
 ObjectId ObjectTable::Register(Object* object) {
     auto& t = Get();

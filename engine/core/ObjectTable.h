@@ -30,7 +30,10 @@ private:
         Object* object = nullptr;
         std::uint32_t generation = 1;
     };
-    static ObjectTable& Get();
+    // Inline so that every liveness check (references, tween links, routine
+    // hosts) is a load and a compare, not a call.
+    static ObjectTable& Get() { return _table; }
+    static ObjectTable _table;
     std::vector<Slot> _slots;
     std::vector<std::uint32_t> _free;
     std::size_t _live = 0;

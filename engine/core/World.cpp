@@ -7,6 +7,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/routine/Routines.h"
+#include "engine/tween/Tweens.h"
 
 namespace Engine {
 
@@ -24,6 +25,7 @@ void World::Reset() {
 
 void World::Clear() {
     Routines::Clear();
+    Tweens::Clear();
     // Delete in creation order, roots with their subtrees, as a quit would.
     for (std::size_t i = 0; i < _objects.size(); ++i) {
         GameObject* o = _objects[i];
@@ -277,6 +279,9 @@ void World::RunStage(FrameStage stage) {
             break;
         case FrameStage::Routines:
             Routines::Update();
+            break;
+        case FrameStage::Tweens:
+            Tweens::Update();
             break;
         case FrameStage::LateUpdate:
             for (std::size_t i = 0, n = _updates.size(); i < n; ++i)
