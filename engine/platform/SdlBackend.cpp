@@ -12,6 +12,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -107,6 +108,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
               GraphicsDevice::description());
     RefreshSize();
     Renderer::EnsureInstalled();
+    RenderAssets::RegisterLoaders();
     _lastFrame = SDL_GetPerformanceCounter();
     _frameDeadline = _lastFrame;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/Screen.h"
+#include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 
 namespace Engine {
@@ -21,7 +22,10 @@ Camera* Camera::main() {
     return best;
 }
 
-void Camera::Awake() { Renderer::EnsureInstalled(); }
+void Camera::Awake() {
+    Renderer::EnsureInstalled();
+    RenderAssets::RegisterLoaders();
+}
 void Camera::OnEnable() { Cameras().push_back(this); }
 void Camera::OnDisable() { std::erase(Cameras(), this); }
 

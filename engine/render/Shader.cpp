@@ -5,9 +5,10 @@
 #include <map>
 #include <sstream>
 
+#include "engine/content/Resources.h"
 #include "engine/core/Log.h"
-#include "engine/render/ContentFolder.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/RenderAssets.h"
 
 namespace Engine {
 
@@ -124,27 +125,14 @@ std::shared_ptr<Shader> Shader::FromCombinedSource(std::string name, std::string
 std::shared_ptr<Shader> Shader::Find(std::string_view name) {
     auto& cache = Cache();
     if (auto it = cache.find(name); it != cache.end()) return it->second;
+    RenderAssets::RegisterLoaders();
+    std::vector<std::string> paths{std::string(name)};
+    if (name.rfind("Shaders/", 0) != 0) paths.push_back("Shaders/" + std::string(name));
     std::shared_ptr<Shader> shader;
-    std::vector<std::string> bases{std::string(name)};
-    if (name.rfind("Shaders/", 0) != 0) bases.push_back("Shaders/" + std::string(name));
-    for (const std::string& base : bases) {
-        if (auto combined = ContentFolder::Resolve(base, {".glsl"})) {
-            if (auto text = ContentFolder::ReadText(*combined)) shader = FromCombinedSource(std::string(name), *text);
-        } else if (auto vert = ContentFolder::Resolve(base, {".vert"})) {
-            auto frag = ContentFolder::Resolve(base, {".frag"});
-            auto vs = ContentFolder::ReadText(*vert);
-            auto fs = frag ? ContentFolder::ReadText(*frag) : std::nullopt;
-            if (!fs) {
-                Log::Error("Shader '{}' has a vertex stage ({}) but no fragment stage (.frag)", name, *vert);
-                return nullptr;
-            }
-            shader = FromSource(std::string(name), *vs, *fs);
-        }
-        if (shader) break;
-    }
+    for (const std::string& path : paths)
+        if ((shader = Resources::Load<Shader>(path))) break;
     if (!shader) {
-        Log::Error("Shader '{}' not found: no {}.glsl or .vert/.frag pair under {}", name, bases.back(),
-                   ContentFolder::root());
+        Log::Error("Shader '{}' not found: no {}.glsl or .vert/.frag pair in the content", name, paths.back());
         return nullptr;
     }
     cache.emplace(std::string(name), shader);

@@ -27,9 +27,10 @@ struct ShaderRenderState {
 };
 
 // A GLSL 3.30 program: one vertex and one fragment stage, written without a
-// #version line. Content names such as "Shaders/Unlit" (or "Unlit", looked up
-// under Shaders/) resolve to Unlit.vert + Unlit.frag, or to one Unlit.glsl
-// whose stages are split by `#ifdef VERTEX` / `#ifdef FRAGMENT`.
+// #version line. Content paths such as "Shaders/Unlit" (or "Unlit", looked up
+// under Shaders/) resolve through the resource store to Unlit.vert +
+// Unlit.frag, or to one Unlit.glsl whose stages are split by `#ifdef VERTEX` /
+// `#ifdef FRAGMENT`.
 //
 // Vertex inputs: a_Position (vec3), a_Normal (vec3), a_TexCoord (vec2),
 // a_Color (vec4). Uniforms the renderer fills: _ObjectToWorld, _WorldToObject,
@@ -53,7 +54,8 @@ public:
     static const std::shared_ptr<Shader>& errorShader();
     // Copies _MainTex to the target (blits without a material).
     static const std::shared_ptr<Shader>& blitShader();
-    // Forgets the cache of Find (files edited on disk are read again).
+    // Forgets the shaders Find has handed out (with Resources::Clear, files
+    // edited on disk are read again).
     static void ClearCache();
 
     // Stable small numbers for property names (ids of temporary targets too).

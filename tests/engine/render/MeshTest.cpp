@@ -106,3 +106,62 @@ TEST(MeshTest, ClearKeepsTheVertexLayoutForTheNextFill) {
 }
 
 }  // namespace
+
+#include <stb/stb_image_write.h>
+
+#include <filesystem>
+
+#include "engine/content/Resources.h"
+#include "engine/core/Log.h"
+#include "engine/render/RenderAssets.h"
+#include "engine/render/Texture2D.h"
+
+namespace {
+
+TEST(RenderAssetsTest, ObjFacesKeepFacingTheirSideAfterTheAxisChange) {
+    // A square facing +z in the file (counter-clockwise seen from +z), split
+    // by usemtl into two sub-meshes, normals left to be computed.
+    const char* obj = "# square\nv 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 1 1\nvt 0 1\n"
+                      "usemtl a\nf 1/1 2/2 3/3\nusemtl b\nf -4/-4 -2/-2 -1/-1\n";
+    auto m = RenderAssets::ParseObj(obj, "square");
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m->subMeshCount(), 2);
+    EXPECT_EQ(m->vertexCount(), 4);  // shared corners are shared vertices
+    for (const Vector3& n : m->normals()) ExpectNear(n, {0, 0, 1});
+    ExpectNear(m->bounds().min(), {-1, 0, 0});  // x mirrored
+    ASSERT_EQ(m->uv().size(), 4u);
+
+    LogCapture log;
+    EXPECT_EQ(RenderAssets::ParseObj("v 0 0 0\nf 1 2 3\n", "bad"), nullptr);
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "bad"));
+    EXPECT_EQ(RenderAssets::ParseObj("v 0 0 0\n", "empty"), nullptr);
+}
+
+TEST(RenderAssetsTest, TexturesAndMeshesLoadThroughTheResourceStore) {
+    RenderAssets::RegisterLoaders();
+    auto dir = std::filesystem::temp_directory_path() / "vornik_render_assets";
+    std::filesystem::create_directories(dir / "Textures");
+    const unsigned char px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(stbi_write_png((dir / "Textures/Check.png").string().c_str(), 2, 2, 4, px, 8));
+    {
+        FILE* f = std::fopen((dir / "Tri.obj").string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", f);
+        std::fclose(f);
+    }
+    ASSERT_TRUE(Resources::Mount(dir.string()));
+    auto t = Resources::Load<Texture2D>("Textures/Check");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->name(), "Check");
+    // The file's top row is row 1 of the texture (row 0 is the bottom).
+    EXPECT_EQ(t->GetPixel32(0, 1), Color32(255, 0, 0, 255));
+    EXPECT_EQ(t->GetPixel32(0, 0), Color32(0, 0, 255, 255));
+    EXPECT_NE(Resources::Load<Texture>("Textures/Check"), nullptr);
+    auto mesh = Resources::Load<Mesh>("Tri");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->triangles().size(), 3u);
+    Resources::Unmount(dir.string());
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
