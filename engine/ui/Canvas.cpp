@@ -6,11 +6,11 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectMask2D.h"
-#include "engine/ui/SpriteMetrics.h"
 #include "engine/ui/UINode.h"
 
 namespace Engine::UI {
@@ -20,11 +20,6 @@ namespace {
 std::vector<Canvas*>& Registry() {
     static std::vector<Canvas*> canvases;
     return canvases;
-}
-
-std::function<CameraInfo(const Camera&)>& CameraProvider() {
-    static std::function<CameraInfo(const Camera&)> provider;
-    return provider;
 }
 
 Canvas* ParentCanvas(const Canvas* c) {
@@ -50,9 +45,7 @@ Rect Intersect(const Rect& a, const Rect& b) {
 
 }  // namespace
 
-void Canvas::SetCameraInfoProvider(std::function<CameraInfo(const Camera&)> provider) {
-    CameraProvider() = std::move(provider);
-}
+void Canvas::SetWorldCamera(Camera* camera) { _camera = camera; }
 
 void Canvas::SetScaleFactor(float factor) {
     if (!(factor > 0.0f) || !std::isfinite(factor)) throw std::invalid_argument("Canvas: scale factor must be positive");
@@ -82,14 +75,14 @@ Canvas* Canvas::batchRoot() const {
 Rect Canvas::pixelRect() const {
     const Canvas* root = rootCanvas();
     if (root->_renderMode == RenderMode::ScreenSpaceCamera)
-        if (Camera* cam = root->worldCamera(); cam && CameraProvider()) return CameraProvider()(*cam).pixelRect;
+        if (Camera* cam = root->worldCamera()) return cam->pixelRect();
     return Rect(0.0f, 0.0f, float(Screen::width()), float(Screen::height()));
 }
 
 float Canvas::cameraDepth() const {
     const Canvas* root = rootCanvas();
     if (root->_renderMode == RenderMode::ScreenSpaceCamera)
-        if (Camera* cam = root->worldCamera(); cam && CameraProvider()) return CameraProvider()(*cam).depth;
+        if (Camera* cam = root->worldCamera()) return cam->depth();
     return 0.0f;
 }
 
@@ -241,14 +234,10 @@ void Canvas::AssembleBatches() {
         Graphic* g = e.graphic;
         _lastKeys.push_back(EntryKey{g->id(), e.clipped, e.clip});
         if (g->_canvasRenderer.cull() || g->_screenVertices.empty() || g->_mesh.indices().empty()) continue;
-        const Sprite* sprite = g->activeSprite();
-        const Texture2D* texture = g->mainTexture();
-        if (!texture && sprite) texture = SpriteMetrics::Of(sprite).texture;
-        // Without a known texture the sprite itself keys the batch, so the
-        // renderer can resolve one texture per batch.
-        const Sprite* keySprite = texture ? nullptr : sprite;
-        bool same = current && current->texture == texture && current->sprite == keySprite &&
-                    current->material == g->material() && current->clipped == e.clipped &&
+        const Texture* texture = g->mainTexture();
+        const Material* material = g->material().get();
+        bool same = current && current->texture == texture && current->material == material &&
+                    current->clipped == e.clipped &&
                     (!e.clipped || current->clipRect == e.clip);
         if (!same) {
             if (used == _batches.size()) _batches.emplace_back();
@@ -256,8 +245,7 @@ void Canvas::AssembleBatches() {
             current->vertices.clear();
             current->indices.clear();
             current->texture = texture;
-            current->sprite = keySprite;
-            current->material = g->material();
+            current->material = material;
             current->clipped = e.clipped;
             current->clipRect = e.clipped ? e.clip : Rect{};
         }

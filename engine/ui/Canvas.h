@@ -1,6 +1,5 @@
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -22,12 +21,6 @@ enum class RenderMode {
     ScreenSpaceCamera,   // drawn with its camera, over the camera's pixel rect
 };
 
-// What a canvas needs from its camera.
-struct CameraInfo {
-    float depth = 0.0f;
-    Rect pixelRect;  // screen pixels
-};
-
 // The root of a tree of interface elements. A root canvas sizes its rect to
 // the screen (or its camera's pixel rect) divided by its scale factor and
 // places it so that canvas space maps onto screen pixels: world positions of
@@ -42,16 +35,10 @@ public:
     RenderMode renderMode() const { return _renderMode; }
     void SetRenderMode(RenderMode mode) { _renderMode = mode; }
 
-    // The camera of a ScreenSpaceCamera canvas; not owned, reads null once deleted.
-    Camera* worldCamera() const { return _cameraRef ? _camera : nullptr; }
-    template <class C> void SetWorldCamera(C* camera) {
-        _camera = camera;
-        _cameraRef = Ref<Object>(static_cast<Object*>(camera));
-    }
-    void SetWorldCamera(std::nullptr_t) {
-        _camera = nullptr;
-        _cameraRef = nullptr;
-    }
+    // The camera of a ScreenSpaceCamera canvas: its pixel rect is the canvas's
+    // area and its depth orders the canvas among cameras. Reads null once deleted.
+    Camera* worldCamera() const { return _camera.get(); }
+    void SetWorldCamera(Camera* camera);
 
     int sortingOrder() const { return _sortingOrder; }
     void SetSortingOrder(int order) { _sortingOrder = order; }
@@ -92,8 +79,6 @@ public:
     // Enabled batch roots, back to front: camera canvases by camera depth, then
     // overlay canvases; within each, by sortingOrder, then hierarchy order.
     static void GetCanvasesInDrawOrder(std::vector<Canvas*>& out);
-    // The camera information source (the renderer registers one).
-    static void SetCameraInfoProvider(std::function<CameraInfo(const Camera&)> provider);
 
 protected:
     void Awake() override;
@@ -119,8 +104,7 @@ private:
     void AssembleBatches();
 
     RenderMode _renderMode = RenderMode::ScreenSpaceOverlay;
-    Camera* _camera = nullptr;
-    Ref<Object> _cameraRef;
+    Ref<Camera> _camera;
     int _sortingOrder = 0;
     bool _overrideSorting = false;
     float _scaleFactor = 1.0f;

@@ -6,8 +6,7 @@
 #include "engine/ui/UIVertex.h"
 
 namespace Engine {
-class Sprite;
-class Texture2D;
+class Texture;
 class Material;
 }  // namespace Engine
 
@@ -18,16 +17,14 @@ class Canvas;
 // A run of consecutive graphics of one canvas that share texture, material and
 // clipping, ready for one draw call. Positions are screen pixels with the
 // origin at the lower-left corner; z is the transform's and may be ignored.
-// Indices are triangles (three per triangle) into `vertices`.
+// Indices are triangles (three per triangle, clockwise on screen) into
+// `vertices`. Vertex colours are straight (not premultiplied) alpha.
 struct DrawBatch {
     std::vector<UIVertex> vertices;
     std::vector<std::uint32_t> indices;
-    // Texture to sample; null with a null sprite means plain white.
-    const Texture2D* texture = nullptr;
-    // Set when the texture is not known here (no sprite metrics provider):
-    // every graphic of the batch then uses this sprite, whose texture the
-    // renderer resolves itself.
-    const Sprite* sprite = nullptr;
+    // Texture to sample; null draws plain white. Kept alive by the graphics
+    // that drew it for as long as they show it.
+    const Texture* texture = nullptr;
     // Null: the renderer's default interface material.
     const Material* material = nullptr;
     // When `clipped`, pixels outside `clipRect` (screen pixels) are discarded.

@@ -14,9 +14,9 @@ void Graphic::SetColor(const Color& c) {
     SetVerticesDirty();
 }
 
-void Graphic::SetMaterial(const Material* material) {
+void Graphic::SetMaterial(std::shared_ptr<Material> material) {
     if (material == _material) return;
-    _material = material;
+    _material = std::move(material);
     SetMaterialDirty();
 }
 

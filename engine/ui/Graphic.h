@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <memory>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/RectTransform.h"
@@ -12,7 +13,7 @@
 
 namespace Engine {
 class Sprite;
-class Texture2D;
+class Texture;
 class Material;
 }  // namespace Engine
 
@@ -52,12 +53,12 @@ public:
     // Positive values shrink the hit area, negative ones grow it.
     Vector4 raycastPadding() const { return _raycastPadding; }
     void SetRaycastPadding(const Vector4& padding) { _raycastPadding = padding; }
-    // Null: the renderer's default interface material. Not owned.
-    const Material* material() const { return _material; }
-    void SetMaterial(const Material* material);
+    // Null: the renderer's default interface material.
+    const std::shared_ptr<Material>& material() const { return _material; }
+    void SetMaterial(std::shared_ptr<Material> material);
 
     // Texture the vertices' uvs refer to; null draws white.
-    virtual const Texture2D* mainTexture() const { return nullptr; }
+    virtual const Texture* mainTexture() const { return nullptr; }
     // Sprite drawn, when the graphic draws one.
     virtual const Sprite* activeSprite() const { return nullptr; }
 
@@ -111,7 +112,7 @@ private:
     Color _color = Color::white();
     bool _raycastTarget = true;
     Vector4 _raycastPadding{0.0f, 0.0f, 0.0f, 0.0f};
-    const Material* _material = nullptr;
+    std::shared_ptr<Material> _material;
     CanvasRenderer _canvasRenderer;
     mutable RectTransform* _rectTransform = nullptr;
 

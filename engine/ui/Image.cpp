@@ -10,10 +10,20 @@ namespace {
 constexpr float kReferencePixelsPerUnit = 100.0f;
 }  // namespace
 
-void Image::SetSprite(const Sprite* sprite) {
+void Image::SetSprite(std::shared_ptr<Sprite> sprite) {
     if (sprite == _sprite) return;
-    _sprite = sprite;
+    _sprite = std::move(sprite);
     SetAllDirty();
+}
+
+Image::SpriteInfo Image::Info() const {
+    SpriteInfo info;
+    if (!_sprite) return info;
+    info.size = _sprite->rect().size();
+    info.border = _sprite->border();
+    info.uv = _sprite->uvRect();
+    info.pixelsPerUnit = _sprite->pixelsPerUnit();
+    return info;
 }
 
 void Image::SetType(Type type) {
@@ -70,23 +80,19 @@ void Image::SetPixelsPerUnitMultiplier(float m) {
     SetVerticesDirty();
 }
 
-bool Image::hasBorder() const {
-    if (!_sprite) return false;
-    Vector4 b = SpriteMetrics::Of(_sprite).border;
-    return b.x > 0.0f || b.y > 0.0f || b.z > 0.0f || b.w > 0.0f;
-}
+bool Image::hasBorder() const { return _sprite && _sprite->hasBorder(); }
 
 void Image::SetNativeSize() {
     RectTransform* rt = rectTransform();
     if (!rt || !_sprite) return;
-    SpriteMetrics m = SpriteMetrics::Of(_sprite);
+    SpriteInfo m = Info();
     float scale = kReferencePixelsPerUnit / m.pixelsPerUnit;
     rt->SetAnchorMax(rt->anchorMin());
     rt->SetSizeDelta(Vector2(m.size.x * scale, m.size.y * scale));
     SetAllDirty();
 }
 
-Rect Image::DrawingRect(const SpriteMetrics& m) const {
+Rect Image::DrawingRect(const SpriteInfo& m) const {
     const RectTransform* rt = rectTransform();
     Rect r = rt->rect();
     if (!_preserveAspect || !_sprite || m.size.x <= 0.0f || m.size.y <= 0.0f || r.width <= 0.0f || r.height <= 0.0f)
@@ -108,7 +114,7 @@ Rect Image::DrawingRect(const SpriteMetrics& m) const {
 
 void Image::OnPopulateMesh(VertexHelper& vh) {
     if (!rectTransform()) return;
-    SpriteMetrics m = SpriteMetrics::Of(_sprite);
+    SpriteInfo m = Info();
     switch (_type) {
         case Type::Simple:
             PopulateSimple(vh, m);
@@ -125,12 +131,12 @@ void Image::OnPopulateMesh(VertexHelper& vh) {
     }
 }
 
-void Image::PopulateSimple(VertexHelper& vh, const SpriteMetrics& m) const {
+void Image::PopulateSimple(VertexHelper& vh, const SpriteInfo& m) const {
     Rect r = DrawingRect(m);
     vh.AddRect(r.min(), r.max(), m.uv.min(), m.uv.max(), color());
 }
 
-void Image::PopulateSliced(VertexHelper& vh, const SpriteMetrics& m) const {
+void Image::PopulateSliced(VertexHelper& vh, const SpriteInfo& m) const {
     Rect r = rectTransform()->rect();
     float unitsPerPixel = kReferencePixelsPerUnit / (m.pixelsPerUnit * _pixelsPerUnitMultiplier);
     float l = m.border.x * unitsPerPixel, b = m.border.y * unitsPerPixel;
@@ -161,7 +167,7 @@ void Image::PopulateSliced(VertexHelper& vh, const SpriteMetrics& m) const {
         }
 }
 
-void Image::PopulateFilled(VertexHelper& vh, const SpriteMetrics& m) const {
+void Image::PopulateFilled(VertexHelper& vh, const SpriteInfo& m) const {
     if (_fillAmount <= 0.0f) return;
     Rect r = DrawingRect(m);
     Rect uv = m.uv;

@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/ui/Graphic.h"
-#include "engine/ui/SpriteMetrics.h"
+#include <memory>
+
+#include "engine/render/Sprite.h"
 
 namespace Engine::UI {
 
@@ -15,9 +17,8 @@ public:
     enum class OriginVertical { Bottom = 0, Top = 1 };
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
 
-    // Not owned: sprites are assets that outlive the images showing them.
-    const Sprite* sprite() const { return _sprite; }
-    void SetSprite(const Sprite* sprite);
+    const std::shared_ptr<Sprite>& sprite() const { return _sprite; }
+    void SetSprite(std::shared_ptr<Sprite> sprite);
     Type type() const { return _type; }
     void SetType(Type type);
     FillMethod fillMethod() const { return _fillMethod; }
@@ -44,18 +45,27 @@ public:
     // Sizes the rect to the sprite's pixel size.
     void SetNativeSize();
 
-    const Sprite* activeSprite() const override { return _sprite; }
+    const Sprite* activeSprite() const override { return _sprite.get(); }
+    const Texture* mainTexture() const override { return _sprite ? _sprite->texture().get() : nullptr; }
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
-    Rect DrawingRect(const SpriteMetrics& m) const;
-    void PopulateSimple(VertexHelper& vh, const SpriteMetrics& m) const;
-    void PopulateSliced(VertexHelper& vh, const SpriteMetrics& m) const;
-    void PopulateFilled(VertexHelper& vh, const SpriteMetrics& m) const;
+    // What the meshes need from the sprite (a white square without one).
+    struct SpriteInfo {
+        Vector2 size;    // pixels
+        Vector4 border;  // pixels: left, bottom, right, top
+        Rect uv{0.0f, 0.0f, 1.0f, 1.0f};
+        float pixelsPerUnit = 100.0f;
+    };
+    SpriteInfo Info() const;
+    Rect DrawingRect(const SpriteInfo& m) const;
+    void PopulateSimple(VertexHelper& vh, const SpriteInfo& m) const;
+    void PopulateSliced(VertexHelper& vh, const SpriteInfo& m) const;
+    void PopulateFilled(VertexHelper& vh, const SpriteInfo& m) const;
 
-    const Sprite* _sprite = nullptr;
+    std::shared_ptr<Sprite> _sprite;
     Type _type = Type::Simple;
     FillMethod _fillMethod = FillMethod::Radial360;
     float _fillAmount = 1.0f;

@@ -1,10 +1,12 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/render/Texture.h"
+
 namespace Engine::UI {
 
-void RawImage::SetTexture(const Texture2D* texture) {
+void RawImage::SetTexture(std::shared_ptr<Texture> texture) {
     if (texture == _texture) return;
-    _texture = texture;
+    _texture = std::move(texture);
     SetAllDirty();
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/math/Rect.h"
 #include "engine/ui/Graphic.h"
 
@@ -7,19 +9,18 @@ namespace Engine::UI {
 // Draws a whole texture, or a part of it chosen by uvRect, over its rect.
 class RawImage : public Graphic {
 public:
-    // Not owned.
-    const Texture2D* texture() const { return _texture; }
-    void SetTexture(const Texture2D* texture);
+    const std::shared_ptr<Texture>& texture() const { return _texture; }
+    void SetTexture(std::shared_ptr<Texture> texture);
     Rect uvRect() const { return _uvRect; }
     void SetUvRect(const Rect& r);
 
-    const Texture2D* mainTexture() const override { return _texture; }
+    const Texture* mainTexture() const override { return _texture.get(); }
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
 
 private:
-    const Texture2D* _texture = nullptr;
+    std::shared_ptr<Texture> _texture;
     Rect _uvRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 

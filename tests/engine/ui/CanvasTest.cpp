@@ -1,6 +1,8 @@
 #include <cmath>
 
 #include "UiFixture.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Material.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectMask2D.h"
 
@@ -160,8 +162,7 @@ TEST_F(CanvasTest, BatchesSplitOnMaterialAndClipAndKeepHierarchyOrder) {
     maskGo->AddComponent<RectMask2D>();
     Image* c = MakeImage("C", maskGo->transform(), Vector2(0, 0), Vector2(300, 30));
     Image* d = MakeImage("D", canvas->transform(), Vector2(0, 300), Vector2(50, 50));
-    int token = 0;
-    d->SetMaterial(reinterpret_cast<const Material*>(&token));
+    d->SetMaterial(std::make_shared<Material>(nullptr));
 
     const auto& batches = canvas->drawBatches();
     ASSERT_EQ(batches.size(), 3u);
@@ -169,7 +170,7 @@ TEST_F(CanvasTest, BatchesSplitOnMaterialAndClipAndKeepHierarchyOrder) {
     EXPECT_FALSE(batches[0].clipped);
     EXPECT_TRUE(batches[1].clipped);
     EXPECT_EQ(batches[1].clipRect, Rect(540 + 150, 960 - 50, 100, 100));
-    EXPECT_EQ(batches[2].material, d->material());
+    EXPECT_EQ(batches[2].material, d->material().get());
     EXPECT_EQ(a->depth(), 0);
     EXPECT_EQ(b->depth(), 1);
     EXPECT_EQ(c->depth(), 2);
@@ -202,6 +203,41 @@ TEST_F(CanvasTest, CanvasesDrawByCameraThenSortingOrderAndNestedCanvasesInlineUn
     EXPECT_EQ(low->drawBatches()[0].vertices.size(), 8u) << "its own image and the inline canvas's";
     EXPECT_TRUE(inlined->drawBatches().empty());
     EXPECT_EQ(over->drawBatches()[0].vertices.size(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(CanvasTest, ACameraCanvasCoversItsCameraPixelRectAndSortsByCameraDepth) {
+    auto* upper = GameObject::Create("UpperCamera")->AddComponent<Camera>();
+    upper->SetRect(Engine::Rect(0.0f, 0.5f, 1.0f, 0.5f));
+    upper->SetDepth(5);
+    auto* full = GameObject::Create("FullCamera")->AddComponent<Camera>();
+    full->SetDepth(-1);
+
+    Canvas* top = MakeCanvas("Top");
+    top->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    top->SetWorldCamera(upper);
+    Canvas* back = MakeCanvas("Back");
+    back->SetRenderMode(RenderMode::ScreenSpaceCamera);
+    back->SetWorldCamera(full);
+    back->SetSortingOrder(50);
+    Image* img = MakeImage("Img", top->transform(), Vector2(), Vector2(100, 100));
+    Frame();
+
+    EXPECT_EQ(top->pixelRect(), Engine::Rect(0, 960, 1080, 960));
+    EXPECT_TRUE(Vector2::ApproxEqual(top->rectTransform()->rect().size(), Vector2(1080, 960)));
+    EXPECT_TRUE(Vector2::ApproxEqual(EventSystem::ScreenPointOf(img->rectTransform()), Vector2(540, 1440)));
+    std::vector<Canvas*> order;
+    Canvas::GetCanvasesInDrawOrder(order);
+    EXPECT_EQ(order, (std::vector<Canvas*>{back, top})) << "camera depth before sorting order";
+
+    // Once its camera is gone the canvas covers the screen again.
+    Object::Destroy(upper->gameObject());
+    Frame();
+    EXPECT_EQ(top->worldCamera(), nullptr);
+    EXPECT_EQ(top->pixelRect(), Engine::Rect(0, 0, 1080, 1920));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <set>
 
 #include "UiFixture.h"
+#include "engine/render/Sprite.h"
+#include "engine/render/Texture2D.h"
 
 using namespace UiTest;
 
@@ -12,17 +14,10 @@ protected:
     void SetUp() override {
         UiWorld::SetUp();
         canvas = MakeCanvas();
-        // Sprites are the renderer's; here a tag address stands for one.
-        SpriteMetrics::SetProvider([this](const Sprite& s) {
-            SpriteMetrics m;
-            if (&s == sliced) {
-                m.size = Vector2(30, 30);
-                m.border = Vector4(10, 10, 10, 10);
-            } else {
-                m.size = Vector2(200, 100);
-            }
-            return m;
-        });
+        // The sliced sprite is the right half of an atlas, so its uvs do not start at 0.
+        atlas = Texture2D::Create(60, 30);
+        sliced = Sprite::Create(atlas, Engine::Rect(30, 0, 30, 30), Vector2(0.5f, 0.5f), 100.0f, Vector4(10, 10, 10, 10));
+        wide = Sprite::Create(Texture2D::Create(200, 100));
     }
 
     Image* Make(Vector2 size) { return MakeImage("Img", canvas->transform(), Vector2(), size); }
@@ -45,9 +40,8 @@ protected:
     }
 
     Canvas* canvas = nullptr;
-    int tags[2] = {};
-    const Sprite* sliced = reinterpret_cast<const Sprite*>(&tags[0]);
-    const Sprite* wide = reinterpret_cast<const Sprite*>(&tags[1]);
+    std::shared_ptr<Texture2D> atlas;
+    std::shared_ptr<Sprite> sliced, wide;
 };
 
 struct LinearFill {
@@ -126,12 +120,20 @@ TEST_F(ImageTest, SlicedImageKeepsItsBordersAndStretchesTheMiddle) {
     for (const UIVertex& x : v) {
         xs.insert(x.position.x);
         ys.insert(x.position.y);
-        us.insert(std::round(x.uv.x * 3000.0f) / 3000.0f);
+        us.insert(std::round(x.uv.x * 6000.0f) / 6000.0f);
     }
     EXPECT_EQ(xs, (std::set<float>{-50, -40, 40, 50}));
     EXPECT_EQ(ys, (std::set<float>{-30, -20, 20, 30}));
-    EXPECT_EQ(us.size(), 4u);
-    EXPECT_NEAR(*std::next(us.begin()), 1.0f / 3.0f, 1e-3f);
+    // Texture coordinates of the atlas's right half, cut at the border.
+    ASSERT_EQ(us.size(), 4u);
+    auto u = us.begin();
+    EXPECT_NEAR(*u++, 0.5f, 1e-4f);
+    EXPECT_NEAR(*u++, 0.5f + 10.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(*u++, 1.0f - 10.0f / 60.0f, 1e-4f);
+    EXPECT_NEAR(*u++, 1.0f, 1e-4f);
+    const auto& batches = canvas->drawBatches();
+    ASSERT_EQ(batches.size(), 1u);
+    EXPECT_EQ(batches[0].texture, atlas.get());
 
     img->SetFillCenter(false);
     EXPECT_EQ(Mesh(img).size(), 32u);
@@ -165,7 +167,6 @@ TEST_F(ImageTest, WithoutASpriteTheImageIsAQuadOfItsColour) {
     const auto& batches = canvas->drawBatches();
     ASSERT_EQ(batches.size(), 1u);
     EXPECT_EQ(batches[0].texture, nullptr);
-    EXPECT_EQ(batches[0].sprite, nullptr);
     ASSERT_EQ(batches[0].indices.size(), 6u);
     EXPECT_EQ(batches[0].vertices[0].color, Color(0.2f, 0.4f, 0.6f, 0.5f));
     EXPECT_TRUE(Vector3::ApproxEqual(batches[0].vertices[0].position, Vector3(530, 955, 0)));

@@ -30,8 +30,6 @@ protected:
     void TearDown() override {
         World::Reset();
         Screen::Reset();
-        SpriteMetrics::SetProvider(nullptr);
-        Canvas::SetCameraInfoProvider(nullptr);
     }
 
     static void Frame() { World::Get().Step(1.0f / 60.0f); }
