@@ -6,8 +6,13 @@
 #include <cmath>
 
 #include "engine/physics/BulletMath.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Engine {
+
+void BoxCollider::DeclareFields(FieldList<BoxCollider>& fields) {
+    fields.Add("center", &BoxCollider::_center).Add("size", &BoxCollider::_size);
+}
 
 void BoxCollider::SetCenter(const Vector3& center) {
     _center = center;

@@ -6,7 +6,10 @@ namespace Engine {
 // An axis-aligned box in the object's own space: `center` and `size` are in
 // local units and scale with the transform.
 class BoxCollider : public Collider {
+    ENGINE_COMPONENT(BoxCollider, Collider)
+
 public:
+    static void DeclareFields(FieldList<BoxCollider>& fields);
     Vector3 center() const { return _center; }
     void SetCenter(const Vector3& center);
     Vector3 size() const { return _size; }

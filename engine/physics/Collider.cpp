@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/BulletMath.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 
@@ -13,6 +14,8 @@ int nextHandle = 1;
 }
 
 Collider::Collider() : _handle(nextHandle++) {}
+
+void Collider::DeclareFields(FieldList<Collider>& fields) { fields.Add("isTrigger", &Collider::_isTrigger); }
 
 Collider::~Collider() {
     // The lifecycle takes a collider out before deletion; this covers a world

@@ -5,6 +5,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/TypeInfo.h"
 
 class btCollisionObject;
 class btCollisionShape;
@@ -20,7 +21,10 @@ class PhysicsWorld;
 // physical response. A disabled collider, or one on an inactive object, takes
 // no contacts. The transform's scale applies to the shape.
 class Collider : public Behaviour {
+    ENGINE_COMPONENT(Collider, Behaviour)
+
 public:
+    static void DeclareFields(FieldList<Collider>& fields);
     ~Collider() override;
 
     bool isTrigger() const { return _isTrigger; }

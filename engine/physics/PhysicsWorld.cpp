@@ -10,10 +10,12 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/reflect/TypeRegistry.h"
 
 namespace Engine {
 
@@ -377,6 +379,11 @@ void PhysicsWorld::Deliver(const std::vector<Contact>& contacts) {
         send(onA, contact.b, contact.normal, contact.relativeVelocity);
         send(onB, contact.a, -contact.normal, -contact.relativeVelocity);
     }
+}
+
+void RegisterPhysicsTypes() {
+    TypeRegistry::Register<Rigidbody>();
+    TypeRegistry::Register<BoxCollider>();
 }
 
 }  // namespace Engine

@@ -110,4 +110,8 @@ private:
     int _hookToken = 0;
 };
 
+// Makes the physics components known to content files by type name
+// ("Rigidbody", "BoxCollider"); safe to call more than once.
+void RegisterPhysicsTypes();
+
 }  // namespace Engine

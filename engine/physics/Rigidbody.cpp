@@ -9,6 +9,7 @@
 #include "engine/physics/BulletMath.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Engine {
 
@@ -35,6 +36,10 @@ void CheckMode(ForceMode mode) {
 }
 
 }  // namespace
+
+void Rigidbody::DeclareFields(FieldList<Rigidbody>& fields) {
+    fields.Add("mass", &Rigidbody::_mass).Add("isKinematic", &Rigidbody::_isKinematic).Add("useGravity", &Rigidbody::_useGravity);
+}
 
 Rigidbody::Rigidbody() : _emptyShape(std::make_unique<btEmptyShape>()) {
     btRigidBody::btRigidBodyConstructionInfo info(_mass, nullptr, _emptyShape.get(), UnitCubeInertia(_mass));

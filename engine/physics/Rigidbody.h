@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Quaternion.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/TypeInfo.h"
 
 class btRigidBody;
 class btCollisionShape;
@@ -40,7 +41,10 @@ enum class ForceMode { Force = 0, Impulse = 1, VelocityChange = 2, Acceleration 
 // re-enters with the pose of its transform when it is enabled again; its
 // velocities are kept, forces added while it is out are dropped.
 class Rigidbody : public Behaviour {
+    ENGINE_COMPONENT(Rigidbody, Behaviour)
+
 public:
+    static void DeclareFields(FieldList<Rigidbody>& fields);
     Rigidbody();
     ~Rigidbody() override;
 
