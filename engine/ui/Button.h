@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
 
@@ -6,6 +7,8 @@ namespace Engine::UI {
 
 // A control that raises onClick when tapped: pressed and released over it.
 class Button : public Selectable, public IPointerClickHandler {
+    ENGINE_COMPONENT(Button, Selectable)
+
 public:
     UIEvent<>& onClick() { return _onClick; }
 

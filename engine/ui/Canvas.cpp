@@ -15,6 +15,14 @@
 
 namespace Engine::UI {
 
+void Canvas::DeclareFields(FieldList<Canvas>& f) {
+    f.Add("_renderMode", &Canvas::_renderMode)
+        .Add("_camera", &Canvas::_camera)
+        .Add("_sortingOrder", &Canvas::_sortingOrder)
+        .Add("_overrideSorting", &Canvas::_overrideSorting)
+        .Add("_scaleFactor", &Canvas::_scaleFactor);
+}
+
 namespace {
 
 std::vector<Canvas*>& Registry() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <cstdint>
 #include <vector>
 
@@ -20,6 +21,8 @@ enum class RenderMode {
     ScreenSpaceOverlay,  // drawn over everything, after every camera
     ScreenSpaceCamera,   // drawn with its camera, over the camera's pixel rect
 };
+ENGINE_ENUM_NAMES(RenderMode, {RenderMode::ScreenSpaceOverlay, "ScreenSpaceOverlay"},
+                  {RenderMode::ScreenSpaceCamera, "ScreenSpaceCamera"})
 
 // The root of a tree of interface elements. A root canvas sizes its rect to
 // the screen (or its camera's pixel rect) divided by its scale factor and
@@ -31,6 +34,8 @@ enum class RenderMode {
 // canvases that do not override sorting are drawn inline with their parent's
 // list. GetCanvasesInDrawOrder() gives those lists' owners back to front.
 class Canvas final : public Behaviour {
+    ENGINE_COMPONENT(Canvas, Behaviour)
+
 public:
     RenderMode renderMode() const { return _renderMode; }
     void SetRenderMode(RenderMode mode) { _renderMode = mode; }
@@ -113,6 +118,8 @@ private:
     std::vector<EntryKey> _lastKeys;
     std::vector<DrawBatch> _batches;
     std::uint64_t _rebuildCount = 0;
+
+    static void DeclareFields(FieldList<Canvas>& f);
 };
 
 }  // namespace Engine::UI

@@ -4,6 +4,13 @@
 
 namespace Engine::UI {
 
+void CanvasGroup::DeclareFields(FieldList<CanvasGroup>& f) {
+    f.Add("_alpha", &CanvasGroup::_alpha)
+        .Add("_interactable", &CanvasGroup::_interactable)
+        .Add("_blocksRaycasts", &CanvasGroup::_blocksRaycasts)
+        .Add("_ignoreParentGroups", &CanvasGroup::_ignoreParentGroups);
+}
+
 namespace {
 template <class F> void ForEachGroup(const GameObject* object, F&& f) {
     for (const GameObject* o = object; o; o = o->ParentObject()) {

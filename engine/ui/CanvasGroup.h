@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Mathf.h"
 
@@ -8,6 +9,8 @@ namespace Engine::UI {
 // colours drawn, and whether those elements take input. Nested groups combine
 // (alphas multiply, a false anywhere wins) up to a group that ignores its parents.
 class CanvasGroup final : public Behaviour {
+    ENGINE_COMPONENT(CanvasGroup, Behaviour)
+
 public:
     float alpha() const { return _alpha; }
     void SetAlpha(float a) { _alpha = Mathf::Clamp01(a); }
@@ -32,6 +35,8 @@ private:
     bool _interactable = true;
     bool _blocksRaycasts = true;
     bool _ignoreParentGroups = false;
+
+    static void DeclareFields(FieldList<CanvasGroup>& f);
 };
 
 }  // namespace Engine::UI

@@ -5,6 +5,14 @@
 
 namespace Engine::UI {
 
+void CanvasScaler::DeclareFields(FieldList<CanvasScaler>& f) {
+    f.Add("_uiScaleMode", &CanvasScaler::_uiScaleMode)
+        .Add("_referenceResolution", &CanvasScaler::_referenceResolution)
+        .Add("_screenMatchMode", &CanvasScaler::_screenMatchMode)
+        .Add("_matchWidthOrHeight", &CanvasScaler::_match)
+        .Add("_scaleFactor", &CanvasScaler::_scaleFactor);
+}
+
 void CanvasScaler::SetReferenceResolution(Vector2 r) {
     if (!(r.x > 0.0f) || !(r.y > 0.0f) || !std::isfinite(r.x) || !std::isfinite(r.y))
         throw std::invalid_argument("CanvasScaler: reference resolution must be positive");

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/Behaviour.h"
 #include "engine/math/Vector2.h"
 
@@ -7,6 +8,8 @@ namespace Engine::UI {
 // Chooses the scale factor of the root canvas on the same object, so a layout
 // made for one resolution fits other screens.
 class CanvasScaler : public Behaviour {
+    ENGINE_COMPONENT(CanvasScaler, Behaviour)
+
 public:
     enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
     enum class ScreenMatchMode {
@@ -14,6 +17,10 @@ public:
         Expand,              // the smaller ratio: the whole reference area stays visible
         Shrink,              // the larger ratio: the reference area covers the screen
     };
+    friend ENGINE_ENUM_NAMES(ScaleMode, {ScaleMode::ConstantPixelSize, "ConstantPixelSize"},
+                             {ScaleMode::ScaleWithScreenSize, "ScaleWithScreenSize"})
+    friend ENGINE_ENUM_NAMES(ScreenMatchMode, {ScreenMatchMode::MatchWidthOrHeight, "MatchWidthOrHeight"},
+                             {ScreenMatchMode::Expand, "Expand"}, {ScreenMatchMode::Shrink, "Shrink"})
 
     ScaleMode uiScaleMode() const { return _uiScaleMode; }
     void SetUiScaleMode(ScaleMode mode) { _uiScaleMode = mode; }
@@ -38,6 +45,8 @@ private:
     ScreenMatchMode _screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float _match = 0.5f;
     float _scaleFactor = 1.0f;
+
+    static void DeclareFields(FieldList<CanvasScaler>& f);
 };
 
 }  // namespace Engine::UI

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/FieldList.h"
 #include "engine/math/Color.h"
 
 namespace Engine::UI {
@@ -6,6 +7,7 @@ namespace Engine::UI {
 // The colours a selectable tints its target graphic with, one per state,
 // times `colorMultiplier`, reached over `fadeDuration` seconds (0: at once).
 struct ColorBlock {
+    ENGINE_RECORD(ColorBlock)
     Color normalColor = Color::white();
     Color highlightedColor{0.9607843f, 0.9607843f, 0.9607843f, 1.0f};
     Color pressedColor{0.7843137f, 0.7843137f, 0.7843137f, 1.0f};
@@ -16,6 +18,16 @@ struct ColorBlock {
 
     static constexpr ColorBlock defaultColorBlock() { return ColorBlock{}; }
     friend constexpr bool operator==(const ColorBlock&, const ColorBlock&) = default;
+
+    static void DeclareFields(FieldList<ColorBlock>& f) {
+        f.Add("normalColor", &ColorBlock::normalColor)
+            .Add("highlightedColor", &ColorBlock::highlightedColor)
+            .Add("pressedColor", &ColorBlock::pressedColor)
+            .Add("selectedColor", &ColorBlock::selectedColor)
+            .Add("disabledColor", &ColorBlock::disabledColor)
+            .Add("colorMultiplier", &ColorBlock::colorMultiplier)
+            .Add("fadeDuration", &ColorBlock::fadeDuration);
+    }
 };
 
 }  // namespace Engine::UI

@@ -13,6 +13,11 @@
 
 namespace Engine::UI {
 
+void EventSystem::DeclareFields(FieldList<EventSystem>& f) {
+    f.Add("_pixelDragThreshold", &EventSystem::_pixelDragThreshold)
+        .Add("_hoverEnabled", &EventSystem::_hoverEnabled);
+}
+
 namespace {
 std::vector<EventSystem*>& Registry() {
     static std::vector<EventSystem*> systems;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,8 @@ namespace Engine::UI {
 // handler that took the press. With hover on (a mouse), moves without a press
 // send enter and exit too, and a release does not exit.
 class EventSystem : public Behaviour {
+    ENGINE_COMPONENT(EventSystem, Behaviour)
+
 public:
     // The first enabled event system, or null.
     static EventSystem* current();
@@ -73,6 +76,8 @@ private:
     int _pixelDragThreshold = 10;
     bool _hoverEnabled = false;
     int _processing = 0;  // handlers running: pointer data must stay put
+
+    static void DeclareFields(FieldList<EventSystem>& f);
 };
 
 }  // namespace Engine::UI

@@ -3,10 +3,18 @@
 #include <cmath>
 
 #include "engine/core/Time.h"
+#include "engine/render/Material.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/UINode.h"
 
 namespace Engine::UI {
+
+void Graphic::DeclareFields(FieldList<Graphic>& f) {
+    f.Add("_color", &Graphic::_color)
+        .Add("_raycastTarget", &Graphic::_raycastTarget)
+        .Add("_raycastPadding", &Graphic::_raycastPadding)
+        .Add("_material", &Graphic::_material);
+}
 
 void Graphic::SetColor(const Color& c) {
     if (c == _color) return;

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <cstdint>
 #include <memory>
 
@@ -43,6 +44,8 @@ private:
 // rect, carries a colour, a material override and hit-testing settings.
 // Needs a RectTransform (objects made with {.rectTransform = true}).
 class Graphic : public Behaviour {
+    ENGINE_COMPONENT(Graphic, Behaviour)
+
 public:
     Color color() const { return _color; }
     void SetColor(const Color& c);
@@ -135,6 +138,8 @@ private:
     Color _screenMultiplier;
     std::vector<UIVertex> _screenVertices;
     int _depth = -1;
+
+    static void DeclareFields(FieldList<Graphic>& f);
 };
 
 }  // namespace Engine::UI

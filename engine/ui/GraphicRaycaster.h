@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -15,6 +16,8 @@ class Canvas;
 // lies inside every RectMask2D above it, and no canvas group above it turns
 // raycasts off. Graphics of nested canvases belong to those canvases' raycasters.
 class GraphicRaycaster : public Behaviour {
+    ENGINE_COMPONENT(GraphicRaycaster, Behaviour)
+
 public:
     Canvas* canvas() const;
 

@@ -5,6 +5,18 @@
 
 namespace Engine::UI {
 
+void Image::DeclareFields(FieldList<Image>& f) {
+    f.Add("_sprite", &Image::_sprite)
+        .Add("_type", &Image::_type)
+        .Add("_fillMethod", &Image::_fillMethod)
+        .Add("_fillAmount", &Image::_fillAmount)
+        .Add("_fillClockwise", &Image::_fillClockwise)
+        .Add("_fillOrigin", &Image::_fillOrigin)
+        .Add("_preserveAspect", &Image::_preserveAspect)
+        .Add("_fillCenter", &Image::_fillCenter)
+        .Add("_pixelsPerUnitMultiplier", &Image::_pixelsPerUnitMultiplier);
+}
+
 namespace {
 // Interface units per sprite pixel are 1 for a sprite of this density.
 constexpr float kReferencePixelsPerUnit = 100.0f;

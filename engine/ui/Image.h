@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/ui/Graphic.h"
 #include <memory>
 
@@ -9,6 +10,8 @@ namespace Engine::UI {
 // Draws a sprite (or, without one, a quad of its colour) over its rect:
 // stretched, 9-sliced by the sprite's border, or partly filled.
 class Image : public Graphic {
+    ENGINE_COMPONENT(Image, Graphic)
+
 public:
     enum class Type { Simple, Sliced, Filled };
     enum class FillMethod { Horizontal, Vertical, Radial360 };
@@ -16,6 +19,9 @@ public:
     enum class OriginHorizontal { Left = 0, Right = 1 };
     enum class OriginVertical { Bottom = 0, Top = 1 };
     enum class Origin360 { Bottom = 0, Right = 1, Top = 2, Left = 3 };
+    friend ENGINE_ENUM_NAMES(Type, {Type::Simple, "Simple"}, {Type::Sliced, "Sliced"}, {Type::Filled, "Filled"})
+    friend ENGINE_ENUM_NAMES(FillMethod, {FillMethod::Horizontal, "Horizontal"}, {FillMethod::Vertical, "Vertical"},
+                             {FillMethod::Radial360, "Radial360"})
 
     const std::shared_ptr<Sprite>& sprite() const { return _sprite; }
     void SetSprite(std::shared_ptr<Sprite> sprite);
@@ -74,6 +80,8 @@ private:
     bool _preserveAspect = false;
     bool _fillCenter = true;
     float _pixelsPerUnitMultiplier = 1.0f;
+
+    static void DeclareFields(FieldList<Image>& f);
 };
 
 }  // namespace Engine::UI

@@ -4,6 +4,11 @@
 
 namespace Engine::UI {
 
+void RawImage::DeclareFields(FieldList<RawImage>& f) {
+    f.Add("_texture", &RawImage::_texture)
+        .Add("_uvRect", &RawImage::_uvRect);
+}
+
 void RawImage::SetTexture(std::shared_ptr<Texture> texture) {
     if (texture == _texture) return;
     _texture = std::move(texture);

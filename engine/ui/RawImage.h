@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <memory>
 
 #include "engine/math/Rect.h"
@@ -8,6 +9,8 @@ namespace Engine::UI {
 
 // Draws a whole texture, or a part of it chosen by uvRect, over its rect.
 class RawImage : public Graphic {
+    ENGINE_COMPONENT(RawImage, Graphic)
+
 public:
     const std::shared_ptr<Texture>& texture() const { return _texture; }
     void SetTexture(std::shared_ptr<Texture> texture);
@@ -22,6 +25,8 @@ protected:
 private:
     std::shared_ptr<Texture> _texture;
     Rect _uvRect{0.0f, 0.0f, 1.0f, 1.0f};
+
+    static void DeclareFields(FieldList<RawImage>& f);
 };
 
 }  // namespace Engine::UI

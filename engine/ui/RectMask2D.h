@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/RectTransform.h"
 #include "engine/math/Rect.h"
@@ -9,6 +10,8 @@ namespace Engine::UI {
 // rect from reaching those elements. The clip is the screen-aligned bounding
 // box of the rect as placed on screen.
 class RectMask2D final : public Behaviour {
+    ENGINE_COMPONENT(RectMask2D, Behaviour)
+
 public:
     // Screen pixels.
     Rect clipRect() const;

@@ -8,6 +8,14 @@
 
 namespace Engine::UI {
 
+void Selectable::DeclareFields(FieldList<Selectable>& f) {
+    f.Add("_interactable", &Selectable::_interactable)
+        .Add("_transition", &Selectable::_transition)
+        .Add("_colors", &Selectable::_colors)
+        .Add("_targetGraphic", &Selectable::_targetGraphic)
+        .Add("_navigationMode", &Selectable::_navigationMode);
+}
+
 void Selectable::SetInteractable(bool on) {
     if (on == _interactable) return;
     _interactable = on;
@@ -51,7 +59,7 @@ void Selectable::Select() {
 }
 
 void Selectable::Awake() {
-    if (!_targetGraphicSet) _targetGraphic = GetComponent<Graphic>();
+    if (!_targetGraphicSet && !_targetGraphic) _targetGraphic = GetComponent<Graphic>();
 }
 
 void Selectable::OnEnable() {

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/ColorBlock.h"
@@ -18,11 +19,15 @@ class Selectable : public Behaviour,
                    public IPointerUpHandler,
                    public ISelectHandler,
                    public IDeselectHandler {
+    ENGINE_COMPONENT(Selectable, Behaviour)
+
 public:
     enum class Transition { None, ColorTint };
     enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
     // Whether a press selects the control in the event system.
     enum class NavigationMode { None, Automatic };
+    friend ENGINE_ENUM_NAMES(Transition, {Transition::None, "None"}, {Transition::ColorTint, "ColorTint"})
+    friend ENGINE_ENUM_NAMES(NavigationMode, {NavigationMode::None, "None"}, {NavigationMode::Automatic, "Automatic"})
 
     bool interactable() const { return _interactable; }
     void SetInteractable(bool on);
@@ -77,6 +82,8 @@ private:
     bool _hasSelection = false;
     bool _shown = false;
     SelectionState _shownState = SelectionState::Normal;
+
+    static void DeclareFields(FieldList<Selectable>& f);
 };
 
 }  // namespace Engine::UI

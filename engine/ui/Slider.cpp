@@ -7,6 +7,16 @@
 
 namespace Engine::UI {
 
+void Slider::DeclareFields(FieldList<Slider>& f) {
+    f.Add("_fillRect", &Slider::_fillRect)
+        .Add("_handleRect", &Slider::_handleRect)
+        .Add("_direction", &Slider::_direction)
+        .Add("_minValue", &Slider::_minValue)
+        .Add("_maxValue", &Slider::_maxValue)
+        .Add("_wholeNumbers", &Slider::_wholeNumbers)
+        .Add("_value", &Slider::_value);
+}
+
 void Slider::SetFillRect(RectTransform* rect) {
     _fillRect = rect;
     UpdateVisuals();

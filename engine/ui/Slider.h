@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Selectable.h"
@@ -10,8 +11,12 @@ namespace Engine::UI {
 // slider. The fill rect's anchors span from the start to the value and the
 // handle rect's anchors sit at the value, so both follow their parents' size.
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
+    ENGINE_COMPONENT(Slider, Selectable)
+
 public:
     enum class Direction { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
+    friend ENGINE_ENUM_NAMES(Direction, {Direction::LeftToRight, "LeftToRight"}, {Direction::RightToLeft, "RightToLeft"},
+                             {Direction::BottomToTop, "BottomToTop"}, {Direction::TopToBottom, "TopToBottom"})
 
     RectTransform* fillRect() const { return _fillRect.get(); }
     void SetFillRect(RectTransform* rect);
@@ -62,6 +67,8 @@ private:
     float _value = 0.0f;
     Vector2 _offset;
     UIEvent<float> _onValueChanged;
+
+    static void DeclareFields(FieldList<Slider>& f);
 };
 
 }  // namespace Engine::UI

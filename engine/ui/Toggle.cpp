@@ -7,6 +7,13 @@
 
 namespace Engine::UI {
 
+void Toggle::DeclareFields(FieldList<Toggle>& f) {
+    f.Add("_isOn", &Toggle::_isOn)
+        .Add("_graphic", &Toggle::_graphic)
+        .Add("_toggleTransition", &Toggle::_toggleTransition)
+        .Add("_group", &Toggle::_group);
+}
+
 namespace {
 constexpr float kFadeSeconds = 0.1f;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UIEvent.h"
@@ -11,8 +12,11 @@ class ToggleGroup;
 // An on/off control flipped by a tap. Its graphic (a check mark) is shown
 // while on. In a group, turning one toggle on turns the group's others off.
 class Toggle : public Selectable, public IPointerClickHandler {
+    ENGINE_COMPONENT(Toggle, Selectable)
+
 public:
     enum class ToggleTransition { None, Fade };
+    friend ENGINE_ENUM_NAMES(ToggleTransition, {ToggleTransition::None, "None"}, {ToggleTransition::Fade, "Fade"})
 
     bool isOn() const { return _isOn; }
     // Raises onValueChanged when the value changed.
@@ -45,6 +49,8 @@ private:
     ToggleTransition _toggleTransition = ToggleTransition::Fade;
     Ref<ToggleGroup> _group;
     UIEvent<bool> _onValueChanged;
+
+    static void DeclareFields(FieldList<Toggle>& f);
 };
 
 }  // namespace Engine::UI

@@ -6,6 +6,10 @@
 
 namespace Engine::UI {
 
+void ToggleGroup::DeclareFields(FieldList<ToggleGroup>& f) {
+    f.Add("_allowSwitchOff", &ToggleGroup::_allowSwitchOff);
+}
+
 void ToggleGroup::RegisterToggle(Toggle* toggle) {
     if (toggle && std::find(_toggles.begin(), _toggles.end(), toggle) == _toggles.end()) _toggles.push_back(toggle);
 }

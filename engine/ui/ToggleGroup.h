@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/TypeInfo.h"
 #include <vector>
 
 #include "engine/core/Behaviour.h"
@@ -9,6 +10,8 @@ class Toggle;
 
 // Keeps at most one of its toggles on (exactly one unless allowSwitchOff).
 class ToggleGroup : public Behaviour {
+    ENGINE_COMPONENT(ToggleGroup, Behaviour)
+
 public:
     bool allowSwitchOff() const { return _allowSwitchOff; }
     void SetAllowSwitchOff(bool on) { _allowSwitchOff = on; }
@@ -29,6 +32,8 @@ protected:
 private:
     std::vector<Toggle*> _toggles;
     bool _allowSwitchOff = false;
+
+    static void DeclareFields(FieldList<ToggleGroup>& f);
 };
 
 }  // namespace Engine::UI
