@@ -52,12 +52,12 @@ void World::Clear() {
 
 int World::AddStageHook(FrameStage stage, std::function<void()> hook) {
     int token = _nextHookToken++;
-    _hooks.push_back(Hook{token, stage, std::move(hook)});
+    _hooks.push_back(std::make_shared<Hook>(Hook{token, stage, std::move(hook)}));
     return token;
 }
 
 void World::RemoveStageHook(int token) {
-    std::erase_if(_hooks, [token](const Hook& h) { return h.token == token; });
+    std::erase_if(_hooks, [token](const std::shared_ptr<Hook>& h) { return h->token == token; });
 }
 
 GameObject* World::CreateObject(std::string name, GameObject::Options options) {
@@ -245,8 +245,11 @@ void World::SetReceivesAfterUpdates(Component* c, bool on) {
 // --- frame -----------------------------------------------------------------
 
 void World::RunHooks(FrameStage stage) {
-    for (std::size_t i = 0; i < _hooks.size(); ++i)
-        if (_hooks[i].stage == stage) _hooks[i].fn();
+    for (std::size_t i = 0; i < _hooks.size(); ++i) {
+        if (_hooks[i]->stage != stage) continue;
+        std::shared_ptr<Hook> running = _hooks[i];
+        running->fn();
+    }
 }
 
 void World::Step(float unscaledDt) {

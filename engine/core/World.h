@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,9 @@ private:
         FrameStage stage;
         std::function<void()> fn;
     };
-    std::vector<Hook> _hooks;
+    // Shared so that a hook running while hooks are added or removed keeps its
+    // own function alive; the vector may move under it.
+    std::vector<std::shared_ptr<Hook>> _hooks;
     int _nextHookToken = 1;
     bool _needsCompact = false;
     bool _inFrame = false;

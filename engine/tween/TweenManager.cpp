@@ -145,6 +145,12 @@ TweenManager::Handle TweenManager::Allocate(Kind kind, float duration) {
     warm(i) = Warm{};
     warm(i).bornFrame = static_cast<std::uint32_t>(Time::frameCount());
     cold(i).lastStart = 0.0;
+    // Sequences take a step list that an earlier sequence grew, wherever their
+    // slot falls, so a steady stream of sequences allocates nothing.
+    if (kind == Kind::Sequence && cold(i).entries.capacity() == 0 && !_spareEntries.empty()) {
+        cold(i).entries.swap(_spareEntries.back());
+        _spareEntries.pop_back();
+    }
     _active.push_back({&s, i, s.generation});
     ++_liveCount;
     return {i, s.generation};
@@ -192,6 +198,10 @@ void TweenManager::Release(std::uint32_t i) {
     }
     for (auto& cb : c.callbacks) cb.Reset();
     c.entries.clear();
+    if ((s.flags & kSequence) && c.entries.capacity() > 0) {
+        _spareEntries.emplace_back();
+        _spareEntries.back().swap(c.entries);
+    }
     s.callbacks = 0;
     s.flags = 0;
     warm(i).parent = kNone;

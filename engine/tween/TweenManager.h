@@ -191,6 +191,7 @@ private:
 
     std::vector<std::unique_ptr<Page>> _pages;
     std::uint32_t _slotCount = 0;
+    std::vector<std::vector<Entry>> _spareEntries;  // step lists of released sequences, for reuse
     std::vector<std::uint32_t> _free;     // LIFO, so a steady load keeps reusing warm slots
     std::vector<std::uint32_t> _pending;  // dead slots waiting for the outermost call to return
     std::vector<ActiveEntry> _active;     // top-level tweens in creation order

@@ -84,3 +84,22 @@ TEST_F(FrameOrderTest, ResettingTheWorldDropsTweensAndRoutinesOfItsObjects) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameOrderTest, HooksMayAddAndRemoveHooksWhileTheyRun) {
+    std::vector<int> tokens;
+    int runs = 0;
+    int self = 0;
+    self = World::Get().AddStageHook(FrameStage::Update, [&] {
+        ++runs;
+        // Enough additions to move the hook list while this hook is running.
+        for (int i = 0; i < 64; ++i) tokens.push_back(World::Get().AddStageHook(FrameStage::Render, [] {}));
+        World::Get().RemoveStageHook(self);
+    });
+    Frame(3);
+    EXPECT_EQ(runs, 1);
+    for (int t : tokens) World::Get().RemoveStageHook(t);
+}
+
+}  // namespace
