@@ -1,5 +1,7 @@
 #include "engine/render/RenderAssets.h"
 
+#include <nlohmann/json.hpp>
+
 #include <charconv>
 #include <map>
 #include <sstream>
@@ -8,7 +10,9 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
 namespace Engine {
@@ -40,6 +44,104 @@ std::shared_ptr<Texture2D> LoadTexture(const ResourceFile& f) {
     return t;
 }
 
+std::optional<Color> ReadColor(const nlohmann::json& j) {
+    if (j.is_string()) return Color::FromHex(j.get<std::string>());
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        for (const auto& v : j)
+            if (!v.is_number()) return std::nullopt;
+        return Color(j[0].get<float>(), j[1].get<float>(), j[2].get<float>(), j.size() == 4 ? j[3].get<float>() : 1.0f);
+    }
+    return std::nullopt;
+}
+
+std::optional<Vector4> ReadVector(const nlohmann::json& j) {
+    if (!j.is_array() || j.empty() || j.size() > 4) return std::nullopt;
+    float v[4] = {};
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_number()) return std::nullopt;
+        v[i] = j[i].get<float>();
+    }
+    return Vector4(v[0], v[1], v[2], v[3]);
+}
+
+std::shared_ptr<Material> LoadMaterial(const ResourceFile& f) {
+    nlohmann::json j = nlohmann::json::parse(f.data, nullptr, false);
+    if (!j.is_object()) {
+        Log::Error("Material '{}' is not a JSON object", f.path);
+        return nullptr;
+    }
+    std::shared_ptr<Shader> shader;
+    if (auto it = j.find("shader"); it != j.end() && it->is_string()) shader = Shader::Find(it->get<std::string>());
+    else Log::Error("Material '{}' names no shader", f.path);
+    auto m = Material::Create(shader);  // a missing shader draws the error shader
+    auto slash = f.path.rfind('/');
+    m->SetName(slash == std::string::npos ? f.path : f.path.substr(slash + 1));
+    if (auto it = j.find("renderQueue"); it != j.end() && it->is_number_integer()) m->SetRenderQueue(it->get<int>());
+    auto group = [&](const char* key, auto apply) {
+        auto it = j.find(key);
+        if (it == j.end()) return;
+        if (!it->is_object()) {
+            Log::Warning("Material '{}': \"{}\" must be an object", f.path, key);
+            return;
+        }
+        for (auto p = it->begin(); p != it->end(); ++p)
+            if (!apply(p.key(), p.value())) Log::Warning("Material '{}': bad value for {} \"{}\"", f.path, key, p.key());
+    };
+    group("floats", [&](const std::string& k, const nlohmann::json& v) {
+        if (!v.is_number()) return false;
+        m->SetFloat(k, v.get<float>());
+        return true;
+    });
+    group("colors", [&](const std::string& k, const nlohmann::json& v) {
+        auto c = ReadColor(v);
+        if (c) m->SetColor(k, *c);
+        return c.has_value();
+    });
+    group("vectors", [&](const std::string& k, const nlohmann::json& v) {
+        auto x = ReadVector(v);
+        if (x) m->SetVector(k, *x);
+        return x.has_value();
+    });
+    group("textures", [&](const std::string& k, const nlohmann::json& v) {
+        if (!v.is_string()) return false;
+        auto t = Resources::Load<Texture>(v.get<std::string>());
+        if (!t) Log::Warning("Material '{}': texture '{}' not found", f.path, v.get<std::string>());
+        m->SetTexture(k, t);
+        return true;
+    });
+    return m;
+}
+
+std::shared_ptr<Sprite> LoadSprite(const ResourceFile& f) {
+    if (!f.fileName.ends_with(".sprite")) {
+        auto t = LoadTexture(f);
+        return t ? Sprite::Create(t) : nullptr;
+    }
+    nlohmann::json j = nlohmann::json::parse(f.data, nullptr, false);
+    auto texturePath = j.is_object() && j.contains("texture") && j["texture"].is_string() ? j["texture"].get<std::string>() : "";
+    auto texture = texturePath.empty() ? nullptr : Resources::Load<Texture>(texturePath);
+    if (!texture) {
+        Log::Error("Sprite '{}' has no texture", f.path);
+        return nullptr;
+    }
+    Rect rect(0, 0, static_cast<float>(texture->width()), static_cast<float>(texture->height()));
+    if (auto r = j.contains("rect") ? ReadVector(j["rect"]) : std::nullopt) rect = Rect(r->x, r->y, r->z, r->w);
+    Vector2 pivot(0.5f, 0.5f);
+    if (auto p = j.contains("pivot") ? ReadVector(j["pivot"]) : std::nullopt) pivot = Vector2(p->x, p->y);
+    Vector4 border = Vector4::zero();
+    if (auto b = j.contains("border") ? ReadVector(j["border"]) : std::nullopt) border = *b;
+    float ppu = j.contains("pixelsPerUnit") && j["pixelsPerUnit"].is_number() ? j["pixelsPerUnit"].get<float>() : 100.0f;
+    try {
+        auto s = Sprite::Create(texture, rect, pivot, ppu, border);
+        auto slash = f.path.rfind('/');
+        s->SetName(slash == std::string::npos ? f.path : f.path.substr(slash + 1));
+        return s;
+    } catch (const std::invalid_argument& e) {
+        Log::Error("Sprite '{}': {}", f.path, e.what());
+        return nullptr;
+    }
+}
+
 bool ParseFloats(std::istringstream& in, float* out, int n) {
     for (int i = 0; i < n; ++i)
         if (!(in >> out[i])) return i >= 2;  // a missing w or third uv coordinate is fine
@@ -56,6 +158,10 @@ void RenderAssets::RegisterLoaders() {
     const std::vector<std::string> images{".png", ".jpg", ".jpeg", ".tga", ".bmp"};
     Resources::RegisterLoader<Texture2D>(images, LoadTexture);
     Resources::RegisterLoader<Texture>(images, [](const ResourceFile& f) -> std::shared_ptr<Texture> { return LoadTexture(f); });
+    Resources::RegisterLoader<Material>({".mat"}, LoadMaterial);
+    std::vector<std::string> spriteFiles{".sprite"};
+    spriteFiles.insert(spriteFiles.end(), images.begin(), images.end());
+    Resources::RegisterLoader<Sprite>(spriteFiles, LoadSprite);
     Resources::RegisterLoader<Mesh>({".obj"}, [](const ResourceFile& f) {
         auto slash = f.path.rfind('/');
         return ParseObj(f.data, slash == std::string::npos ? f.path : f.path.substr(slash + 1));

@@ -11,8 +11,14 @@ namespace Engine {
 //   Shader    "Shaders/Unlit"  <- Unlit.glsl, or Unlit.vert with Unlit.frag
 //   Texture2D (and Texture) "Textures/Wood" <- .png, .jpg, .tga, .bmp
 //   Mesh      "Models/Kawara"  <- .obj (converted to the left-handed axes:
-//             x is mirrored and faces re-wound, so a model exported facing
-//             -z still faces the default camera)
+//             x is mirrored and faces re-wound, so the model keeps its look)
+//   Material  "Materials/Tile" <- .mat, JSON:
+//             {"shader": "Shaders/Lit", "renderQueue": 3000,
+//              "floats": {"_Glossiness": 16}, "colors": {"_Color": [1, 0, 0, 1] or "#FF0000"},
+//              "vectors": {"_MainTex_ST": [2, 2, 0, 0]}, "textures": {"_MainTex": "Textures/Wood"}}
+//   Sprite    "UI/Button"      <- .sprite, JSON {"texture": "UI/Atlas", "rect": [x, y, w, h],
+//             "pivot": [0.5, 0.5], "border": [l, b, r, t], "pixelsPerUnit": 100},
+//             or an image file (the whole texture)
 // Idempotent; cameras, the window backend and Shader::Find call it.
 class RenderAssets {
 public:

@@ -113,7 +113,10 @@ TEST(MeshTest, ClearKeepsTheVertexLayoutForTheNextFill) {
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/render/Material.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/Shader.h"
+#include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
 namespace {
@@ -149,6 +152,16 @@ TEST(RenderAssetsTest, TexturesAndMeshesLoadThroughTheResourceStore) {
         std::fputs("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", f);
         std::fclose(f);
     }
+    auto write = [&](const char* name, const char* text) {
+        FILE* f = std::fopen((dir / name).string().c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    };
+    write("Red.mat", R"({"shader": "Shaders/Lit", "renderQueue": 2100, "floats": {"_Glossiness": 8},
+        "colors": {"_Color": "#FF0000", "_Tint": [0, 0.5, 1]}, "vectors": {"_MainTex_ST": [2, 2]},
+        "textures": {"_MainTex": "Textures/Check"}})");
+    write("Cell.sprite", R"({"texture": "Textures/Check", "rect": [1, 0, 1, 2], "border": [0, 0, 0, 1]})");
     ASSERT_TRUE(Resources::Mount(dir.string()));
     auto t = Resources::Load<Texture2D>("Textures/Check");
     ASSERT_NE(t, nullptr);
@@ -160,6 +173,21 @@ TEST(RenderAssetsTest, TexturesAndMeshesLoadThroughTheResourceStore) {
     auto mesh = Resources::Load<Mesh>("Tri");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->triangles().size(), 3u);
+    auto mat = Resources::Load<Material>("Red");
+    ASSERT_NE(mat, nullptr);
+    EXPECT_EQ(mat->shader(), Shader::Find("Shaders/Lit"));
+    EXPECT_EQ(mat->renderQueue(), 2100);
+    EXPECT_EQ(mat->color(), Color::red());
+    EXPECT_EQ(mat->GetColor("_Tint"), Color(0, 0.5f, 1, 1));
+    EXPECT_FLOAT_EQ(mat->GetFloat("_Glossiness"), 8.0f);
+    EXPECT_EQ(mat->GetVector("_MainTex_ST"), Vector4(2, 2, 0, 0));
+    EXPECT_EQ(mat->mainTexture(), Resources::Load<Texture>("Textures/Check"));
+    auto sprite = Resources::Load<Sprite>("Cell");
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->rect(), Rect(1, 0, 1, 2));
+    EXPECT_EQ(sprite->border(), Vector4(0, 0, 0, 1));
+    EXPECT_EQ(sprite->uvRect(), Rect(0.5f, 0, 0.5f, 1));
+    ASSERT_NE(Resources::Load<Sprite>("Textures/Check"), nullptr);  // a plain image is a whole-texture sprite
     Resources::Unmount(dir.string());
     std::filesystem::remove_all(dir);
 }
