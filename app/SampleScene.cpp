@@ -7,6 +7,9 @@
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/routine/Routines.h"
+#include "engine/routine/WaitForSeconds.h"
+#include "engine/tween/TransformTweens.h"
 
 namespace Sample {
 
@@ -33,7 +36,19 @@ protected:
         auto* block = Engine::GameObject::Create("Block");
         block->transform()->SetParent(transform(), false);
         block->transform()->SetLocalPosition(Engine::Vector3(Engine::Random::Range(-1.0f, 1.0f), 2.0f, 0.0f));
+        Engine::DOLocalMoveY(block->transform(), 0.0f, 0.5f).SetEase(Engine::Ease::OutBounce);
+        Engine::Routines::Start(this, Expire(block));
         Engine::Log::Info("press {} at frame {}", presses, Engine::Time::frameCount());
+    }
+
+    // A block lasts two seconds of game time, then goes.
+    static Engine::Routine Expire(Engine::GameObject* block) {
+        Engine::Ref<Engine::GameObject> ref = block;
+        co_await Engine::WaitForSeconds(2.0f);
+        if (ref) {
+            Engine::Log::Info("block expired at frame {}", Engine::Time::frameCount());
+            Engine::Object::Destroy(ref.get());
+        }
     }
 };
 

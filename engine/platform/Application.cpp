@@ -23,7 +23,7 @@ bool Application::RunFrame() {
     }
     World::Get().Step(_backend->FrameDelta());
     _backend->EndFrame();
-    return !_quitRequested;
+    return true;
 }
 
 long Application::Run(long maxFrames) {

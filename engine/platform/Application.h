@@ -13,10 +13,11 @@ public:
     explicit Application(std::unique_ptr<FrameBackend> backend);
     ~Application();
 
-    // One frame: platform events, the world's stages, presentation.
-    // False once the application should stop.
+    // One frame: platform events, the world's stages, presentation. False when
+    // no frame ran because the application was asked to stop.
     bool RunFrame();
-    // Frames until quit (or `maxFrames` when not negative). Returns the frames run.
+    // Frames until quit (or `maxFrames` when not negative), the frame that asked
+    // to quit included. Returns the frames run.
     long Run(long maxFrames = -1);
 
     FrameBackend& backend() { return *_backend; }
