@@ -226,7 +226,9 @@ const std::vector<DrawBatch>& Canvas::drawBatches() {
         if (RefreshGraphic(e)) changed = true;
         if (!changed) {
             const EntryKey& k = _lastKeys[i];
-            if (k.id != e.graphic->id() || k.clipped != e.clipped || (e.clipped && k.clip != e.clip)) changed = true;
+            if (k.id != e.graphic->id() || k.culled != e.graphic->_canvasRenderer.cull() || k.clipped != e.clipped ||
+                (e.clipped && k.clip != e.clip))
+                changed = true;
         }
     }
     if (changed) AssembleBatches();
@@ -240,7 +242,7 @@ void Canvas::AssembleBatches() {
     DrawBatch* current = nullptr;
     for (const Entry& e : _entries) {
         Graphic* g = e.graphic;
-        _lastKeys.push_back(EntryKey{g->id(), e.clipped, e.clip});
+        _lastKeys.push_back(EntryKey{g->id(), g->_canvasRenderer.cull(), e.clipped, e.clip});
         if (g->_canvasRenderer.cull() || g->_screenVertices.empty() || g->_mesh.indices().empty()) continue;
         const Texture* texture = g->mainTexture();
         const Material* material = g->material().get();

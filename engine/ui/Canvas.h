@@ -33,6 +33,16 @@ ENGINE_ENUM_NAMES(RenderMode, {RenderMode::ScreenSpaceOverlay, "ScreenSpaceOverl
 // produce one list of draw batches in hierarchy order (drawBatches()). Nested
 // canvases that do not override sorting are drawn inline with their parent's
 // list. GetCanvasesInDrawOrder() gives those lists' owners back to front.
+//
+// For the renderer, each frame: take GetCanvasesInDrawOrder(); draw a
+// ScreenSpaceCamera canvas in its camera's turn (after that camera's scene,
+// before the next camera of its stack) and the overlay canvases after every
+// camera, over the whole screen. Draw each batch in order with an orthographic
+// projection over screen pixels (0..width, 0..height, y up), alpha blending,
+// no depth test or write and no face culling, sampling `texture` (white when
+// null) times the vertex colour through `material` (the default interface
+// material when null), scissored to `clipRect` when `clipped`. Vertex colours
+// may exceed 1 (a colour multiplier above 1); clamp after multiplying.
 class Canvas final : public Behaviour {
     ENGINE_COMPONENT(Canvas, Behaviour)
 
@@ -101,6 +111,7 @@ private:
     };
     struct EntryKey {
         ObjectId id;
+        bool culled;
         bool clipped;
         Rect clip;
     };

@@ -152,6 +152,9 @@ TEST_F(CanvasTest, RebuildRegeneratesOnlyChangedGraphicsAndSkipsAnUnchangedCanva
     // Deactivating one drops it from the list.
     g[0]->gameObject()->SetActive(false);
     EXPECT_EQ(canvas->drawBatches()[0].vertices.size(), 8u);
+    // A culled one too, though nothing else about it changed.
+    g[1]->canvasRenderer().SetCull(true);
+    EXPECT_EQ(canvas->drawBatches()[0].vertices.size(), 4u);
 }
 
 TEST_F(CanvasTest, BatchesSplitOnMaterialAndClipAndKeepHierarchyOrder) {
