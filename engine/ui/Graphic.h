@@ -103,7 +103,8 @@ protected:
     // one quad over the rect in the graphic's colour.
     virtual void OnPopulateMesh(VertexHelper& vh);
 
-    // Subclasses that override these call the base: they list the graphic for drawing.
+    // Subclasses that override these call the base: they list the graphic for
+    // drawing and run its colour fades.
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;

@@ -63,7 +63,9 @@ protected:
     void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
-    // Picks up state changes nothing announces (a canvas group turning off interaction).
+    // Picks up state changes nothing announces (a canvas group turning off
+    // interaction). Subclasses that override Awake, OnEnable, OnDisable or
+    // Update call the base's.
     void Update() override;
 
     // Shows `state`; `instant` skips the fade.
