@@ -19,8 +19,10 @@ enum class RenderPassEvent {
     AfterRendering = 1000,
 };
 
-// Extra textures a pass reads; the renderer makes them before the pass runs
-// and offers them as _CameraDepthTexture and _CameraNormalsTexture.
+// Extra textures a pass reads; the renderer makes them (from what the camera
+// has drawn so far) before the pass runs and offers them as the globals
+// _CameraDepthTexture (depth 0..1 in red) and _CameraNormalsTexture (view-space
+// normals of opaque objects as n * 0.5 + 0.5; 0 where nothing was drawn).
 enum class RenderPassInput { None = 0, Depth = 1, Normal = 2, Color = 4 };
 inline RenderPassInput operator|(RenderPassInput a, RenderPassInput b) {
     return static_cast<RenderPassInput>(static_cast<int>(a) | static_cast<int>(b));

@@ -21,7 +21,30 @@ std::vector<PoolEntry>& Pool() {
     static std::vector<PoolEntry> pool;
     return pool;
 }
+// Samples the depth attachment of a render texture it does not own.
+class DepthView final : public Texture {
+public:
+    DepthView(std::weak_ptr<RenderTexture> owner, int w, int h) : _owner(std::move(owner)) {
+        _width = w;
+        _height = h;
+        _name = "Depth";
+    }
+    unsigned int GetNativeTexture() override {
+        auto owner = _owner.lock();
+        return owner ? owner->GetNativeDepthTexture() : 0;
+    }
+
+private:
+    std::weak_ptr<RenderTexture> _owner;
+};
+
 }  // namespace
+
+std::shared_ptr<Texture> RenderTexture::depthTexture() {
+    if (_depthBits == 0) return nullptr;
+    if (!_depthView) _depthView = std::make_shared<DepthView>(weak_from_this(), _width, _height);
+    return _depthView;
+}
 
 std::shared_ptr<RenderTexture> RenderTexture::Create(int width, int height, int depthBits) {
     if (width <= 0 || height <= 0) throw std::invalid_argument("RenderTexture size must be positive");

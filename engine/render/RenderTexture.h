@@ -11,7 +11,7 @@ namespace Engine {
 // texture (24 bits) that shaders can sample. Cameras draw into it and
 // materials sample it like any texture. Headless it keeps its size and
 // settings and has no pixels.
-class RenderTexture final : public Texture {
+class RenderTexture final : public Texture, public std::enable_shared_from_this<RenderTexture> {
 public:
     // Throws std::invalid_argument for a non-positive size; depthBits is 0
     // (no depth buffer) or 16, 24 or 32 (all made as 24-bit).
@@ -37,6 +37,9 @@ public:
 
     unsigned int GetNativeTexture() override;
     unsigned int GetNativeDepthTexture();
+    // The depth buffer as a texture materials can sample (depth 0..1 in red);
+    // null for a target without depth.
+    std::shared_ptr<Texture> depthTexture();
     // Renderer side: the framebuffer to draw into, made if needed; 0 headless.
     unsigned int framebuffer();
 
@@ -52,6 +55,7 @@ private:
     int _depthBits = 0;
     unsigned int _fbo = 0, _color = 0, _depth = 0;
     std::uint64_t _epoch = 0;
+    std::shared_ptr<Texture> _depthView;
 };
 
 using RenderTexturePtr = std::shared_ptr<RenderTexture>;

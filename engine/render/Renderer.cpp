@@ -249,9 +249,48 @@ const Material* DefaultParticleMaterial() {
     State& s = S();
     if (!s.particleMaterialTried) {
         s.particleMaterialTried = true;
-        if (auto shader = Shader::Find("Shaders/Particle")) s.particleMaterial = Material::Create(shader);
+        if (auto shader = Shader::Find("Shaders/Particle")) {
+            s.particleMaterial = Material::Create(shader);
+            // A soft round spot, so that untextured particles are not squares.
+            const int n = 32;
+            auto spot = Texture2D::Create(n, n);
+            for (int y = 0; y < n; ++y)
+                for (int x = 0; x < n; ++x) {
+                    float dx = (x + 0.5f) / n * 2.0f - 1.0f, dy = (y + 0.5f) / n * 2.0f - 1.0f;
+                    float a = std::clamp(1.0f - std::sqrt(dx * dx + dy * dy), 0.0f, 1.0f);
+                    spot->SetPixel(x, y, Color(1, 1, 1, a * a * (3.0f - 2.0f * a)));
+                }
+            spot->SetName("Default-Particle");
+            spot->SetWrapMode(TextureWrapMode::Clamp);
+            s.particleMaterial->SetMainTexture(spot);
+        }
     }
     return s.particleMaterial.get();
+}
+
+const std::shared_ptr<Material>& NormalsMaterial() {
+    static std::shared_ptr<Material> m = Material::Create(Shader::FromCombinedSource("Hidden/CameraNormals", R"(
+uniform mat4 _ObjectToWorld;
+uniform mat4 _WorldToObject;
+uniform mat4 _ViewMatrix;
+uniform mat4 _ViewProjection;
+#ifdef VERTEX
+in vec3 a_Position;
+in vec3 a_Normal;
+out vec3 v_normal;
+void main() {
+    vec3 world = (transpose(_WorldToObject) * vec4(a_Normal, 0.0)).xyz;
+    v_normal = mat3(_ViewMatrix) * world;
+    gl_Position = _ViewProjection * _ObjectToWorld * vec4(a_Position, 1.0);
+}
+#endif
+#ifdef FRAGMENT
+in vec3 v_normal;
+out vec4 fragColor;
+void main() { fragColor = vec4(normalize(v_normal) * 0.5 + 0.5, 1.0); }
+#endif
+)"));
+    return m;
 }
 
 struct DrawItem {
@@ -471,9 +510,37 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
             if (!gl || !BindTarget(target)) return;
             Viewport(cam.rect(), *target);
         };
+        // Depth and normals are made once per camera, when a pass first asks.
+        std::shared_ptr<RenderTexture> depthCopy, normals;
+        auto prepareInputs = [&](RenderPassInput input) {
+            if (!gl) return;
+            if (HasInput(input, RenderPassInput::Depth) && !depthCopy && target->depth() > 0) {
+                depthCopy = RenderTexture::GetTemporary(target->width(), target->height(), 24, FilterMode::Point);
+                if (GLuint to = depthCopy->framebuffer()) {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, target->framebuffer());
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, to);
+                    glBlitFramebuffer(0, 0, target->width(), target->height(), 0, 0, target->width(), target->height(),
+                                      GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+                }
+                Shader::SetGlobalTexture("_CameraDepthTexture", depthCopy->depthTexture());
+            }
+            if (HasInput(input, RenderPassInput::Normal) && !normals) {
+                normals = RenderTexture::GetTemporary(target->width(), target->height(), 24, FilterMode::Point);
+                if (BindTarget(normals.get())) {
+                    Viewport(cam.rect(), *normals);
+                    glEnable(GL_SCISSOR_TEST);
+                    ClearTarget(true, true, Color::clear());
+                    for (const DrawItem& it : items)
+                        if (it.queue < 2500) DrawMesh(*it.mesh, it.subMesh, it.model, NormalsMaterial().get());
+                }
+                Shader::SetGlobalTexture("_CameraNormalsTexture", normals);
+            }
+            bindCamera();
+        };
         std::size_t next = 0;
         auto runPasses = [&](int upTo) {
             while (next < passes.size() && static_cast<int>(passes[next]->renderPassEvent()) <= upTo) {
+                prepareInputs(passes[next]->input());
                 passes[next++]->Execute(context, data);
                 bindCamera();
             }
@@ -499,6 +566,14 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
         runPasses(static_cast<int>(RenderPassEvent::BeforeRenderingTransparents));
         if (gl) DrawItems(items, true);
         runPasses(static_cast<int>(RenderPassEvent::AfterRendering) + 1);
+        if (depthCopy) {
+            Shader::ClearGlobal("_CameraDepthTexture");
+            RenderTexture::ReleaseTemporary(depthCopy);
+        }
+        if (normals) {
+            Shader::ClearGlobal("_CameraNormalsTexture");
+            RenderTexture::ReleaseTemporary(normals);
+        }
     }
 }
 

@@ -348,3 +348,57 @@ public:
     void TearDown() override { g_backend.reset(); }
 };
 const auto* const g_closeWindow = ::testing::AddGlobalTestEnvironment(new CloseWindow);
+
+namespace {
+
+// Shows one of the camera's extra textures in place of its picture.
+class ShowInputPass : public RenderPass {
+public:
+    std::string global;
+    std::shared_ptr<Material> material;
+    explicit ShowInputPass(std::string name) : global(std::move(name)) {
+        ConfigureInput(RenderPassInput::Depth | RenderPassInput::Normal);
+        material = Material::Create(Shader::FromCombinedSource("Test/Show", "#pragma cull off\n"
+            "#ifdef VERTEX\nin vec3 a_Position;\nin vec2 a_TexCoord;\nout vec2 uv;\n"
+            "void main() { uv = a_TexCoord; gl_Position = vec4(a_Position.xy, 0.0, 1.0); }\n#endif\n"
+            "#ifdef FRAGMENT\nuniform sampler2D " + global + ";\nin vec2 uv;\nout vec4 fragColor;\n"
+            "void main() { fragColor = vec4(texture(" + global + ", uv).rgb, 1.0); }\n#endif\n"));
+    }
+    void Execute(RenderContext& context, const RenderingData&) override {
+        CommandBuffer cmd;
+        cmd.Blit(RenderTargetIdentifier::CameraTarget(), RenderTargetIdentifier::CameraTarget(), material);
+        context.ExecuteCommandBuffer(cmd);
+    }
+};
+
+class ShowInputFeature : public RendererFeature {
+public:
+    ShowInputPass pass;
+    explicit ShowInputFeature(std::string name) : pass(std::move(name)) {}
+    void AddRenderPasses(RenderPassQueue& queue, const RenderingData&) override { queue.EnqueuePass(&pass); }
+};
+
+TEST_F(GLTest, PassesAskingForDepthAndNormalsGetThem) {
+    auto target = RenderTexture::Create(32, 32, 24);
+    Camera* cam = MakeCamera({0, 0, -3}, Color::black());
+    cam->SetTargetTexture(target);
+    MakeCube(Vector3::zero(), Lit(Color::white()));
+
+    Renderer::AddRendererFeature(std::make_shared<ShowInputFeature>("_CameraNormalsTexture"));
+    Renderer::RenderCamera(*cam);
+    // The face seen head-on has the view-space normal (0, 0, -1).
+    Color32 n = target->ReadPixel(16, 16);
+    EXPECT_NEAR(n.r, 128, 2);
+    EXPECT_NEAR(n.g, 128, 2);
+    EXPECT_EQ(n.b, 0);
+    EXPECT_EQ(target->ReadPixel(0, 0), Color32(0, 0, 0, 255));
+    EXPECT_EQ(Shader::FindGlobal("_CameraNormalsTexture"), nullptr);  // only while the camera draws
+
+    Renderer::ClearRendererFeatures();
+    Renderer::AddRendererFeature(std::make_shared<ShowInputFeature>("_CameraDepthTexture"));
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(target->ReadPixel(0, 0).r, 255);  // nothing drawn: the far plane
+    EXPECT_LT(target->ReadPixel(16, 16).r, 250);
+}
+
+}  // namespace
