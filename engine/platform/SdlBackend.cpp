@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
+#include "engine/platform/CommandLine.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderAssets.h"
@@ -66,6 +67,27 @@ std::optional<std::pair<int, int>> SdlBackendOptions::ParseWindowSize(std::strin
     int w = number(text.substr(0, x)), h = number(text.substr(x + 1));
     if (w <= 0 || h <= 0) return std::nullopt;
     return std::make_pair(w, h);
+}
+
+void SdlBackendOptions::DeclareFlags(CommandLine& flags) {
+    flags.Declare("window", true, "window size in pixels, WxH (default 540x1170)");
+    flags.Declare("fullscreen", false, "fill the screen");
+    flags.Declare("offscreen", false, "render without a visible window (Mesa off-screen)");
+    flags.Declare("safe-area", false, "simulate a phone's notch and home bar");
+}
+
+SdlBackendOptions SdlBackendOptions::FromFlags(const CommandLine& flags) {
+    SdlBackendOptions o;
+    if (auto size = flags.Value("window")) {
+        auto wh = ParseWindowSize(*size);
+        if (!wh) throw std::invalid_argument("--window wants WIDTHxHEIGHT, got '" + *size + "'");
+        o.width = wh->first;
+        o.height = wh->second;
+    }
+    o.fullscreen = flags.Has("fullscreen");
+    o.offscreen = flags.Has("offscreen");
+    o.simulateSafeArea = flags.Has("safe-area");
+    return o;
 }
 
 SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {

@@ -12,6 +12,8 @@ union SDL_Event;
 
 namespace Engine {
 
+class CommandLine;
+
 struct SdlBackendOptions {
     std::string title = "Vornik";
     int width = 540;   // window size in pixels (portrait phone by default)
@@ -28,6 +30,10 @@ struct SdlBackendOptions {
 
     // Reads "WxH" (e.g. "540x1170"); nullopt for anything else.
     static std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
+    // --window WxH, --fullscreen, --offscreen and --safe-area on a program's flags.
+    static void DeclareFlags(CommandLine& flags);
+    // Options from parsed flags; throws std::invalid_argument naming a bad --window value.
+    static SdlBackendOptions FromFlags(const CommandLine& flags);
 };
 
 // A window with a GL 3.3 core context: mouse, touch and keys go to Input,

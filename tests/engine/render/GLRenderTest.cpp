@@ -12,6 +12,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/CommandLine.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Camera.h"
@@ -321,6 +322,24 @@ TEST(WindowOptionsTest, WindowSizeTextIsWidthByHeight) {
     EXPECT_EQ(SdlBackendOptions::ParseWindowSize("720X1280"), std::make_pair(720, 1280));
     for (const char* bad : {"", "540", "x1170", "540x", "0x100", "-5x100", "12ax100", "999999x10"})
         EXPECT_FALSE(SdlBackendOptions::ParseWindowSize(bad).has_value()) << bad;
+}
+
+TEST(WindowOptionsTest, FlagsFillTheOptions) {
+    CommandLine flags;
+    SdlBackendOptions::DeclareFlags(flags);
+    const char* argv[] = {"game", "--window", "720x1560", "--safe-area", "--offscreen"};
+    flags.Parse(5, argv);
+    SdlBackendOptions o = SdlBackendOptions::FromFlags(flags);
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1560);
+    EXPECT_TRUE(o.simulateSafeArea);
+    EXPECT_TRUE(o.offscreen);
+    EXPECT_FALSE(o.fullscreen);
+    CommandLine bad;
+    SdlBackendOptions::DeclareFlags(bad);
+    const char* badArgv[] = {"game", "--window", "big"};
+    bad.Parse(3, badArgv);
+    EXPECT_THROW(SdlBackendOptions::FromFlags(bad), std::invalid_argument);
 }
 
 TEST(WindowOptionsTest, SimulatedSafeAreaKeepsClearOfNotchAndBar) {
