@@ -25,6 +25,22 @@ std::shared_ptr<Mesh> Mesh::Create(std::string name) {
     return m;
 }
 
+std::shared_ptr<Mesh> Mesh::Clone() const {
+    std::shared_ptr<Mesh> m(new Mesh());
+    m->_name = _name;
+    m->_vertices = _vertices;
+    m->_normals = _normals;
+    m->_uv = _uv;
+    m->_colors = _colors;
+    m->_subMeshes = _subMeshes;
+    m->_bounds = _bounds;
+    m->_dynamic = _dynamic;
+    m->_keepNormals = _keepNormals;
+    m->_keepUv = _keepUv;
+    m->_keepColors = _keepColors;
+    return m;
+}
+
 Mesh::~Mesh() { ReleaseGpu(); }
 
 void Mesh::ReleaseGpu() {

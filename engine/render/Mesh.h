@@ -26,6 +26,9 @@ public:
     static std::shared_ptr<Mesh> CreateQuad(float size = 1.0f);  // in the xy plane, facing -z
     static std::shared_ptr<Mesh> CreateSphere(float radius = 0.5f, int segments = 24);
 
+    // A separate copy of the data (the GPU copy is made again on first draw).
+    std::shared_ptr<Mesh> Clone() const;
+
     ~Mesh();
     Mesh(const Mesh&) = delete;
     Mesh& operator=(const Mesh&) = delete;

@@ -3,7 +3,15 @@
 namespace Engine {
 
 const std::shared_ptr<Mesh>& MeshFilter::mesh() {
-    if (!_mesh) _mesh = Mesh::Create(gameObject() ? gameObject()->name() + " Instance" : "Mesh");
+    if (!_ownsMesh) {
+        if (_mesh) {
+            _mesh = _mesh->Clone();
+            _mesh->SetName(_mesh->name() + " Instance");
+        } else {
+            _mesh = Mesh::Create(gameObject() ? gameObject()->name() + " Instance" : "Mesh");
+        }
+        _ownsMesh = true;
+    }
     return _mesh;
 }
 

@@ -10,16 +10,24 @@ namespace Engine {
 class MeshFilter : public Component {
 public:
     const std::shared_ptr<Mesh>& sharedMesh() const { return _mesh; }
-    void SetSharedMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
-    // The mesh to edit; made (empty) when there is none yet.
+    void SetSharedMesh(std::shared_ptr<Mesh> mesh) {
+        _mesh = std::move(mesh);
+        _ownsMesh = false;
+    }
+    // This object's own mesh to edit: on first use a copy of the shared mesh
+    // (others using it are left alone), or a new empty mesh when there is none.
     const std::shared_ptr<Mesh>& mesh();
-    void SetMesh(std::shared_ptr<Mesh> mesh) { _mesh = std::move(mesh); }
+    void SetMesh(std::shared_ptr<Mesh> mesh) {
+        _mesh = std::move(mesh);
+        _ownsMesh = true;
+    }
 
 protected:
     bool WantsUpdates() const override { return false; }
 
 private:
     std::shared_ptr<Mesh> _mesh;
+    bool _ownsMesh = false;
 };
 
 }  // namespace Engine

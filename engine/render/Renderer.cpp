@@ -85,7 +85,8 @@ void SetView(Camera& cam, int width, int height) {
     v.pointCount = 0;
     bool haveMain = false;
     for (Light* l : Light::activeLights()) {
-        if (!(cam.cullingMask() & (1 << l->gameObject()->layer()))) continue;
+        const int layer = l->gameObject()->layer();
+        if (layer < 0 || layer >= 32 || !(cam.cullingMask() & (1 << layer))) continue;
         Color c = l->color() * l->intensity();
         if (l->type() == LightType::Directional) {
             if (haveMain) continue;
@@ -302,6 +303,8 @@ struct DrawItem {
     float distance;
 };
 
+bool LayerInMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
+
 // Inside or touching the view volume (planes of the clip-space box).
 bool InFrustum(const Matrix4x4& vp, const Bounds& b) {
     const Vector4 r0 = vp.GetRow(0), r1 = vp.GetRow(1), r2 = vp.GetRow(2), r3 = vp.GetRow(3);
@@ -320,7 +323,7 @@ void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
     const int mask = cam.cullingMask();
     for (MeshRenderer* r : MeshRenderer::activeRenderers()) {
         GameObject* o = r->gameObject();
-        if (!(mask & (1 << o->layer()))) continue;
+        if (!LayerInMask(mask, o->layer())) continue;
         MeshFilter* f = r->meshFilter();
         if (!f || !f->sharedMesh() || f->sharedMesh()->vertexCount() == 0) continue;
         Bounds world = r->bounds();
@@ -334,7 +337,7 @@ void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
         }
     }
     for (ParticleSystem* p : ParticleSystem::activeSystems()) {
-        if (p->particleCount() == 0 || !(mask & (1 << p->gameObject()->layer()))) continue;
+        if (p->particleCount() == 0 || !LayerInMask(mask, p->gameObject()->layer())) continue;
         const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
         Mesh& mesh = *p->BuildBillboards(cam);
         float dist = (p->transform()->position() - eye).sqrMagnitude();
@@ -597,7 +600,12 @@ void Renderer::RenderFrame() {
 
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
     const bool gl = GraphicsDevice::available();
-    if (gl && BindTarget(scene)) ClearTarget(true, true, Color::black());  // where no camera draws
+    // Black where no camera draws, unless the first screen camera fills it all.
+    auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
+    const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&
+                         ((*firstScreen)->clearFlags() == CameraClearFlags::SolidColor ||
+                          (*firstScreen)->clearFlags() == CameraClearFlags::Skybox);
+    if (gl && !covered && BindTarget(scene)) ClearTarget(true, true, Color::black());
     for (Camera* c : cameras) RenderStack(*c, c->targetTexture() ? c->targetTexture().get() : scene);
 
     if (gl) {

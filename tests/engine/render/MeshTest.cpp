@@ -193,3 +193,25 @@ TEST(RenderAssetsTest, TexturesAndMeshesLoadThroughTheResourceStore) {
 }
 
 }  // namespace
+
+#include "engine/core/World.h"
+#include "engine/render/MeshFilter.h"
+
+namespace {
+
+TEST(MeshFilterTest, EditingTheMeshLeavesOtherUsersOfTheSharedOneAlone) {
+    auto shared = Mesh::CreateQuad();
+    auto* a = GameObject::Create("a")->AddComponent<MeshFilter>();
+    auto* b = GameObject::Create("b")->AddComponent<MeshFilter>();
+    a->SetSharedMesh(shared);
+    b->SetSharedMesh(shared);
+    a->mesh()->SetColors(std::vector<Color>(4, Color::red()));
+    EXPECT_EQ(a->mesh(), a->sharedMesh());  // copied once, then kept
+    EXPECT_NE(a->sharedMesh(), shared);
+    EXPECT_EQ(a->mesh()->vertexCount(), 4);
+    EXPECT_TRUE(shared->colors().empty());
+    EXPECT_EQ(b->sharedMesh(), shared);
+    World::Reset();
+}
+
+}  // namespace
