@@ -384,6 +384,7 @@ template <class F> bool Guarded(Builder& builder, const std::string& fileName, F
 
 GameObject* TemplateReader::Read(std::string_view text, const std::string& fileName, const std::string& contentPath,
                                  const std::string& defaultName) {
+    RegisterEngineTypes();
     InProgressGuard guard(contentPath);
     Builder builder(text, fileName, false);
     GameObject* root = nullptr;
@@ -397,6 +398,7 @@ GameObject* TemplateReader::Read(std::string_view text, const std::string& fileN
 
 bool TemplateReader::ReadScene(std::string_view text, const std::string& fileName, const std::string& contentPath,
                                std::vector<GameObject*>& roots) {
+    RegisterEngineTypes();
     InProgressGuard guard(contentPath);
     Builder builder(text, fileName, true);
     if (!Guarded(builder, fileName, [&] {
