@@ -87,6 +87,7 @@ private:
     bool _isTemplate = false;
     int _layer = 0;
     int _scene = 0;  // meaningful on roots only
+    std::size_t _listIndex = 0;  // place in the world's object list
 };
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/core/Behaviour.h"
+#include "engine/core/ObjectTable.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
@@ -63,13 +64,10 @@ void World::RemoveStageHook(int token) {
 GameObject* World::CreateObject(std::string name, GameObject::Options options) {
     auto* o = new GameObject(std::move(name), options);
     o->_activeSelf = o->_activeInHierarchy = options.active;
-    if (options.asTemplate) {
-        o->_scene = kTemplateScene;
-        _templates.push_back(o);
-    } else {
-        o->_scene = _activeScene;
-        _objects.push_back(o);
-    }
+    auto& list = options.asTemplate ? _templates : _objects;
+    o->_scene = options.asTemplate ? kTemplateScene : _activeScene;
+    o->_listIndex = list.size();
+    list.push_back(o);
     return o;
 }
 
@@ -83,7 +81,7 @@ void World::QueueDestroy(Object* object) {
     if (!object || object->_pendingDestroy) return;
     if (dynamic_cast<Transform*>(object)) return;  // a transform goes only with its object
     object->_pendingDestroy = true;
-    _destroyQueue.push_back(object);
+    _destroyQueue.push_back({object, object->id()});
 }
 
 void World::DestroyImmediate(Object* object) {
@@ -136,7 +134,7 @@ void World::EnableComponent(Component* c) {
     if (c->WantsUpdates()) {
         c->_updateSlot = static_cast<int>(_updates.size());
         _updates.push_back(c);
-        if (!c->_started) _starts.push_back(c);
+        if (!c->_started) _starts.push_back({c, c->id()});
     }
     c->OnEnable();
 }
@@ -268,7 +266,8 @@ void World::RunStage(FrameStage stage) {
         case FrameStage::Start:
             // Components enabled by a Start run their own Start in this pass too.
             for (std::size_t i = 0; i < _starts.size(); ++i) {
-                Component* c = _starts[i];
+                if (!ObjectTable::IsAlive(_starts[i].id)) continue;
+                auto* c = static_cast<Component*>(_starts[i].object);
                 if (c && c->_enabledState && !c->_started) {
                     c->_started = true;
                     c->Start();
@@ -311,7 +310,8 @@ void World::RunStage(FrameStage stage) {
 void World::ProcessDestroyQueue() {
     // Hooks run during deletion may queue more; keep going until it is empty.
     for (std::size_t i = 0; i < _destroyQueue.size(); ++i) {
-        Object* obj = _destroyQueue[i];
+        if (!ObjectTable::IsAlive(_destroyQueue[i].id)) continue;
+        Object* obj = _destroyQueue[i].object;
         if (auto* go = dynamic_cast<GameObject*>(obj))
             DeleteObject(go);
         else if (auto* c = dynamic_cast<Component*>(obj))
@@ -327,11 +327,8 @@ void World::DeleteComponent(Component* c) {
     if (c->_afterUpdates) SetReceivesAfterUpdates(c, false);
     auto it = std::find_if(o->_components.begin(), o->_components.end(), [c](auto& p) { return p.get() == c; });
     if (it == o->_components.end()) return;
-    std::replace(_starts.begin(), _starts.end(), c, static_cast<Component*>(nullptr));
     std::unique_ptr<Component> owned = std::move(*it);
     o->_components.erase(it);
-    // Destroy queue entries refer to objects by pointer; drop any stale one.
-    std::replace(_destroyQueue.begin(), _destroyQueue.end(), static_cast<Object*>(c), static_cast<Object*>(nullptr));
 }
 
 void World::DeleteObject(GameObject* o) {
@@ -346,22 +343,21 @@ void World::DeleteObject(GameObject* o) {
         Component* c = o->_components[i].get();
         if (c->_awoken) c->OnDestroy();
         if (c->_afterUpdates) SetReceivesAfterUpdates(c, false);
-        std::replace(_starts.begin(), _starts.end(), c, static_cast<Component*>(nullptr));
-        std::replace(_destroyQueue.begin(), _destroyQueue.end(), static_cast<Object*>(c), static_cast<Object*>(nullptr));
     }
     // OnDestroy hooks may have added children; delete those too.
     while (t->childCount() > 0) DeleteObject(t->GetChild(t->childCount() - 1)->gameObject());
     t->DetachFromParent();
     auto& list = o->_isTemplate ? _templates : _objects;
-    std::replace(list.begin(), list.end(), o, static_cast<GameObject*>(nullptr));
-    std::replace(_destroyQueue.begin(), _destroyQueue.end(), static_cast<Object*>(o), static_cast<Object*>(nullptr));
+    list[o->_listIndex] = nullptr;
     _needsCompact = true;
     delete o;
 }
 
 void World::Compact() {
-    std::erase(_objects, nullptr);
-    std::erase(_templates, nullptr);
+    for (auto* list : {&_objects, &_templates}) {
+        std::erase(*list, nullptr);
+        for (std::size_t i = 0; i < list->size(); ++i) (*list)[i]->_listIndex = i;
+    }
     std::erase(_updates, nullptr);
     for (std::size_t i = 0; i < _updates.size(); ++i) _updates[i]->_updateSlot = static_cast<int>(i);
     std::erase(_afters, nullptr);

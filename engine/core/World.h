@@ -104,10 +104,16 @@ private:
 
     std::vector<GameObject*> _objects;    // owned; null slots are compacted at frame end
     std::vector<GameObject*> _templates;  // owned
-    std::vector<Component*> _starts;
+    // Entries keep the id with the pointer: a deleted entry is simply skipped,
+    // so deletion never has to search these lists.
+    struct Pending {
+        Object* object;
+        ObjectId id;
+    };
+    std::vector<Pending> _starts;
     std::vector<Component*> _updates;
     std::vector<Component*> _afters;
-    std::vector<Object*> _destroyQueue;
+    std::vector<Pending> _destroyQueue;
     struct Hook {
         int token;
         FrameStage stage;
