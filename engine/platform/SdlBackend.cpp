@@ -92,7 +92,13 @@ SdlBackendOptions SdlBackendOptions::FromFlags(const CommandLine& flags) {
 
 SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window size must be positive");
-    if (options.offscreen) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    if (options.offscreen) {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        // Off-screen runs are tests and tools, often many processes at once;
+        // Mesa's shared on-disk shader cache then hands some of them programs
+        // that draw nothing. Our few shaders compile quickly without it.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+    }
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)

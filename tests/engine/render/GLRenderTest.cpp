@@ -2,6 +2,7 @@
 // Mesa; without one each test is skipped with the reason.
 #include <SDL2/SDL.h>
 #include <dlfcn.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -36,15 +37,15 @@ class GLTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         if (g_backend || !g_why.empty()) return;
-        // Mesa's driver would be unloaded before the leak checker runs at exit,
-        // leaving its allocations unnamed; keep it loaded for the whole run.
-        dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NODELETE);
         try {
             SdlBackendOptions o;
             o.offscreen = true;
             o.width = 120;
             o.height = 200;
             g_backend = std::make_unique<SdlBackend>(o);
+            // Mesa's driver would be unloaded before the leak checker runs at
+            // exit, leaving its allocations unnamed; keep it loaded.
+            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         } catch (const std::exception& e) {
             g_why = e.what();
         }
@@ -262,7 +263,8 @@ TEST_F(GLTest, ScreenshotsWriteTheFrameAsAPng) {
     MakeCamera({0, 0, -3}, Color(0, 0, 1, 0));  // a transparent clear still gives an opaque picture
     MakeCube(Vector3::zero(), Lit(Color::white()));
     AddSun();
-    const std::string path = (std::filesystem::temp_directory_path() / "vornik_render_test.png").string();
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vornik_render_test_" + std::to_string(getpid()) + ".png")).string();
     std::filesystem::remove(path);
     Renderer::RequestScreenshot({path, 0.0f});
     World::Get().Step(1.0f / 60.0f);

@@ -109,6 +109,8 @@ TEST(MeshTest, ClearKeepsTheVertexLayoutForTheNextFill) {
 
 #include <stb/stb_image_write.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "engine/content/Resources.h"
@@ -142,7 +144,7 @@ TEST(RenderAssetsTest, ObjFacesKeepFacingTheirSideAfterTheAxisChange) {
 
 TEST(RenderAssetsTest, TexturesAndMeshesLoadThroughTheResourceStore) {
     RenderAssets::RegisterLoaders();
-    auto dir = std::filesystem::temp_directory_path() / "vornik_render_assets";
+    auto dir = std::filesystem::temp_directory_path() / ("vornik_render_assets_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir / "Textures");
     const unsigned char px[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
     ASSERT_TRUE(stbi_write_png((dir / "Textures/Check.png").string().c_str(), 2, 2, 4, px, 8));
