@@ -531,7 +531,6 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
                 normals = RenderTexture::GetTemporary(target->width(), target->height(), 24, FilterMode::Point);
                 if (BindTarget(normals.get())) {
                     Viewport(cam.rect(), *normals);
-                    glEnable(GL_SCISSOR_TEST);
                     ClearTarget(true, true, Color::clear());
                     for (const DrawItem& it : items)
                         if (it.queue < 2500) DrawMesh(*it.mesh, it.subMesh, it.model, NormalsMaterial().get());
@@ -557,7 +556,6 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
                 color = cam.clearFlags() == CameraClearFlags::Skybox || cam.clearFlags() == CameraClearFlags::SolidColor;
                 depth = cam.clearFlags() != CameraClearFlags::Nothing;
             }
-            glEnable(GL_SCISSOR_TEST);
             ClearTarget(depth, color, cam.backgroundColor());
         }
         SetView(cam, std::max(1, data.width), std::max(1, data.height));
@@ -629,8 +627,8 @@ void Renderer::Present(int width, int height) {
     State& s = S();
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
+    glDisable(GL_SCISSOR_TEST);  // blits and clears obey it
     if (!s.frameValid || !s.frame) {
-        glDisable(GL_SCISSOR_TEST);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         return;

@@ -423,3 +423,23 @@ TEST_F(GLTest, PassesAskingForDepthAndNormalsGetThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GLTest, CamerasFillOnlyTheirViewportRects) {
+    Camera* left = MakeCamera({0, 0, -3}, Color::red());
+    left->SetRect(Rect(0, 0, 0.5f, 1));
+    Camera* right = MakeCamera({0, 0, -3}, Color::green());
+    right->SetRect(Rect(0.5f, 0, 0.5f, 1));
+    right->SetDepth(1);
+    Camera* none = MakeCamera({0, 0, -3}, Color::blue());
+    none->SetClearFlags(CameraClearFlags::Nothing);  // draws over what is there
+    none->SetDepth(2);
+    Renderer::RenderFrame();
+    auto frame = Renderer::frameTexture();
+    ASSERT_TRUE(frame);
+    EXPECT_EQ(frame->ReadPixel(10, 100), Color32(255, 0, 0, 255));
+    EXPECT_EQ(frame->ReadPixel(110, 100), Color32(0, 255, 0, 255));
+}
+
+}  // namespace
