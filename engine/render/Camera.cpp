@@ -22,6 +22,22 @@ Camera* Camera::main() {
     return best;
 }
 
+void Camera::DeclareFields(FieldList<Camera>& f) {
+    f.Add("_orthographic", &Camera::_orthographic)
+        .Add("_fieldOfView", &Camera::_fieldOfView)
+        .Add("_orthographicSize", &Camera::_orthographicSize)
+        .Add("_nearClipPlane", &Camera::_near)
+        .Add("_farClipPlane", &Camera::_far)
+        .Add("_clearFlags", &Camera::_clearFlags)
+        .Add("_backgroundColor", &Camera::_backgroundColor)
+        .Add("_cullingMask", &Camera::_cullingMask)
+        .Add("_depth", &Camera::_depth)
+        .Add("_renderType", &Camera::_renderType)
+        .Add("_cameraStack", &Camera::_stack)
+        .Add("_rect", &Camera::_rect)
+        .Add("_renderPostProcessing", &Camera::_postProcessing);
+}
+
 void Camera::Awake() {
     Renderer::EnsureInstalled();
     RenderAssets::RegisterLoaders();

@@ -9,12 +9,16 @@
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
 #include "engine/render/Ray.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/RenderTexture.h"
 
 namespace Engine {
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 enum class CameraRenderType { Base, Overlay };
+ENGINE_ENUM_NAMES(CameraClearFlags, {CameraClearFlags::Skybox, "Skybox"}, {CameraClearFlags::SolidColor, "SolidColor"},
+                  {CameraClearFlags::Depth, "Depth"}, {CameraClearFlags::Nothing, "Nothing"})
+ENGINE_ENUM_NAMES(CameraRenderType, {CameraRenderType::Base, "Base"}, {CameraRenderType::Overlay, "Overlay"})
 
 // A view of the scene. Conventions: left-handed, the camera looks along its
 // object's +z with +y up; screen points are pixels from the lower-left corner
@@ -27,6 +31,8 @@ enum class CameraRenderType { Base, Overlay };
 // clearing depth only. Skybox clears fill with backgroundColor (there is no
 // sky). Everything but drawing works without a GL context.
 class Camera : public Behaviour {
+    ENGINE_COMPONENT(Camera, Behaviour)
+
 public:
     // The base camera drawing to the screen with the lowest depth (empty when none).
     static Camera* main();
@@ -98,6 +104,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
+    static void DeclareFields(FieldList<Camera>& f);
     static std::vector<Camera*>& Cameras();
     // Target size in pixels (the texture's, or the screen's).
     int TargetWidth() const;

@@ -9,6 +9,10 @@ std::vector<Light*>& Light::Lights() {
     return lights;
 }
 
+void Light::DeclareFields(FieldList<Light>& f) {
+    f.Add("_type", &Light::_type).Add("_color", &Light::_color).Add("_intensity", &Light::_intensity).Add("_range", &Light::_range);
+}
+
 void Light::OnEnable() { Lights().push_back(this); }
 
 void Light::OnDisable() { std::erase(Lights(), this); }

@@ -3,15 +3,19 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/TypeInfo.h"
 
 namespace Engine {
 
 enum class LightType { Directional, Point };
+ENGINE_ENUM_NAMES(LightType, {LightType::Directional, "Directional"}, {LightType::Point, "Point"})
 
 // A light for the lit shaders: directional lights shine along their object's
 // +z; point lights fade to nothing at `range`. The first enabled directional
 // light is the main light; up to four point lights are used per draw.
 class Light : public Behaviour {
+    ENGINE_COMPONENT(Light, Behaviour)
+
 public:
     static constexpr int kMaxPointLights = 4;
 
@@ -37,6 +41,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
+    static void DeclareFields(FieldList<Light>& f);
     static std::vector<Light*>& Lights();
     LightType _type = LightType::Directional;
     Color _color = Color::white();

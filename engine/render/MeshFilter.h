@@ -2,12 +2,15 @@
 #include <memory>
 
 #include "engine/core/Component.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/Mesh.h"
 
 namespace Engine {
 
 // Holds the mesh that a MeshRenderer on the same object draws.
 class MeshFilter : public Component {
+    ENGINE_COMPONENT(MeshFilter, Component)
+
 public:
     const std::shared_ptr<Mesh>& sharedMesh() const { return _mesh; }
     void SetSharedMesh(std::shared_ptr<Mesh> mesh) {
@@ -26,6 +29,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
+    static void DeclareFields(FieldList<MeshFilter>& f) { f.Add("_mesh", &MeshFilter::_mesh); }
     std::shared_ptr<Mesh> _mesh;
     bool _ownsMesh = false;
 };

@@ -4,6 +4,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Bounds.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/Material.h"
 
 namespace Engine {
@@ -14,6 +15,8 @@ class MeshFilter;
 // (sub-meshes without a material are not drawn). Only enabled renderers on
 // active objects whose layer is in a camera's culling mask are drawn.
 class MeshRenderer : public Behaviour {
+    ENGINE_COMPONENT(MeshRenderer, Behaviour)
+
 public:
     const std::vector<std::shared_ptr<Material>>& sharedMaterials() const { return _materials; }
     void SetSharedMaterials(std::vector<std::shared_ptr<Material>> materials) { _materials = std::move(materials); }
@@ -38,6 +41,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
+    static void DeclareFields(FieldList<MeshRenderer>& f) { f.Add("_materials", &MeshRenderer::_materials); }
     static std::vector<MeshRenderer*>& Renderers();
     std::vector<std::shared_ptr<Material>> _materials;
     bool _ownsFirst = false;

@@ -14,6 +14,56 @@ std::uint32_t g_nextSeed = 0x9E3779B9u;
 constexpr Vector3 kGravity{0.0f, -9.81f, 0.0f};
 }  // namespace
 
+void ParticleSystem::MainModule::DeclareFields(FieldList<MainModule>& f) {
+    f.Add("duration", &MainModule::duration)
+        .Add("loop", &MainModule::loop)
+        .Add("startDelay", &MainModule::startDelay)
+        .Add("startLifetime", &MainModule::startLifetime)
+        .Add("startSpeed", &MainModule::startSpeed)
+        .Add("startSize", &MainModule::startSize)
+        .Add("startColor", &MainModule::startColor)
+        .Add("gravityModifier", &MainModule::gravityModifier)
+        .Add("simulationSpace", &MainModule::simulationSpace)
+        .Add("playOnAwake", &MainModule::playOnAwake)
+        .Add("maxParticles", &MainModule::maxParticles)
+        .Add("simulationSpeed", &MainModule::simulationSpeed)
+        .Add("useUnscaledTime", &MainModule::useUnscaledTime);
+}
+
+void ParticleSystem::EmissionModule::DeclareFields(FieldList<EmissionModule>& f) {
+    f.Add("enabled", &EmissionModule::enabled)
+        .Add("rateOverTime", &EmissionModule::rateOverTime)
+        .Add("bursts", &EmissionModule::bursts);
+}
+
+void ParticleSystem::ShapeModule::DeclareFields(FieldList<ShapeModule>& f) {
+    f.Add("enabled", &ShapeModule::enabled)
+        .Add("shapeType", &ShapeModule::shapeType)
+        .Add("angle", &ShapeModule::angle)
+        .Add("radius", &ShapeModule::radius);
+}
+
+void ParticleSystem::ColorOverLifetimeModule::DeclareFields(FieldList<ColorOverLifetimeModule>& f) {
+    f.Add("enabled", &ColorOverLifetimeModule::enabled)
+        .Add("start", &ColorOverLifetimeModule::start)
+        .Add("end", &ColorOverLifetimeModule::end);
+}
+
+void ParticleSystem::SizeOverLifetimeModule::DeclareFields(FieldList<SizeOverLifetimeModule>& f) {
+    f.Add("enabled", &SizeOverLifetimeModule::enabled)
+        .Add("start", &SizeOverLifetimeModule::start)
+        .Add("end", &SizeOverLifetimeModule::end);
+}
+
+void ParticleSystem::DeclareFields(FieldList<ParticleSystem>& f) {
+    f.Add("_main", &ParticleSystem::_main)
+        .Add("_emission", &ParticleSystem::_emission)
+        .Add("_shape", &ParticleSystem::_shape)
+        .Add("_colorOverLifetime", &ParticleSystem::_colorOverLifetime)
+        .Add("_sizeOverLifetime", &ParticleSystem::_sizeOverLifetime)
+        .Add("_material", &ParticleSystem::_material);
+}
+
 ParticleSystem::ParticleSystem() {
     // Distinct but repeatable sequences: the n-th system made in a run always
     // gets the same seed.

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 
@@ -16,10 +17,16 @@ class Camera;
 enum class ParticleSystemSimulationSpace { Local, World };
 enum class ParticleSystemShapeType { Sphere, Cone };
 enum class ParticleSystemStopBehavior { StopEmitting, StopEmittingAndClear };
+ENGINE_ENUM_NAMES(ParticleSystemSimulationSpace, {ParticleSystemSimulationSpace::Local, "Local"},
+                  {ParticleSystemSimulationSpace::World, "World"})
+ENGINE_ENUM_NAMES(ParticleSystemShapeType, {ParticleSystemShapeType::Sphere, "Sphere"},
+                  {ParticleSystemShapeType::Cone, "Cone"})
 
 // A value picked uniformly between two constants for each particle (equal
 // ends: a constant).
 struct ParticleRange {
+    ENGINE_RECORD(ParticleRange)
+    static void DeclareFields(FieldList<ParticleRange>& f) { f.Add("min", &ParticleRange::min).Add("max", &ParticleRange::max); }
     float min = 0.0f;
     float max = 0.0f;
     ParticleRange() = default;
@@ -30,6 +37,11 @@ struct ParticleRange {
 // `count` particles at `time` seconds into each loop, `cycles` times,
 // `repeatInterval` apart.
 struct ParticleSystemBurst {
+    ENGINE_RECORD(ParticleSystemBurst)
+    static void DeclareFields(FieldList<ParticleSystemBurst>& f) {
+        f.Add("time", &ParticleSystemBurst::time).Add("count", &ParticleSystemBurst::count)
+            .Add("cycles", &ParticleSystemBurst::cycles).Add("repeatInterval", &ParticleSystemBurst::repeatInterval);
+    }
     float time = 0.0f;
     int count = 30;
     int cycles = 1;
@@ -41,8 +53,13 @@ struct ParticleSystemBurst {
 // context; drawing only needs one. Its random numbers are its own, so
 // effects do not disturb the game's shared generator.
 class ParticleSystem : public Behaviour {
+    ENGINE_COMPONENT(ParticleSystem, Behaviour)
+
 public:
+    // Each module is a record: templates write it as an object of these fields.
     struct MainModule {
+        ENGINE_RECORD(MainModule)
+        static void DeclareFields(FieldList<MainModule>& f);
         float duration = 5.0f;
         bool loop = true;
         float startDelay = 0.0f;
@@ -59,11 +76,15 @@ public:
         bool useUnscaledTime = false;
     };
     struct EmissionModule {
+        ENGINE_RECORD(EmissionModule)
+        static void DeclareFields(FieldList<EmissionModule>& f);
         bool enabled = true;
         float rateOverTime = 10.0f;  // particles per second
         std::vector<ParticleSystemBurst> bursts;
     };
     struct ShapeModule {
+        ENGINE_RECORD(ShapeModule)
+        static void DeclareFields(FieldList<ShapeModule>& f);
         bool enabled = true;
         ParticleSystemShapeType shapeType = ParticleSystemShapeType::Cone;
         float angle = 25.0f;  // cone half-angle around +z, degrees
@@ -71,11 +92,15 @@ public:
     };
     // Colour and size multiplied from `start` to `end` over each particle's life.
     struct ColorOverLifetimeModule {
+        ENGINE_RECORD(ColorOverLifetimeModule)
+        static void DeclareFields(FieldList<ColorOverLifetimeModule>& f);
         bool enabled = false;
         Color start = Color::white();
         Color end = Color::white();
     };
     struct SizeOverLifetimeModule {
+        ENGINE_RECORD(SizeOverLifetimeModule)
+        static void DeclareFields(FieldList<SizeOverLifetimeModule>& f);
         bool enabled = false;
         float start = 1.0f;
         float end = 1.0f;
@@ -139,6 +164,7 @@ protected:
     void Update() override;
 
 private:
+    static void DeclareFields(FieldList<ParticleSystem>& f);
     static std::vector<ParticleSystem*>& Systems();
     template <class F> void ForEach(bool withChildren, F&& f);
     void Step(float dt);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/Behaviour.h"
+#include "engine/reflect/TypeInfo.h"
 #include "engine/render/VolumeComponent.h"
 
 namespace Engine {
@@ -11,7 +12,10 @@ namespace Engine {
 // A set of post-processing settings (its profile: one component per effect
 // type) that blends into the volume stack by `weight`. Global volumes apply
 // everywhere; higher priorities blend last.
+// Its profile is built in code (Add<T>()); templates carry the volume's own settings.
 class Volume : public Behaviour {
+    ENGINE_COMPONENT(Volume, Behaviour)
+
 public:
     bool isGlobal() const { return _global; }
     void SetIsGlobal(bool on) { _global = on; }
@@ -53,6 +57,9 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
+    static void DeclareFields(FieldList<Volume>& f) {
+        f.Add("_isGlobal", &Volume::_global).Add("_weight", &Volume::_weight).Add("_priority", &Volume::_priority);
+    }
     static std::vector<Volume*>& Volumes();
     bool _global = true;
     float _weight = 1.0f;
