@@ -1,0 +1,21 @@
+#include "engine/platform/EngineSetup.h"
+
+#include "engine/audio/AudioAssets.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/text/TextAssets.h"
+#include "engine/ui/UITypes.h"
+
+namespace Engine {
+
+void EngineSetup::RegisterAll() {
+    RegisterEngineTypes();
+    RegisterPhysicsTypes();
+    RegisterRenderTypes();
+    UI::RegisterUITypes();
+    AudioAssets::RegisterLoaders();
+    TextAssets::RegisterLoaders();
+}
+
+}  // namespace Engine
