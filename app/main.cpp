@@ -1,5 +1,5 @@
-// The engine's sample program: a small scene that shows the object model, the
-// frame loop and input replay working together. It stands in for the game
+// The engine's sample program: a lit scene with falling blocks, an interface
+// button with a sound, driven by the frame loop. It stands in for the game
 // until the game exists.
 #include <cstdio>
 #include <exception>
@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "app/SampleScene.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -14,16 +15,38 @@
 #include "engine/input/InputReplay.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/EngineSetup.h"
 #include "engine/platform/HeadlessBackend.h"
+#include "engine/platform/SdlBackend.h"
+#include "engine/render/Renderer.h"
+
+namespace {
+
+std::unique_ptr<Engine::FrameBackend> MakeBackend(const Engine::CommandLine& flags, float dt) {
+    bool headless = flags.Has("headless");
+    // A headless run that must take a picture renders off-screen through Mesa.
+    if (headless && !flags.Has("screenshot")) return std::make_unique<Engine::HeadlessBackend>(dt);
+    Engine::SdlBackendOptions options = Engine::SdlBackendOptions::FromFlags(flags);
+    options.title = "Vornik engine sample";
+    if (headless) {
+        options.offscreen = true;
+        options.fixedDelta = dt;
+    }
+    return std::make_unique<Engine::SdlBackend>(options);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     Engine::CommandLine flags;
-    flags.Declare("headless", false, "run without a window at a fixed time step");
-    flags.Declare("frames", true, "stop after this many frames");
+    flags.Declare("headless", false, "run without a window or sound device at a fixed time step");
+    flags.Declare("frames", true, "stop after this many frames (default: run until closed; 600 when headless)");
     flags.Declare("dt", true, "seconds per frame when headless (default 1/60)");
     flags.Declare("seed", true, "seed of the shared random generator");
     flags.Declare("replay", true, "JSON-lines input file to play back");
     flags.Declare("help", false, "show this help");
+    Engine::SdlBackendOptions::DeclareFlags(flags);
+    Engine::Renderer::DeclareScreenshotFlags(flags);
     try {
         flags.Parse(argc, argv);
     } catch (const std::invalid_argument& e) {
@@ -36,10 +59,12 @@ int main(int argc, char** argv) {
     }
     try {
         Engine::Random::InitState(static_cast<std::uint32_t>(flags.Number("seed", 1)));
-        if (!flags.Has("headless"))
-            Engine::Log::Info("No window backend is built in yet: running headless");
-        auto backend = std::make_unique<Engine::HeadlessBackend>(static_cast<float>(flags.Number("dt", 1.0 / 60.0)));
-        Engine::Application app(std::move(backend));
+        float dt = static_cast<float>(flags.Number("dt", 1.0 / 60.0));
+        if (flags.Has("headless")) Engine::AudioDevice::SetSilent(true);
+        Engine::EngineSetup::RegisterAll();
+        Engine::Application app(MakeBackend(flags, dt));
+        Engine::Application::SetTargetFrameRate(60);
+        Engine::Renderer::ApplyScreenshotFlags(flags);
 
         std::optional<Engine::InputReplay> replay;
         if (auto path = flags.Value("replay")) {
@@ -48,7 +73,8 @@ int main(int argc, char** argv) {
                                               [&] { replay->Feed(Engine::Time::realtimeSinceStartup()); });
         }
         Sample::BuildScene();
-        long frames = app.Run(static_cast<long>(flags.Number("frames", 600)));
+        long defaultFrames = flags.Has("headless") ? 600 : -1;
+        long frames = app.Run(static_cast<long>(flags.Number("frames", static_cast<double>(defaultFrames))));
         Sample::Report(frames);
         Engine::World::Reset();
     } catch (const std::exception& e) {

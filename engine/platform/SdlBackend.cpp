@@ -3,7 +3,11 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 
@@ -15,6 +19,24 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
+
+namespace {
+
+// The GL driver (a Mesa "dri" module) is unloaded when the last context goes,
+// before the leak checker looks at the heap at exit; its still-referenced
+// allocations then show as leaks from an unknown module. Keeping every loaded
+// driver module mapped for the rest of the process avoids that and costs nothing.
+void PinGraphicsDriver() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+
+}  // namespace
 
 namespace Engine {
 
@@ -132,6 +154,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
         throw std::runtime_error("GL 3.3 core context could not be made: " + why);
     }
     GraphicsDevice::OnContextCreated();
+    PinGraphicsDriver();
     Log::Info("Window {}x{} ({}), GL {}", options.width, options.height, driver ? driver : "?",
               GraphicsDevice::description());
     RefreshSize();

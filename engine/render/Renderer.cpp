@@ -21,6 +21,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Texture2D.h"
+#include "engine/render/UiCanvasRenderer.h"
 #include "engine/render/VolumeManager.h"
 
 namespace Engine {
@@ -566,6 +567,7 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
         if (gl) DrawItems(items, false);
         runPasses(static_cast<int>(RenderPassEvent::BeforeRenderingTransparents));
         if (gl) DrawItems(items, true);
+        if (gl) UiCanvasRenderer::DrawCameraCanvases(cam, *target);
         runPasses(static_cast<int>(RenderPassEvent::AfterRendering) + 1);
         if (depthCopy) {
             Shader::ClearGlobal("_CameraDepthTexture");
@@ -616,6 +618,8 @@ void Renderer::RenderFrame() {
             s.scene->SetFilterMode(FilterMode::Bilinear);
             BlitTo(s.scene.get(), s.frame.get(), nullptr);
         }
+        // Overlays go over the finished frame at window size, never scaled.
+        UiCanvasRenderer::DrawOverlayCanvases(*s.frame);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.frameValid = true;
     }
@@ -684,12 +688,12 @@ void Renderer::TakeScreenshots() {
 
 void Renderer::DeclareScreenshotFlags(CommandLine& flags) {
     flags.Declare("screenshot", true, "write the window's picture to this PNG file");
-    flags.Declare("screenshot-at", true, "seconds after start for --screenshot (default 0: the first frame)");
+    flags.Declare("at", true, "seconds after start for --screenshot (default 0: the first frame)");
 }
 
 void Renderer::ApplyScreenshotFlags(const CommandLine& flags) {
     if (auto path = flags.Value("screenshot"))
-        RequestScreenshot({*path, static_cast<float>(flags.Number("screenshot-at", 0.0))});
+        RequestScreenshot({*path, static_cast<float>(flags.Number("at", 0.0))});
 }
 
 void Renderer::ReleaseDeviceResources() {
@@ -699,6 +703,7 @@ void Renderer::ReleaseDeviceResources() {
     s.frame.reset();
     s.frameValid = false;
     s.quad.reset();
+    UiCanvasRenderer::ReleaseDeviceResources();
 }
 
 }  // namespace Engine

@@ -60,7 +60,7 @@ public:
     // Queues a capture for the frame whose time reaches request.atSeconds.
     static void RequestScreenshot(ScreenshotRequest request);
     static int pendingScreenshots();
-    // Declares --screenshot PATH and --screenshot-at SECONDS on a program's flags.
+    // Declares --screenshot PATH and --at SECONDS on a program's flags.
     static void DeclareScreenshotFlags(CommandLine& flags);
     // Queues the capture the flags ask for, if any.
     static void ApplyScreenshotFlags(const CommandLine& flags);
