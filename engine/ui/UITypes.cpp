@@ -11,6 +11,7 @@
 #include "engine/ui/RawImage.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/Slider.h"
+#include "engine/ui/Text.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
 
@@ -28,6 +29,7 @@ void RegisterUITypes() {
     TypeRegistry::Register<Graphic>();
     TypeRegistry::Register<Image>();
     TypeRegistry::Register<RawImage>();
+    TypeRegistry::Register<Text>();
     TypeRegistry::Register<EventSystem>();
     TypeRegistry::Register<Selectable>();
     TypeRegistry::Register<Button>();

@@ -1,0 +1,120 @@
+#pragma once
+#include <fmt/format.h>
+
+#include <iterator>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/reflect/TypeInfo.h"
+#include "engine/text/TextLayout.h"
+#include "engine/ui/Graphic.h"
+
+namespace Engine {
+class Font;
+class GlyphAtlas;
+}  // namespace Engine
+
+namespace Engine::UI {
+
+// Where the text sits in its rect.
+enum class TextAnchor {
+    UpperLeft, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight,
+};
+ENGINE_ENUM_NAMES(TextAnchor, {TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor::UpperCenter, "UpperCenter"},
+                  {TextAnchor::UpperRight, "UpperRight"}, {TextAnchor::MiddleLeft, "MiddleLeft"},
+                  {TextAnchor::MiddleCenter, "MiddleCenter"}, {TextAnchor::MiddleRight, "MiddleRight"},
+                  {TextAnchor::LowerLeft, "LowerLeft"}, {TextAnchor::LowerCenter, "LowerCenter"},
+                  {TextAnchor::LowerRight, "LowerRight"})
+
+// An interface label: UTF-8 text laid out in its rect (wrapping, alignment,
+// line spacing, outline, colour tags) and drawn from the process's shared
+// glyph atlas. The graphic's colour is the colour of text outside colour tags.
+// Text that does not fit overflows the rect; nothing is clipped.
+//
+// All glyphs of a label are drawn from one atlas page (the page of its first
+// glyph): a label whose glyphs land on two pages leaves out the others and
+// logs a warning.
+class Text : public Graphic {
+    ENGINE_COMPONENT(Text, Graphic)
+
+public:
+    Text();
+    ~Text() override;
+
+    const std::string& text() const { return _text; }
+    // Marks the label for redrawing only when the text differs.
+    void SetText(std::string_view text);
+    // Formats into a buffer the label keeps, so rewriting a label from numbers
+    // every frame allocates nothing once warm. Marks it for redrawing only when
+    // the text changed.
+    template <class... Args>
+    void SetTextFormat(fmt::format_string<Args...> format, Args&&... args) {
+        _scratch.clear();
+        fmt::format_to(std::back_inserter(_scratch), format, std::forward<Args>(args)...);
+        CommitScratch();
+    }
+
+    // Null draws with defaultFont().
+    const std::shared_ptr<Font>& font() const { return _font; }
+    void SetFont(std::shared_ptr<Font> font);
+    // Pixels per em in canvas units. std::invalid_argument unless positive and finite.
+    float fontSize() const { return _fontSize; }
+    void SetFontSize(float size);
+    TextAnchor alignment() const { return _alignment; }
+    void SetAlignment(TextAnchor alignment);
+    // Wrap at the rect's width.
+    bool wordWrap() const { return _wordWrap; }
+    void SetWordWrap(bool wrap);
+    // Multiplier of the font's line height; std::invalid_argument if not finite.
+    float lineSpacing() const { return _lineSpacing; }
+    void SetLineSpacing(float spacing);
+    // Pixels of outline drawn beneath every glyph; 0 for none.
+    // std::invalid_argument if negative or not finite.
+    float outlineWidth() const { return _outlineWidth; }
+    void SetOutlineWidth(float width);
+    Color outlineColor() const { return _outlineColor; }
+    void SetOutlineColor(const Color& color);
+    // Whether colour tags are read or shown as written.
+    bool richText() const { return _richText; }
+    void SetRichText(bool enabled);
+
+    // The layout as last built (call Rebuild() first to bring it up to date).
+    const TextLayout& layout() const { return _layout; }
+    // The atlas page the label draws from; null until it has glyphs.
+    const Texture* mainTexture() const override { return _pageTexture; }
+
+    // One atlas for every label of the process.
+    static GlyphAtlas& sharedAtlas();
+    // The system's "Noto Sans CJK JP", or when it is missing the system's best
+    // match for Japanese text; null (labels draw nothing) without either.
+    static const std::shared_ptr<Font>& defaultFont();
+
+protected:
+    void OnPopulateMesh(VertexHelper& vh) override;
+
+private:
+    void CommitScratch();
+    void ApplySettings(const Rect& rect);
+
+    std::string _text;
+    std::shared_ptr<Font> _font;
+    float _fontSize = 32.0f;
+    TextAnchor _alignment = TextAnchor::UpperLeft;
+    bool _wordWrap = true;
+    float _lineSpacing = 1.0f;
+    float _outlineWidth = 0.0f;
+    Color _outlineColor = Color::black();
+    bool _richText = true;
+
+    std::string _scratch;
+    TextLayout _layout;
+    const Texture* _pageTexture = nullptr;
+    bool _warnedPages = false;
+
+    static void DeclareFields(FieldList<Text>& f);
+};
+
+}  // namespace Engine::UI
