@@ -266,13 +266,20 @@ void SdlBackend::ApplySwapInterval() {
     int want = std::max(0, Application::vSyncCount());
     if (want == _appliedVSync) return;
     _appliedVSync = want;
-    if (SDL_GL_SetSwapInterval(want > 0 ? 1 : 0) != 0 && want > 0 && !_offscreen)
-        Log::Warning("Vertical sync is not available: {}", SDL_GetError());
+    _vsyncActive = false;
+    if (SDL_GL_SetSwapInterval(want > 0 ? 1 : 0) == 0)
+        _vsyncActive = want > 0;
+    else if (want > 0 && !_offscreen)
+        Log::Warning("Vertical sync is not available ({}): pacing frames by the clock", SDL_GetError());
 }
 
 void SdlBackend::Pace() {
-    const int fps = Application::targetFrameRate();
-    if (Application::vSyncCount() > 0 || fps <= 0) return;  // vsync or unlimited
+    if (_vsyncActive) return;  // the swap waits for the display
+    // Without working vertical sync (a virtual display, some drivers) the clock
+    // paces a visible window at the target rate, or at 60 when none is set.
+    int fps = Application::targetFrameRate();
+    if (fps <= 0 && Application::vSyncCount() > 0 && !_offscreen) fps = 60;
+    if (fps <= 0) return;  // unlimited
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     const std::uint64_t period = freq / static_cast<std::uint64_t>(fps);
     std::uint64_t now = SDL_GetPerformanceCounter();

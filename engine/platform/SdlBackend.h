@@ -72,6 +72,7 @@ private:
     bool _offscreen = false;
     int _drawableW = 0, _drawableH = 0;
     int _appliedVSync = -1;
+    bool _vsyncActive = false;  // the driver accepted a swap interval of 1
     std::uint64_t _lastFrame = 0;      // performance counter at the start of the last frame
     std::uint64_t _frameDeadline = 0;  // when the next frame may start under a target rate
     std::unordered_map<std::int64_t, int> _fingers;  // SDL finger id -> pointer id
