@@ -28,6 +28,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 
 namespace Sample {
 
@@ -95,6 +96,31 @@ protected:
 
 Ref<Spinner> g_spinner;
 Ref<Dropper> g_dropper;
+Ref<UI::Text> g_counter;
+
+// A label anchored at `anchor` of its parent, `size` canvas units.
+UI::Text* Label(Transform* parent, const char* name, Vector2 anchor, Vector2 position, Vector2 size, float fontSize) {
+    auto* o = GameObject::Create(name, {.rectTransform = true});
+    o->transform()->SetParent(parent, false);
+    auto* rt = static_cast<RectTransform*>(o->transform());
+    rt->SetAnchorMin(anchor);
+    rt->SetAnchorMax(anchor);
+    rt->SetSizeDelta(size);
+    rt->SetAnchoredPosition(position);
+    auto* text = o->AddComponent<UI::Text>();
+    text->SetFontSize(fontSize);
+    text->SetAlignment(UI::TextAnchor::MiddleCenter);
+    text->SetColor(Color::white());
+    return text;
+}
+
+// Keeps the drop count on screen, rewritten each frame without allocating.
+class CounterLabel : public Behaviour {
+protected:
+    void Update() override {
+        if (g_counter && g_dropper) g_counter->SetTextFormat("落とした数: <color=#ffd24a>{}</color>", g_dropper->drops);
+    }
+};
 
 void BuildWorld() {
     auto* cam = GameObject::Create("Main Camera");
@@ -141,6 +167,15 @@ void BuildInterface() {
     colors.fadeDuration = 0.05f;
     button->SetColors(colors);
     button->SetTargetGraphic(image);
+
+    Label(buttonObject->transform(), "Caption", Vector2(0.5f, 0.5f), Vector2::zero(), Vector2(540.0f, 160.0f), 64.0f)
+        ->SetText("ブロックを落とす");
+    Label(canvasObject->transform(), "Title", Vector2(0.5f, 1.0f), Vector2(0.0f, -200.0f), Vector2(1000.0f, 200.0f), 80.0f)
+        ->SetText("瓦割りエンジン見本");
+    g_counter = Label(canvasObject->transform(), "Counter", Vector2(0.5f, 1.0f), Vector2(0.0f, -340.0f),
+                      Vector2(1000.0f, 120.0f), 56.0f);
+    g_counter->SetRichText(true);
+    canvasObject->AddComponent<CounterLabel>();
 
     auto* audio = buttonObject->AddComponent<AudioSource>();
     if (auto clip = Resources::Load<AudioClip>("Sounds/Se/SampleClick")) audio->SetClip(clip);
