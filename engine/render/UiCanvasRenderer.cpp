@@ -47,7 +47,7 @@ struct State {
     GLuint vao = 0, vbo = 0, ibo = 0;
     std::size_t vboBytes = 0, iboBytes = 0;
     std::uint64_t epoch = 0;
-    std::int64_t frame = -1;
+    bool frameEnded = false;  // the overlay turn, the last of a frame, has run
     int drawCalls = 0;
     int batches = 0;
 };
@@ -59,8 +59,8 @@ State& S() {
 
 void CountFrame() {
     State& s = S();
-    if (s.frame != Time::frameCount()) {
-        s.frame = Time::frameCount();
+    if (s.frameEnded) {
+        s.frameEnded = false;
         s.drawCalls = 0;
         s.batches = 0;
     }
@@ -317,6 +317,7 @@ void UiCanvasRenderer::DrawOverlayCanvases(RenderTexture& target) {
     if (!GraphicsDevice::available()) return;
     CountFrame();
     State& s = S();
+    s.frameEnded = true;
     UI::Canvas::GetCanvasesInDrawOrder(s.canvases);
     // A camera canvas without a camera shows as an overlay.
     std::erase_if(s.canvases, [](UI::Canvas* c) {
@@ -328,15 +329,9 @@ void UiCanvasRenderer::DrawOverlayCanvases(RenderTexture& target) {
     Draw(s.canvases, target, w, h, Rect(0.0f, 0.0f, w, h));
 }
 
-int UiCanvasRenderer::drawCallCount() {
-    const State& s = S();
-    return s.frame == Time::frameCount() ? s.drawCalls : 0;
-}
+int UiCanvasRenderer::drawCallCount() { return S().drawCalls; }
 
-int UiCanvasRenderer::batchCount() {
-    const State& s = S();
-    return s.frame == Time::frameCount() ? s.batches : 0;
-}
+int UiCanvasRenderer::batchCount() { return S().batches; }
 
 void UiCanvasRenderer::ReleaseDeviceResources() {
     State& s = S();
