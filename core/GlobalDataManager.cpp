@@ -1,0 +1,39 @@
+#include "core/GlobalDataManager.h"
+
+#include <stdexcept>
+
+namespace Quillmoor {
+
+void GlobalDataManager::Setup() { Setup(Engine::SaveStore::DefaultDirectory()); }
+
+void GlobalDataManager::Setup(const std::filesystem::path& directory) {
+    _store = std::make_unique<Engine::SaveStore>(directory);
+}
+
+Engine::SaveStore& GlobalDataManager::Store() const {
+    if (!_store) throw std::logic_error("GlobalDataManager used before Setup()");
+    return *_store;
+}
+
+bool GlobalDataManager::HasKey(const std::string& keyName) const { return Store().HasKey(keyName); }
+
+void GlobalDataManager::SetFloat(const std::string& valueName, float value) { Store().SetFloat(valueName, value); }
+void GlobalDataManager::SetInt(const std::string& valueName, int value) { Store().SetInt(valueName, value); }
+void GlobalDataManager::SetBool(const std::string& valueName, bool value) { Store().SetBool(valueName, value); }
+void GlobalDataManager::SetString(const std::string& valueName, const std::string& value) {
+    Store().SetString(valueName, value);
+}
+
+float GlobalDataManager::GetFloat(const std::string& valueName) const { return Store().GetFloat(valueName); }
+int GlobalDataManager::GetInt(const std::string& valueName) const { return Store().GetInt(valueName); }
+bool GlobalDataManager::GetBool(const std::string& valueName) const { return Store().GetBool(valueName); }
+std::string GlobalDataManager::GetString(const std::string& valueName) const { return Store().GetString(valueName); }
+
+bool GlobalDataManager::TryGetFloat(const std::string& valueName, float& value) const {
+    value = 0;
+    return Store().TryGetFloat(valueName, value);
+}
+
+void GlobalDataManager::DeleteAllData() { Store().DeleteAll(); }
+
+}  // namespace Quillmoor
