@@ -1,0 +1,38 @@
+#include "assets/EffectController.h"
+
+#include "assets/PrefabManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Time.h"
+
+namespace Quillmoor {
+
+void EffectController::Setup() {
+    _timer = _time;
+    std::vector<Engine::ParticleSystem*> found;
+    gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(found, true);
+    _particleSystems.assign(found.begin(), found.end());
+}
+
+void EffectController::SetColor(const Engine::Color& color) {
+    for (const auto& system : _particleSystems)
+        if (system) system->main().startColor = color;
+}
+
+void EffectController::Destroy() {
+    _timer = 0.0f;
+    if (PrefabManager* pool = PrefabManager::instance()) {
+        pool->PushObject(_baseInstanceId, gameObject());
+    } else {
+        // Nowhere to go back to: at least stop showing and counting.
+        Engine::Log::Warning("PrefabManager is Null!");
+        gameObject()->SetActive(false);
+    }
+}
+
+void EffectController::Update() {
+    _timer -= Engine::Time::deltaTime();
+    if (_timer <= 0.0f) Destroy();
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,105 @@
+#include "assets/PrefabManager.h"
+
+#include <algorithm>
+
+#include "assets/AssetManager.h"
+#include "engine/core/Log.h"
+
+namespace Quillmoor {
+
+const Engine::GameObject* PrefabManager::LoadTemplate(const std::string& path) const {
+    AssetManager* assets = AssetManager::instance();
+    auto request = assets ? assets->Load<Engine::GameObject>(path) : nullptr;
+    if (!request || !request->Get()) {
+        Engine::Log::Error("Load Failed! path = " + path);
+        return nullptr;
+    }
+    return request->Get().get();
+}
+
+Engine::GameObject* PrefabManager::InstantiateOrGetObject(const std::string& path, Engine::Transform* parent) {
+    const Engine::GameObject* source = LoadTemplate(path);
+    return source ? InstantiateOrGetObject(source, parent) : nullptr;
+}
+
+Engine::GameObject* PrefabManager::InstantiateOrGetObject(const Engine::GameObject* obj, Engine::Transform* parent) {
+    if (auto it = _instanceStack.find(obj->GetInstanceID()); it != _instanceStack.end()) {
+        Stack& stack = it->second;
+        while (!stack.empty()) {
+            Engine::Ref<Engine::GameObject> top = stack.back();
+            stack.pop_back();
+            Engine::GameObject* instance = top.get();
+            // Something destroyed it while it waited: take the next one.
+            if (!instance || instance->IsPendingDestroy()) continue;
+            _pooled.erase(instance->GetInstanceID());
+            instance->transform()->SetParent(parent, false);
+            ResetLocalPose(instance->transform());
+            instance->SetActive(true);
+            return instance;
+        }
+    }
+    return MakeInstance(obj, parent);
+}
+
+Engine::GameObject* PrefabManager::MakeInstance(const Engine::GameObject* src, Engine::Transform* parent) {
+    Engine::GameObject* clone = Engine::GameObject::Instantiate(src, nullptr);
+    Engine::Object::DontDestroyOnLoad(clone);
+    clone->transform()->SetParent(parent, false);
+    ResetLocalPose(clone->transform());
+    return clone;
+}
+
+void PrefabManager::ResetLocalPose(Engine::Transform* t) {
+    t->SetLocalPosition(Engine::Vector3::zero());
+    t->SetLocalRotation(Engine::Quaternion::identity());
+    t->SetLocalScale(Engine::Vector3::one());
+}
+
+void PrefabManager::PushObject(int instanceId, Engine::GameObject* object) {
+    if (!object) return;
+    if (!_pooled.insert(object->GetInstanceID()).second) {
+        Engine::Log::Warning("Already Pooled! : " + object->name());
+        return;
+    }
+    object->transform()->SetParent(_myTransform, false);
+    object->SetActive(false);
+    _instanceStack[instanceId].emplace_back(object);
+}
+
+void PrefabManager::PushObject(const Engine::GameObject* baseObject, Engine::GameObject* object) {
+    PushObject(baseObject->GetInstanceID(), object);
+}
+
+void PrefabManager::PushObject(const std::string& path, Engine::GameObject* object) {
+    if (!AssetManager::instance()) {
+        Engine::Log::Warning("AssetManager is Null!");
+        return;
+    }
+    if (const Engine::GameObject* source = LoadTemplate(path)) PushObject(source->GetInstanceID(), object);
+}
+
+void PrefabManager::PreInstantiate(const Engine::GameObject* baseObj, int num) {
+    auto [it, made] = _instanceStack.try_emplace(baseObj->GetInstanceID());
+    Stack& stack = it->second;
+    if (made && num > 0) stack.reserve(static_cast<std::size_t>(num));
+    std::erase_if(stack, [](const Engine::Ref<Engine::GameObject>& r) { return !r; });
+    while (static_cast<int>(stack.size()) < num) {
+        Engine::GameObject* instance = MakeInstance(baseObj, _myTransform);
+        instance->SetActive(false);
+        _pooled.insert(instance->GetInstanceID());
+        stack.emplace_back(instance);
+    }
+}
+
+void PrefabManager::PreInstantiate(const std::string& path, int num) {
+    if (const Engine::GameObject* source = LoadTemplate(path)) PreInstantiate(source, num);
+}
+
+int PrefabManager::GetInstanceCount(int baseInstanceId) const {
+    auto it = _instanceStack.find(baseInstanceId);
+    if (it == _instanceStack.end()) return 0;
+    return static_cast<int>(
+        std::count_if(it->second.begin(), it->second.end(), [](const auto& r) { return static_cast<bool>(r); }));
+}
+
+}  // namespace Quillmoor
