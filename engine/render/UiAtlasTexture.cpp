@@ -37,18 +37,16 @@ unsigned int UiAtlasTexture::GetNativeTexture() {
     const bool exists = _page < _atlas->pageCount();
     glBindTexture(GL_TEXTURE_2D, _texture);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    if (!_complete) {
-        // A page that does not exist (yet, or after a clear) reads as empty.
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE,
-                     exists ? _atlas->pagePixels(_page) : nullptr);
+    if (!exists) {
+        // The page went with a cleared atlas: nothing refers to it until it is made again.
+    } else if (!_complete) {
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, _atlas->pagePixels(_page));
         const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
-        if (exists) {
-            _atlas->ClearDirty(_page);
-            _complete = true;
-            _uploadedTexels += static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(size);
-        }
-    } else if (exists) {
+        _atlas->ClearDirty(_page);
+        _complete = true;
+        _uploadedTexels += static_cast<std::uint64_t>(size) * static_cast<std::uint64_t>(size);
+    } else {
         const AtlasRect d = _atlas->dirtyRect(_page);
         if (!d.empty()) {
             glPixelStorei(GL_UNPACK_ROW_LENGTH, size);

@@ -128,9 +128,6 @@ void EnsureBuffers() {
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
                               reinterpret_cast<const void*>(offsetof(UIVertex, color)));
-        // Interface vertices have no normal: shaders that read one see +z.
-        glDisableVertexAttribArray(1);
-        glVertexAttrib3f(1, 0.0f, 0.0f, 1.0f);
     }
     glBindVertexArray(s.vao);
 }

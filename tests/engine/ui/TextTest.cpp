@@ -6,6 +6,8 @@
 #include "engine/content/TemplateReader.h"
 #include "engine/content/TemplateWriter.h"
 #include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/UiCanvasRenderer.h"
 #include "engine/text/Font.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
@@ -227,6 +229,21 @@ TEST_F(TextTest, ALabelSurvivesATemplateRoundTrip) {
         EXPECT_EQ(c->mesh().GetVert(i).position, t->mesh().GetVert(i).position);
         EXPECT_EQ(c->mesh().GetVert(i).color, t->mesh().GetVert(i).color);
     }
+}
+
+TEST_F(TextTest, WithoutAGraphicsContextFramesRunAndDrawNothing) {
+    GameObject::Create("Camera")->AddComponent<Camera>();
+    Text* t = MakeLabel("スコア 0", Vector2(400, 80));
+    MakeImage("Panel", canvas->transform(), Vector2(), Vector2(100, 100));
+    for (int i = 0; i < 3; ++i) {
+        t->SetTextFormat("スコア {}", i * 100);
+        Frame();
+    }
+    EXPECT_EQ(UiCanvasRenderer::drawCallCount(), 0);
+    EXPECT_EQ(t->text(), "スコア 200");
+    t->Rebuild();
+    ASSERT_NE(t->mainTexture(), nullptr);
+    EXPECT_EQ(const_cast<Texture*>(t->mainTexture())->GetNativeTexture(), 0u);
 }
 
 }  // namespace
