@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "assets/AssetManager.h"
+#include "core/GlobalDataManager.h"
 #include "engine/audio/AudioListener.h"
-#include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/tween/Tweens.h"
@@ -24,12 +25,27 @@ constexpr const char* kVoiceFolder = "Sounds/Voice/";
 }  // namespace
 
 SoundManager::ClipRecord SoundManager::LoadClip(const std::string& path) {
-    return Engine::Resources::Load<Engine::AudioClip>(path);
+    AssetManager* assets = AssetManager::instance();
+    if (!assets) {
+        Engine::Log::Error("SoundManager: no AssetManager to load " + path);
+        return nullptr;
+    }
+    return assets->Load<Engine::AudioClip>(path, nullptr, nullptr);
 }
 
-SoundManager::ClipRecord SoundManager::FindOrLoadClip(const std::string& path) { return LoadClip(path); }
+SoundManager::ClipRecord SoundManager::FindOrLoadClip(const std::string& path) {
+    AssetManager* assets = AssetManager::instance();
+    if (assets)
+        if (ClipRecord found = assets->GetAsset<Engine::AudioClip>(path)) return found;
+    return LoadClip(path);
+}
 
-bool SoundManager::ReadStoredVolume(const char* /*key*/, float& /*volume*/) { return false; }
+bool SoundManager::ReadStoredVolume(const char* key, float& volume) {
+    GlobalDataManager* data = GlobalDataManager::instance();
+    if (!data || !data->HasKey(key)) return false;
+    volume = data->GetFloat(key);
+    return true;
+}
 
 void SoundManager::Awake() {
     BehaviourBase::Awake();

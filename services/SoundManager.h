@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/Asset.h"
 #include "core/SingletonBehaviour.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioLowPassFilter.h"
@@ -98,10 +99,11 @@ protected:
 
 private:
     // What the asset loader hands back for a path; kept per effect started this frame.
-    using ClipRecord = std::shared_ptr<Engine::AudioClip>;
+    using ClipRecord = std::shared_ptr<Asset<Engine::AudioClip>>;
     static ClipRecord LoadClip(const std::string& path);
+    // The cached record when there is one, else a load.
     static ClipRecord FindOrLoadClip(const std::string& path);
-    static Engine::AudioClipPtr ClipOf(const ClipRecord& record) { return record; }
+    static Engine::AudioClipPtr ClipOf(const ClipRecord& record) { return record ? record->Get() : nullptr; }
     static bool ReadStoredVolume(const char* key, float& volume);
 
     AudioController* MakeBgmSource(bool isLoop);

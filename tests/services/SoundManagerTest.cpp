@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "assets/AssetManager.h"
+#include "core/GlobalDataManager.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioLowPassFilter.h"
@@ -60,6 +62,7 @@ public:
         WriteClip(_root / "Sounds/Voice/1002.wav", 0.5);
         Engine::Resources::Mount(_root.string());
     }
+    fs::path saveDir() const { return _root / "save"; }
     ~SoundContent() {
         Engine::Resources::Unmount(_root.string());
         Engine::Resources::Clear();
@@ -86,6 +89,11 @@ protected:
         Engine::AudioDevice::Shutdown();
         Engine::AudioDevice::SetSilent(true);
         World::Reset();
+        // The services the sound manager stands on, brought up in the game's order.
+        AssetManager::CreateObject(nullptr);
+        saveData = GlobalDataManager::CreateObject(nullptr)->GetComponent<GlobalDataManager>();
+        saveData->Setup(content->saveDir());
+        saveData->DeleteAllData();
         GameObject* o = SoundManager::CreateObject(nullptr);
         sound = o->GetComponent<SoundManager>();
         sound->Setup();
@@ -113,6 +121,7 @@ protected:
     }
 
     static inline SoundContent* content = nullptr;
+    GlobalDataManager* saveData = nullptr;
     SoundManager* sound = nullptr;
     std::vector<std::pair<AudioType, std::string>> started;
 };
@@ -136,6 +145,22 @@ TEST_F(SoundManagerTest, SetupBuildsTheChannelObjectsWithIdleFiltersAndNoSources
     EXPECT_FLOAT_EQ(sound->GetVolume(AudioType::Bgm), 0.7f);
     EXPECT_FLOAT_EQ(sound->GetVolume(AudioType::Se), 1.0f);
     EXPECT_FLOAT_EQ(sound->GetVolume(AudioType::Voice), 0.8f);
+}
+
+TEST_F(SoundManagerTest, SetupTakesTheStoredVolumesThatExist) {
+    saveData->SetFloat("BgmVolume", 0.2f);
+    saveData->SetFloat("VoiceVolume", 0.0f);
+    auto* fresh = SoundManager::CreateObject(nullptr)->GetComponent<SoundManager>();
+    fresh->Setup();
+    EXPECT_FLOAT_EQ(fresh->GetVolume(AudioType::Bgm), 0.2f);
+    EXPECT_FLOAT_EQ(fresh->GetVolume(AudioType::Se), 1.0f);
+    EXPECT_FLOAT_EQ(fresh->GetVolume(AudioType::Voice), 0.0f);
+    fresh->PlayBGM("Wind01", 0, true);
+    Frame();
+    std::vector<AudioSource*> music;
+    fresh->transform()->Find("Bgm")->gameObject()->GetComponents<AudioSource>(music);
+    ASSERT_EQ(music.size(), 1u);
+    EXPECT_FLOAT_EQ(music[0]->volume(), 0.2f);
 }
 
 TEST_F(SoundManagerTest, VolumesReachTheChannelsSourcesAndUnknownChannelsAreRefused) {
@@ -287,7 +312,12 @@ TEST_F(SoundManagerTest, EffectsSoundTogetherAndIdleSourcesAreReused) {
     for (int i = 0; i < 3; ++i) sound->PlaySE("Kawara01");
     auto sources = Sources("Se");
     ASSERT_EQ(sources.size(), 3u);
-    for (AudioSource* s : sources) EXPECT_TRUE(s->isPlaying());
+    auto record = AssetManager::instance()->GetAsset<Engine::AudioClip>("Sounds/Se/Kawara01");
+    ASSERT_NE(record, nullptr);
+    for (AudioSource* s : sources) {
+        EXPECT_TRUE(s->isPlaying());
+        EXPECT_EQ(s->clip(), record->Get());
+    }
     EXPECT_EQ(started.size(), 3u);
 
     Seconds(0.5f);
@@ -348,6 +378,9 @@ TEST_F(SoundManagerTest, ANotificationRegisteredFromANotificationWaitsForTheNext
 TEST_F(SoundManagerTest, AMissingSoundTakesASourceThatStaysSilent) {
     sound->PlaySE("Missing");
     sound->PlayVoice("Missing");
+    auto failed = AssetManager::instance()->GetAsset<Engine::AudioClip>("Sounds/Voice/Missing");
+    ASSERT_NE(failed, nullptr);
+    EXPECT_TRUE(failed->IsError());
     sound->PlayBGM("Missing", 0, true);
     ASSERT_EQ(Sources("Se").size(), 1u);
     EXPECT_EQ(Sources("Se")[0]->clip(), nullptr);
