@@ -21,8 +21,8 @@ class Component;
 
 namespace Quillmoor {
 
-// The component that hosts the routines sending bundle requests (the asset
-// manager); null when there is none.
+// The component that hosts the routines sending bundle requests (the save-data
+// manager); null when there is none, and the request is then sent directly.
 Engine::Component* AssetRequestHost();
 
 // Lower-case ASCII, as bundle names are written.

@@ -2,51 +2,58 @@
 
 #include <physfs.h>
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
+#include <map>
 
 #include "engine/core/Log.h"
 
 namespace Quillmoor {
 
 namespace {
-int nextBundleNumber = 0;
+
+// The file system mounts an archive once per host path, so bundles of the same
+// file share its mount, and the last one to go unmounts it.
+struct Mount {
+    std::string mountPoint;
+    int users = 0;
+};
+
+std::map<std::string, Mount>& Mounts() {
+    static auto* mounts = new std::map<std::string, Mount>();
+    return *mounts;
 }
+
+int nextMountNumber = 0;
+
+}  // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& hostPath) {
-    std::ifstream in(hostPath, std::ios::binary);
-    if (!in) return nullptr;
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in.good() && !in.eof()) return nullptr;
-    return LoadFromMemory(std::move(bytes).str(), hostPath);
-}
-
-std::shared_ptr<AssetBundle> AssetBundle::LoadFromMemory(std::string bytes, const std::string& name) {
-    if (bytes.empty()) return nullptr;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(hostPath, ec)) return nullptr;
     // Makes sure the store (and with it the file system) is up.
     Engine::Resources::SearchPath();
-    const int number = ++nextBundleNumber;
-    std::string mountPoint = "AssetBundleMounts/" + std::to_string(number);
-    std::string archiveId = "assetbundle-" + std::to_string(number) + ".zip";
-    auto buffer = std::make_shared<std::string>(std::move(bytes));
-    // Appended, so a bundle can never shadow the content.
-    if (!PHYSFS_mountMemory(buffer->data(), buffer->size(), nullptr, archiveId.c_str(), mountPoint.c_str(), 1)) {
-        Engine::Log::Warning("AssetBundle: '{}' is no readable archive: {}", name,
-                             PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
-        return nullptr;
+    auto& mounts = Mounts();
+    auto it = mounts.find(hostPath);
+    if (it == mounts.end()) {
+        std::string mountPoint = "AssetBundleMounts/" + std::to_string(++nextMountNumber);
+        // Appended, so a bundle can never shadow the content.
+        if (!PHYSFS_mount(hostPath.c_str(), mountPoint.c_str(), 1)) {
+            Engine::Log::Warning("AssetBundle: '{}' is no readable archive: {}", hostPath,
+                                 PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()));
+            return nullptr;
+        }
+        it = mounts.emplace(hostPath, Mount{std::move(mountPoint), 0}).first;
     }
-    return std::shared_ptr<AssetBundle>(
-        new AssetBundle(name, std::move(mountPoint), std::move(archiveId), std::move(buffer)));
+    ++it->second.users;
+    return std::shared_ptr<AssetBundle>(new AssetBundle(hostPath, it->second.mountPoint));
 }
 
-AssetBundle::AssetBundle(std::string name, std::string mountPoint, std::string archiveId,
-                         std::shared_ptr<std::string> bytes)
-    : _name(std::move(name)), _mountPoint(std::move(mountPoint)), _archiveId(std::move(archiveId)),
-      _bytes(std::move(bytes)) {}
-
 AssetBundle::~AssetBundle() {
-    if (PHYSFS_isInit()) PHYSFS_unmount(_archiveId.c_str());
+    auto& mounts = Mounts();
+    auto it = mounts.find(_hostPath);
+    if (it == mounts.end() || --it->second.users > 0) return;
+    if (PHYSFS_isInit()) PHYSFS_unmount(_hostPath.c_str());
+    mounts.erase(it);
 }
 
 std::string AssetBundle::ContentPath(std::string_view assetName) const {

@@ -15,14 +15,13 @@ class AssetBundle {
 public:
     // Null when the file cannot be read or is no archive.
     static std::shared_ptr<AssetBundle> LoadFromFile(const std::string& hostPath);
-    // The same from the archive's bytes; `name` is for messages.
-    static std::shared_ptr<AssetBundle> LoadFromMemory(std::string bytes, const std::string& name);
 
     ~AssetBundle();
     AssetBundle(const AssetBundle&) = delete;
     AssetBundle& operator=(const AssetBundle&) = delete;
 
-    const std::string& name() const { return _name; }
+    // The host path of the archive.
+    const std::string& name() const { return _hostPath; }
     // Whether the archive has a file for `assetName` (with or without extension).
     bool Contains(std::string_view assetName) const;
     // The asset of type T named `assetName`; null when there is none.
@@ -32,14 +31,13 @@ public:
     }
 
 private:
-    AssetBundle(std::string name, std::string mountPoint, std::string archiveId, std::shared_ptr<std::string> bytes);
+    AssetBundle(std::string hostPath, std::string mountPoint)
+        : _hostPath(std::move(hostPath)), _mountPoint(std::move(mountPoint)) {}
     // The store path of a file inside this bundle; empty for a name that would leave it.
     std::string ContentPath(std::string_view assetName) const;
 
-    std::string _name;
+    std::string _hostPath;
     std::string _mountPoint;
-    std::string _archiveId;
-    std::shared_ptr<std::string> _bytes;  // the archive reads from these while mounted
 };
 
 }  // namespace Quillmoor

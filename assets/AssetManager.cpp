@@ -2,11 +2,12 @@
 
 #include <stdexcept>
 
+#include "core/GlobalDataManager.h"
 #include "engine/core/Log.h"
 
 namespace Quillmoor {
 
-Engine::Component* AssetRequestHost() { return AssetManager::instance(); }
+Engine::Component* AssetRequestHost() { return GlobalDataManager::instance(); }
 
 AssetManager::AssetManager() {
     _loadingRequests.reserve(128);
