@@ -26,6 +26,7 @@ namespace Quillmoor {
 // by its bare file name; each channel has its own content folder and volume.
 // Music is halved while any voice sounds and brought back over a second after.
 class SoundManager : public SingletonBehaviour<SoundManager> {
+    ENGINE_COMPONENT(SoundManager, BehaviourBase)
 public:
     static constexpr float DefaultBgmVolume = 0.7f;
     static constexpr float DefaultSeVolume = 1.0f;
@@ -70,7 +71,8 @@ public:
     // The current source holds this music (paused or ended but not stopped counts).
     bool IsPlayingBgm(const std::string& bgmName) const;
     float GetBgmTime() const;
-    // Fades the current music to volume 0; it keeps playing.
+    // Fades the current music to volume 0; it keeps playing. A fade-out still
+    // running is finished first.
     void FadeOutBgmVolume(float fadeOutTime);
 
     // Effects. `onPlayEnd`, when given, is called in the first frame in which

@@ -2,6 +2,7 @@
 #include <sndfile.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -259,6 +260,23 @@ TEST_F(SoundManagerTest, ACrossFadeBringsTheNewMusicUpAndTheOldDownThenDropsTheO
     EXPECT_TRUE(sound->IsPlayingBgm("Title"));
 }
 
+TEST_F(SoundManagerTest, ANewCrossFadeFinishesTheOneStillRunning) {
+    sound->PlayBGM("Wind01", 0, true);
+    Frame();
+    AudioSource* first = Sources("Bgm")[0];
+    sound->PlayBGM("Title", 1.0f, true);
+    Seconds(0.3f);
+    AudioSource* second = Sources("Bgm")[1];
+    sound->PlayBGM("Wind01", 1.0f, true);
+    Frame();
+    auto sources = Sources("Bgm");
+    ASSERT_EQ(sources.size(), 2u);
+    EXPECT_EQ(std::count(sources.begin(), sources.end(), first), 0);
+    EXPECT_EQ(sources[0], second);
+    EXPECT_EQ(sources[1]->clip()->name(), "Wind01");
+    EXPECT_TRUE(sound->IsPlayingBgm("Wind01"));
+}
+
 TEST_F(SoundManagerTest, SettingTheMusicVolumeFinishesARunningFadeOutAtOnce) {
     sound->PlayBGM("Wind01", 0, true);
     Frame();
@@ -306,6 +324,15 @@ TEST_F(SoundManagerTest, FadingTheMusicVolumeKeepsItPlaying) {
     EXPECT_LT(music->volume(), 0.7f);
     EXPECT_TRUE(music->isPlaying());
     EXPECT_EQ(Sources("Bgm").size(), 1u);
+
+    // Started during a cross-fade, it first finishes the outgoing music.
+    sound->PlayBGM("Title", 1.0f, true);
+    Seconds(0.3f);
+    ASSERT_EQ(Sources("Bgm").size(), 2u);
+    sound->FadeOutBgmVolume(1.0f);
+    Frame();
+    ASSERT_EQ(Sources("Bgm").size(), 1u);
+    EXPECT_EQ(Sources("Bgm")[0]->clip()->name(), "Title");
 }
 
 TEST_F(SoundManagerTest, EffectsSoundTogetherAndIdleSourcesAreReused) {
