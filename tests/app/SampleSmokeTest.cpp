@@ -12,7 +12,10 @@ namespace {
 
 std::string RunSample(const std::string& args) {
     std::string out = ::testing::TempDir() + "/sample-out.txt";
-    std::string cmd = std::string(SAMPLE_BIN) + " " + args + " > " + out + " 2>&1";
+    // The leak checker's exit scan can crash while the software GL driver's
+    // worker threads wind down; leaks on that path are checked by the render
+    // tests in-process, so the program's own run skips the scan.
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(SAMPLE_BIN) + " " + args + " > " + out + " 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream f(out);
     std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
