@@ -53,6 +53,9 @@ Engine::Routine AssetManager::UpdateAsync() {
 }
 
 Engine::Routine AssetManager::WaitFinished(std::shared_ptr<IAsset> request) {
+    // The parameter keeps the request alive; the predicate captures only a raw
+    // pointer because GCC 12 mishandles awaited temporaries whose captures have
+    // destructors.
     const IAsset* watched = request.get();
     auto finished = Engine::WaitUntil([watched] { return watched->IsCompleteLoadProcess(); });
     co_await finished;
@@ -72,9 +75,10 @@ Engine::Routine AssetManager::DownloadAssetBundleAsync(std::string path) {
     auto bundle = std::make_shared<Bundle>();
     // The manager may be gone by the time a bundle is reported.
     Engine::Ref<AssetManager> self(this);
-    co_await bundle->DownloadAsync(std::move(path), [self](const std::shared_ptr<Bundle>& done) {
+    Bundle::OnLoadComplete report = [self](const std::shared_ptr<Bundle>& done) {
         if (AssetManager* m = self.get()) m->_asssetBundles.push_back(done);
-    });
+    };
+    co_await bundle->DownloadAsync(std::move(path), std::move(report));
 }
 
 std::string AssetManager::Bundle::BundleFileName(const std::string& bundleName) {
