@@ -150,9 +150,16 @@ void Text::ApplySettings(const Rect& rect) {
     _layout.SetRect(rect);
 }
 
+void Text::Update() {
+    Graphic::Update();
+    // A cleared atlas dropped the glyphs this mesh samples.
+    if (_atlasGeneration != sharedAtlas().generation()) SetVerticesDirty();
+}
+
 void Text::OnPopulateMesh(VertexHelper& vh) {
     const RectTransform* rt = rectTransform();
     if (!rt) return;
+    _atlasGeneration = sharedAtlas().generation();
     ApplySettings(rt->rect());
     if (!_layout.font()) return;
     _layout.RebuildIfDirty();

@@ -1,6 +1,7 @@
 #pragma once
 #include <fmt/format.h>
 
+#include <cstdint>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -94,6 +95,7 @@ public:
 
 protected:
     void OnPopulateMesh(VertexHelper& vh) override;
+    void Update() override;
 
 private:
     void CommitScratch();
@@ -113,6 +115,7 @@ private:
     TextLayout _layout;
     const Texture* _pageTexture = nullptr;
     bool _warnedPages = false;
+    std::uint64_t _atlasGeneration = 0;  // of the atlas the mesh's uvs refer to
 
     static void DeclareFields(FieldList<Text>& f);
 };

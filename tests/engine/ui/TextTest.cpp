@@ -9,6 +9,7 @@
 #include "engine/render/Camera.h"
 #include "engine/render/UiCanvasRenderer.h"
 #include "engine/text/Font.h"
+#include "engine/text/GlyphAtlas.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UITypes.h"
 
@@ -229,6 +230,21 @@ TEST_F(TextTest, ALabelSurvivesATemplateRoundTrip) {
         EXPECT_EQ(c->mesh().GetVert(i).position, t->mesh().GetVert(i).position);
         EXPECT_EQ(c->mesh().GetVert(i).color, t->mesh().GetVert(i).color);
     }
+}
+
+TEST_F(TextTest, ClearingTheAtlasRedrawsLabelsWithFreshGlyphs) {
+    Text* t = MakeLabel("再描画", Vector2(400, 80));
+    Frame();
+    t->Rebuild();
+    ASSERT_EQ(t->mesh().currentVertCount(), 12);
+    Frame();
+    EXPECT_FALSE(t->verticesDirty());
+    Text::sharedAtlas().Clear();
+    Frame();
+    EXPECT_TRUE(t->verticesDirty());
+    t->Rebuild();
+    EXPECT_EQ(t->mesh().currentVertCount(), 12);
+    EXPECT_GE(Text::sharedAtlas().glyphCount(), 3u) << "the label's glyphs were rasterised again";
 }
 
 TEST_F(TextTest, WithoutAGraphicsContextFramesRunAndDrawNothing) {
