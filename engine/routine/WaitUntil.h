@@ -15,6 +15,11 @@ namespace Engine {
 // routine's frame while it waits: any callable works (a lambda, a function
 // pointer, a std::function) and waiting allocates nothing beyond the frame
 // itself. A std::function argument costs whatever it allocated when it was made.
+//
+// GCC 12 mishandles an awaited temporary whose predicate captures something
+// with a destructor (a std::shared_ptr): the routine crashes on resume. Capture
+// raw pointers or references to state that outlives the wait, or name the
+// awaitable as a local first.
 template <class F>
     requires std::predicate<F&>
 class WaitUntil {
