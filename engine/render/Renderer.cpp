@@ -346,13 +346,27 @@ void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
     }
 }
 
+// A stable sort that needs no buffer (std::stable_sort allocates one): the
+// lists sorted each frame are short, and a steady frame must not allocate.
+template <class T, class Less> void InsertionSort(std::vector<T>& v, Less less) {
+    for (std::size_t i = 1; i < v.size(); ++i) {
+        T x = v[i];
+        std::size_t j = i;
+        for (; j > 0 && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+        v[j] = x;
+    }
+}
+
 void DrawItems(std::vector<DrawItem>& items, bool transparent) {
-    std::vector<DrawItem*> list;
+    static std::vector<DrawItem*> list;  // reused every frame
+    list.clear();
     for (DrawItem& i : items)
         if ((i.queue >= 2500) == transparent) list.push_back(&i);
-    std::stable_sort(list.begin(), list.end(), [transparent](const DrawItem* a, const DrawItem* b) {
+    // Items are contiguous, so their addresses break ties in their original order.
+    std::sort(list.begin(), list.end(), [transparent](const DrawItem* a, const DrawItem* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
-        return transparent ? a->distance > b->distance : a->distance < b->distance;
+        if (a->distance != b->distance) return transparent ? a->distance > b->distance : a->distance < b->distance;
+        return a < b;
     });
     for (DrawItem* i : list) Renderer::DrawMesh(*i->mesh, i->subMesh, i->model, i->material);
 }
@@ -484,14 +498,16 @@ void Renderer::BlitTo(Texture* source, RenderTexture* dest, const Material* mate
 }
 
 void Renderer::RenderStack(Camera& base, RenderTexture* target) {
-    std::vector<Camera*> cameras{&base};
+    static std::vector<Camera*> cameras;  // reused every frame; stacks are not rendered re-entrantly
+    cameras.clear();
+    cameras.push_back(&base);
     for (const Ref<Camera>& r : base.cameraStack())
         if (Camera* c = r.get(); c && c != &base && c->isActiveAndEnabled() && c->renderType() == CameraRenderType::Overlay)
             cameras.push_back(c);
 
     std::shared_ptr<RenderTexture> targetRef = base.targetTexture() ? base.targetTexture() : S().scene;
     const bool gl = GraphicsDevice::available() && target;
-    std::vector<DrawItem> items;
+    static std::vector<DrawItem> items;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         Camera& cam = *cameras[i];
         RenderingData data;
@@ -501,11 +517,13 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
         data.height = target ? target->height() : 0;
         data.postProcessingEnabled = cam.renderPostProcessing();
 
-        RenderPassQueue queue;
+        static RenderPassQueue queue;
+        queue.Clear();
         for (const auto& f : S().features)
             if (f->isActive()) f->AddRenderPasses(queue, data);
-        std::vector<RenderPass*> passes = queue.passes();
-        std::stable_sort(passes.begin(), passes.end(), [](const RenderPass* a, const RenderPass* b) {
+        static std::vector<RenderPass*> passes;
+        passes = queue.passes();
+        InsertionSort(passes, [](const RenderPass* a, const RenderPass* b) {
             return static_cast<int>(a->renderPassEvent()) < static_cast<int>(b->renderPassEvent());
         });
         RenderContext context(data);
@@ -593,10 +611,11 @@ void Renderer::RenderFrame() {
     VolumeManager::Update();
     RenderTexture::ReleaseUnusedTemporaries();
 
-    std::vector<Camera*> cameras;
+    static std::vector<Camera*> cameras;  // reused every frame
+    cameras.clear();
     for (Camera* c : Camera::allCameras())
         if (c->renderType() == CameraRenderType::Base) cameras.push_back(c);
-    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    InsertionSort(cameras, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
     const bool gl = GraphicsDevice::available();

@@ -131,7 +131,7 @@ void Canvas::OnDisable() { std::erase(Registry(), this); }
 void Canvas::Update() { UpdateLayout(); }
 
 void Canvas::ForceUpdateCanvases() {
-    std::vector<Canvas*> canvases;
+    static std::vector<Canvas*> canvases;  // reused: updating every frame allocates nothing once warm
     GetCanvasesInDrawOrder(canvases);
     for (Canvas* c : canvases) c->drawBatches();
 }
@@ -145,22 +145,31 @@ void Canvas::GetCanvasesInDrawOrder(std::vector<Canvas*>& out) {
         float depth;
         int order;
         std::vector<int> path;
+        Canvas* canvas;
+        std::size_t index;  // keeps equal keys in registry order without a stable sort's buffer
     };
-    std::vector<std::pair<Key, Canvas*>> keyed;
-    keyed.reserve(out.size());
-    for (Canvas* c : out) {
-        Canvas* root = c->rootCanvas();
-        Key k{root->_renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0, c->cameraDepth(), c->_sortingOrder, {}};
+    // Reused between calls (the renderer asks every camera turn): the keys and
+    // their paths keep their capacity, so a steady frame allocates nothing.
+    static std::vector<Key> keyed;
+    if (keyed.size() < out.size()) keyed.resize(out.size());
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        Key& k = keyed[i];
+        k.group = c->rootCanvas()->_renderMode == RenderMode::ScreenSpaceOverlay ? 1 : 0;
+        k.depth = c->cameraDepth();
+        k.order = c->_sortingOrder;
         HierarchyPath(c->transform(), k.path);
-        keyed.emplace_back(std::move(k), c);
+        k.canvas = c;
+        k.index = i;
     }
-    std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) {
-        if (a.first.group != b.first.group) return a.first.group < b.first.group;
-        if (a.first.depth != b.first.depth) return a.first.depth < b.first.depth;
-        if (a.first.order != b.first.order) return a.first.order < b.first.order;
-        return a.first.path < b.first.path;
+    std::sort(keyed.begin(), keyed.begin() + static_cast<std::ptrdiff_t>(out.size()), [](const Key& a, const Key& b) {
+        if (a.group != b.group) return a.group < b.group;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        if (a.order != b.order) return a.order < b.order;
+        if (a.path != b.path) return a.path < b.path;
+        return a.index < b.index;
     });
-    for (std::size_t i = 0; i < keyed.size(); ++i) out[i] = keyed[i].second;
+    for (std::size_t i = 0; i < out.size(); ++i) out[i] = keyed[i].canvas;
 }
 
 // --- drawing ---------------------------------------------------------------
