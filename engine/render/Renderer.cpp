@@ -20,6 +20,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderContext.h"
+#include "engine/render/ShaderUniforms.h"
 #include "engine/render/Texture2D.h"
 #include "engine/render/UiCanvasRenderer.h"
 #include "engine/render/VolumeManager.h"
@@ -132,52 +133,6 @@ void ApplyRenderState(const ShaderRenderState& s, bool forceNoDepth) {
     }
 }
 
-void SetValue(const Shader::Uniform& u, const ShaderPropertyValue& value, int& unit) {
-    if (u.type == GL_SAMPLER_2D) {
-        const auto* t = std::get_if<std::shared_ptr<Texture>>(&value);
-        Texture* tex = t && *t ? t->get() : Texture2D::whiteTexture().get();
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        GLuint name = tex->GetNativeTexture();
-        glActiveTexture(GL_TEXTURE0 + static_cast<GLenum>(unit));
-        glBindTexture(GL_TEXTURE_2D, name);
-        glUniform1i(u.location, unit++);
-        return;
-    }
-    float f[16] = {};
-    if (const auto* x = std::get_if<float>(&value)) {
-        f[0] = *x;
-    } else if (const auto* c = std::get_if<Color>(&value)) {
-        f[0] = c->r; f[1] = c->g; f[2] = c->b; f[3] = c->a;
-    } else if (const auto* v = std::get_if<Vector4>(&value)) {
-        f[0] = v->x; f[1] = v->y; f[2] = v->z; f[3] = v->w;
-    } else if (const auto* m = std::get_if<Matrix4x4>(&value)) {
-        std::copy(m->m, m->m + 16, f);
-    }
-    switch (u.type) {
-        case GL_FLOAT: glUniform1f(u.location, f[0]); break;
-        case GL_INT: case GL_BOOL: glUniform1i(u.location, static_cast<int>(f[0])); break;
-        case GL_FLOAT_VEC2: glUniform2fv(u.location, 1, f); break;
-        case GL_FLOAT_VEC3: glUniform3fv(u.location, 1, f); break;
-        case GL_FLOAT_VEC4: glUniform4fv(u.location, 1, f); break;
-        case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, 1, GL_FALSE, f); break;
-        default: break;
-    }
-}
-
-void SetDefault(const Shader::Uniform& u, int& unit) {
-    switch (u.type) {
-        case GL_SAMPLER_2D: SetValue(u, std::shared_ptr<Texture>(), unit); break;
-        case GL_FLOAT: glUniform1f(u.location, u.defaults[0]); break;
-        case GL_INT: case GL_BOOL: glUniform1i(u.location, u.defaultInt); break;
-        case GL_FLOAT_VEC2: glUniform2fv(u.location, 1, u.defaults); break;
-        case GL_FLOAT_VEC3: glUniform3fv(u.location, 1, u.defaults); break;
-        case GL_FLOAT_VEC4: glUniform4fv(u.location, 1, u.defaults); break;
-        case GL_FLOAT_MAT3: glUniformMatrix3fv(u.location, 1, GL_FALSE, u.defaults); break;
-        case GL_FLOAT_MAT4: glUniformMatrix4fv(u.location, 1, GL_FALSE, u.defaults); break;
-        default: break;
-    }
-}
-
 void SetUniforms(const Shader& shader, const Material* material, const Matrix4x4& model, Texture* mainTex) {
     const View& v = S().view;
     int unit = 0;
@@ -216,15 +171,15 @@ void SetUniforms(const Shader& shader, const Material* material, const Matrix4x4
         if (mainTex && u.name == "_MainTex") {
             // The blit source wins over whatever the material holds.
             std::shared_ptr<Texture> alias(std::shared_ptr<Texture>(), mainTex);
-            SetValue(u, alias, unit);
+            ShaderUniforms::SetValue(u, alias, unit);
             continue;
         }
         const ShaderPropertyValue* value = material ? material->FindProperty(u.name) : nullptr;
         if (!value) value = Shader::FindGlobal(u.name);
         if (value)
-            SetValue(u, *value, unit);
+            ShaderUniforms::SetValue(u, *value, unit);
         else
-            SetDefault(u, unit);
+            ShaderUniforms::SetDefault(u, unit);
     }
 }
 
