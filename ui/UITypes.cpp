@@ -1,0 +1,28 @@
+#include "ui/UITypes.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/ui/UITypes.h"
+#include "ui/ButtonBase.h"
+#include "ui/GraphicCast.h"
+#include "ui/ImageBase.h"
+#include "ui/InputLockBehaviour.h"
+#include "ui/PanelBase.h"
+#include "ui/RawImageBase.h"
+#include "ui/ToggleBase.h"
+#include "ui/UIManager.h"
+
+namespace Quillmoor {
+
+void RegisterUITypes() {
+    Engine::UI::RegisterUITypes();
+    RegisterInputTypes();
+    Engine::TypeRegistry::Register<UIManager>();
+    Engine::TypeRegistry::Register<PanelBase>();
+    Engine::TypeRegistry::Register<ButtonBase>();
+    Engine::TypeRegistry::Register<GraphicCast>();
+    Engine::TypeRegistry::Register<ImageBase>();
+    Engine::TypeRegistry::Register<ToggleBase>();
+    Engine::TypeRegistry::Register<RawImageBase>();
+}
+
+}  // namespace Quillmoor
