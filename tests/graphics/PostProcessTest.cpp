@@ -158,7 +158,7 @@ TEST_F(PostProcessTest, BothWeightsZeroRecordOnlyTheScope) {
     EXPECT_EQ(Types(cmd), Scoped({}));
     EXPECT_EQ(cmd.commands().front().name, "Render PostProcessing Effects");
     EXPECT_EQ(cmd.commands().back().name, "Render PostProcessing Effects");
-    EXPECT_FALSE(pass.monochromeMaterial()->HasProperty("_Weight"));
+    EXPECT_EQ(pass.monochromeMaterial()->FindProperty("_Weight"), nullptr);
 }
 
 TEST_F(PostProcessTest, MonochromeCopiesTheTargetAsideAndDrawsItBackThroughItsMaterial) {
@@ -226,7 +226,7 @@ TEST_F(PostProcessTest, HatchingHandsItsSettingsAndTheCameraToItsMaterial) {
     EXPECT_FLOAT_EQ(m.GetFloat("_LineScale"), 6.0f);
     EXPECT_EQ(m.GetMatrix("_ViewToWorld"), cam->cameraToWorldMatrix());
     EXPECT_NE(m.GetMatrix("_ViewToWorld"), Matrix4x4::identity());
-    EXPECT_FALSE(pass.monochromeMaterial()->HasProperty("_Weight"));
+    EXPECT_EQ(pass.monochromeMaterial()->FindProperty("_Weight"), nullptr);
 
     auto strokes = Texture2D::Create(2, 2);
     h->hatching.SetValue(strokes);
@@ -272,7 +272,7 @@ TEST_F(PostProcessTest, ExecuteSkipsCamerasWithoutPostProcessingAndAlwaysReturns
         pass.Execute(context, data);
         EXPECT_EQ(context.executedCount(), 0);
     }
-    EXPECT_FALSE(pass.monochromeMaterial()->HasProperty("_Weight"));
+    EXPECT_EQ(pass.monochromeMaterial()->FindProperty("_Weight"), nullptr);
     EXPECT_EQ(CommandBufferPool::inUseCount(), inUse);
 
     data.postProcessingEnabled = true;
@@ -334,7 +334,7 @@ TEST_F(PostProcessTest, RendererRunsThePassOnlyForCamerasThatPostProcess) {
     const auto& material = feature->postProcessPass()->monochromeMaterial();
 
     Renderer::RenderFrame();
-    EXPECT_FALSE(material->HasProperty("_Weight"));
+    EXPECT_EQ(material->FindProperty("_Weight"), nullptr);
 
     cam->SetRenderPostProcessing(true);
     Renderer::RenderFrame();
