@@ -1,0 +1,49 @@
+#pragma once
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/content/Resources.h"
+#include "engine/core/World.h"
+#include "ui/SystemLanguage.h"
+#include "ui/TextData.h"
+
+namespace TextTests {
+
+inline const std::string kTables = VORNIK_SOURCE_DIR "/tests/data/TextTables";
+
+// A fresh world with one folder of text tables mounted (none for ""), the
+// device language set to `language`, and nothing cached from earlier tests.
+class TextFixture : public ::testing::Test {
+protected:
+    void Use(const std::string& folder, std::string_view language) {
+        Unuse();
+        if (!folder.empty()) {
+            _mounted = kTables + "/" + folder;
+            ASSERT_TRUE(Engine::Resources::Mount(_mounted));
+        }
+        Quillmoor::SystemLanguage::SetOverride(language);
+        Engine::Resources::Clear();
+        Quillmoor::TextData::ClearCache();
+    }
+    void SetUp() override {
+        Engine::World::Reset();
+        Use("Game", "ja");
+    }
+    void TearDown() override {
+        Unuse();
+        Quillmoor::SystemLanguage::ClearOverride();
+        Engine::Resources::Clear();
+        Quillmoor::TextData::ClearCache();
+        Engine::World::Reset();
+    }
+
+private:
+    void Unuse() {
+        if (!_mounted.empty()) Engine::Resources::Unmount(_mounted);
+        _mounted.clear();
+    }
+    std::string _mounted;
+};
+
+}  // namespace TextTests
