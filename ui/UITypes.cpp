@@ -3,6 +3,7 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonBase.h"
+#include "ui/FadePanel.h"
 #include "ui/GraphicCast.h"
 #include "ui/ImageBase.h"
 #include "ui/InputLockBehaviour.h"
@@ -18,6 +19,7 @@ void RegisterUITypes() {
     RegisterInputTypes();
     Engine::TypeRegistry::Register<UIManager>();
     Engine::TypeRegistry::Register<PanelBase>();
+    Engine::TypeRegistry::Register<FadePanel>();
     Engine::TypeRegistry::Register<ButtonBase>();
     Engine::TypeRegistry::Register<GraphicCast>();
     Engine::TypeRegistry::Register<ImageBase>();
