@@ -4,22 +4,28 @@
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonBase.h"
 #include "ui/FadePanel.h"
+#include "ui/Fader.h"
 #include "ui/GraphicCast.h"
 #include "ui/ImageBase.h"
 #include "ui/InputLockBehaviour.h"
 #include "ui/PanelBase.h"
 #include "ui/RawImageBase.h"
+#include "ui/SafeAreaSizeFitter.h"
 #include "ui/ToggleBase.h"
 #include "ui/UIManager.h"
+#include "ui/UiTextBase.h"
 
 namespace Quillmoor {
 
 void RegisterUITypes() {
     Engine::UI::RegisterUITypes();
     RegisterInputTypes();
+    RegisterTextTypes();
+    RegisterSafeAreaTypes();
     Engine::TypeRegistry::Register<UIManager>();
     Engine::TypeRegistry::Register<PanelBase>();
     Engine::TypeRegistry::Register<FadePanel>();
+    Engine::TypeRegistry::Register<Fader>();
     Engine::TypeRegistry::Register<ButtonBase>();
     Engine::TypeRegistry::Register<GraphicCast>();
     Engine::TypeRegistry::Register<ImageBase>();

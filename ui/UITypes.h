@@ -3,7 +3,7 @@
 namespace Quillmoor {
 
 // Registers every framework interface component that templates may carry,
-// the input and lock components included.
+// the input, lock, text and safe-area components included.
 void RegisterUITypes();
 
 }  // namespace Quillmoor

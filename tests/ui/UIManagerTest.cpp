@@ -175,3 +175,16 @@ TEST_F(UIManagerTest, ScreenPointsConvertInTheRootCanvas) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(UITypesTest, TemplatesCanNameEveryFrameworkInterfaceType) {
+    Quillmoor::RegisterUITypes();
+    Quillmoor::RegisterUITypes();  // a second call is harmless
+    for (const char* name : {"UIManager", "PanelBase", "FadePanel", "Fader", "ButtonBase", "GraphicCast", "ImageBase",
+                             "ToggleBase", "RawImageBase", "InputLockBehaviour", "InputManager", "UiTextBase",
+                             "SafeAreaSizeFitter", "Button", "Canvas"})
+        EXPECT_NE(Engine::TypeRegistry::Find(name), nullptr) << name;
+}
+
+}  // namespace
