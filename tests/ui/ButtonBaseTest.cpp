@@ -1,5 +1,8 @@
 #include "UIFixture.h"
+#include "assets/EffectManager.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
+#include "services/SoundManager.h"
 #include "engine/tween/Ease.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonBase.h"
@@ -211,6 +214,55 @@ TEST_F(ButtonBaseTest, AGraphicCastDrawsNothingAndBlocksWhatIsBehind) {
 TEST_F(ButtonBaseTest, RaycastPaddingFollowsTheScale) {
     a->UpdateRaycastPadding(1.5f);
     EXPECT_EQ(a->targetGraphic()->raycastPadding(), Engine::Vector4(100, 50, 100, 50));
+}
+
+// A button whose template names a click sound and a click effect.
+class ClickFeedbackTest : public UIFixture {
+protected:
+    void SetUp() override {
+        UIFixture::SetUp();
+        Engine::AudioDevice::SetSilent(true);
+        sound = Quillmoor::SoundManager::CreateObject(nullptr)->GetComponent<Quillmoor::SoundManager>();
+        sound->Setup();
+        sound->onPlay = [this](Quillmoor::AudioType type, const std::string& name) {
+            if (type == Quillmoor::AudioType::Se) played.push_back(name);
+        };
+        Quillmoor::EffectManager::CreateObject(nullptr);
+        panel = ui->CreatePanel<TestPanel>("Prefabs/UI/SoundButtonPanel", CanvasType::Main);
+        ASSERT_NE(panel, nullptr);
+        button = panel->transform()->Find("Button")->gameObject()->GetComponent<ButtonBase>();
+        button->SetOnClick([this] { ++clicks; });
+        Frame();
+    }
+    void TearDown() override {
+        UIFixture::TearDown();
+        Engine::AudioDevice::SetSilent(false);
+    }
+
+    Quillmoor::SoundManager* sound = nullptr;
+    TestPanel* panel = nullptr;
+    ButtonBase* button = nullptr;
+    std::vector<std::string> played;
+    int clicks = 0;
+};
+
+TEST_F(ClickFeedbackTest, AClickPlaysItsSoundAndAsksForItsEffectButALockedOneDoesNeither) {
+    Engine::LogCapture log;
+    Tap(Engine::UI::EventSystem::ScreenPointOf(button->myRectTransform()));
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(played, (std::vector<std::string>{"SampleClick"}));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Prefabs/Effects/NoSuchEffect"))
+        << "the effect is looked up under the effects folder";
+
+    Frames(14);
+    panel->GetComponent<Quillmoor::InputLockBehaviour>()->Lock();
+    const int errors = log.Count(Engine::LogLevel::Error);
+    Tap(Engine::UI::EventSystem::ScreenPointOf(button->myRectTransform()));
+    Frame();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(played.size(), 1u);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), errors);
 }
 
 }  // namespace

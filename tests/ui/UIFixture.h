@@ -9,9 +9,9 @@
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/platform/EngineSetup.h"
 #include "engine/platform/Screen.h"
 #include "engine/reflect/TypeRegistry.h"
-#include "engine/render/RenderTypes.h"
 #include "engine/ui/EventSystem.h"
 #include "ui/PanelBase.h"
 #include "ui/UIManager.h"
@@ -36,7 +36,7 @@ class UIFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         static const bool ready = [] {
-            Engine::RegisterRenderTypes();
+            Engine::EngineSetup::RegisterAll();
             Quillmoor::RegisterAssetTypes();
             Quillmoor::RegisterUITypes();
             Engine::TypeRegistry::Register<TestPanel>();
