@@ -333,8 +333,8 @@ Number ToNumber(const CompositeFormat::Arg& a) {
     return Number{};
 }
 
-// Appends one argument in the item's format `spec`.
-void AppendItem(std::string& out, const CompositeFormat::Arg& a, std::string_view spec, std::string_view format,
+// Appends one argument in the item's format `pattern`.
+void AppendItem(std::string& out, const CompositeFormat::Arg& a, std::string_view pattern, std::string_view format,
                 std::size_t at) {
     using Kind = CompositeFormat::Arg::Kind;
     if (a.kind == Kind::String) {
@@ -349,20 +349,20 @@ void AppendItem(std::string& out, const CompositeFormat::Arg& a, std::string_vie
     }
 
     // A letter and at most two digits is a standard format.
-    const bool standard = !spec.empty() && spec.size() <= 3 &&
-                          ((spec[0] >= 'A' && spec[0] <= 'Z') || (spec[0] >= 'a' && spec[0] <= 'z')) &&
-                          spec.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
+    const bool standard = !pattern.empty() && pattern.size() <= 3 &&
+                          ((pattern[0] >= 'A' && pattern[0] <= 'Z') || (pattern[0] >= 'a' && pattern[0] <= 'z')) &&
+                          pattern.substr(1).find_first_not_of("0123456789") == std::string_view::npos;
     if (!standard) {
-        if (spec.empty())
+        if (pattern.empty())
             AppendGeneral(out, ToNumber(a), 0, a.kind == Kind::Float ? 7 : (isFloating ? 15 : INT_MAX), 'E');
         else
-            AppendCustom(out, ToNumber(a), spec);
+            AppendCustom(out, ToNumber(a), pattern);
         return;
     }
-    const char letter = spec[0];
-    const bool hasPrecision = spec.size() > 1;
+    const char letter = pattern[0];
+    const bool hasPrecision = pattern.size() > 1;
     int precision = 0;
-    if (hasPrecision) std::from_chars(spec.data() + 1, spec.data() + spec.size(), precision);
+    if (hasPrecision) std::from_chars(pattern.data() + 1, pattern.data() + pattern.size(), precision);
     switch (letter) {
         case 'D':
         case 'd': {
@@ -463,21 +463,21 @@ void CompositeFormat::AppendArgs(std::string& out, std::string_view f, std::span
             width = ReadNumber(f, i, kMaxWidth, "expected an alignment");
             SkipSpaces(f, i);
         }
-        std::string_view spec;
+        std::string_view pattern;
         if (i < f.size() && f[i] == ':') {
-            const std::size_t specStart = ++i;
+            const std::size_t patternStart = ++i;
             while (i < f.size() && f[i] != '}') {
                 if (f[i] == '{') Fail(f, i, "an opening brace inside a format");
                 ++i;
             }
-            spec = f.substr(specStart, i - specStart);
+            pattern = f.substr(patternStart, i - patternStart);
         }
         if (i >= f.size() || f[i] != '}') Fail(f, i, "an unclosed format item");
         ++i;
         if (static_cast<std::size_t>(index) >= args.size()) Fail(f, itemStart, "no argument for this number");
 
         const std::size_t itemOut = out.size();
-        AppendItem(out, args[static_cast<std::size_t>(index)], spec, f, itemStart);
+        AppendItem(out, args[static_cast<std::size_t>(index)], pattern, f, itemStart);
         const std::size_t length = CodePoints(std::string_view(out).substr(itemOut));
         if (static_cast<std::size_t>(width) > length) {
             const std::size_t pad = static_cast<std::size_t>(width) - length;
