@@ -1,7 +1,9 @@
 #pragma once
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/core/Log.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Color.h"
 #include "engine/ui/Text.h"
@@ -33,8 +35,18 @@ public:
 
     // Writes a composite format (see CompositeFormat) into the label through
     // a buffer it keeps, so a label rewritten every frame allocates nothing once warm.
+    // A malformed format (a damaged text table) is logged once and shown as it
+    // stands, rather than ending the game the first time a screen uses it.
     template <class... Args> void SetFormattedText(std::string_view format, const Args&... args) {
-        CompositeFormat::FormatTo(_formatBuffer, format, args...);
+        try {
+            CompositeFormat::FormatTo(_formatBuffer, format, args...);
+        } catch (const std::invalid_argument& e) {
+            if (_failedFormat != format) {
+                _failedFormat.assign(format);
+                Engine::Log::Error("Malformed text format \"{}\": {}", format, e.what());
+            }
+            _formatBuffer.assign(format);
+        }
         SetText(_formatBuffer);
     }
 
@@ -46,6 +58,7 @@ private:
     static Engine::UI::Graphic* FindParentGraphic(const Engine::Transform* self);
 
     std::string _textKey;
+    std::string _failedFormat;
     Engine::Color _baseColor = Engine::Color::white();
     Engine::Color _baseOutlineColor = Engine::Color::black();
     Engine::Color _parentColorOld = Engine::Color::white();

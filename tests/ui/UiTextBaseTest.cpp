@@ -3,6 +3,7 @@
 #include "TextFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/World.h"
 #include "engine/ui/Image.h"
@@ -55,6 +56,17 @@ TEST_F(UiTextBaseTest, ShowsTheTextOfItsKeyAtCreation) {
     EXPECT_EQ(english->text(), "{0:#,0} pts");
     english->SetFormattedText(english->text(), 12345);
     EXPECT_EQ(english->text(), "12,345 pts");
+}
+
+TEST_F(UiTextBaseTest, AMalformedFormatIsLoggedOnceAndShownAsItStands) {
+    UiTextBase* label = MakeLabel("authored", "");
+    Engine::LogCapture log;
+    for (int frame = 0; frame < 3; ++frame) label->SetFormattedText("{0:#,0 pts", 12345);
+    EXPECT_EQ(label->text(), "{0:#,0 pts");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 1);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Malformed text format"));
+    label->SetFormattedText("{0:#,0} pts", 12345);
+    EXPECT_EQ(label->text(), "12,345 pts");
 }
 
 TEST_F(UiTextBaseTest, KeepsItsAuthoredTextWithoutAUsableKey) {
