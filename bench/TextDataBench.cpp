@@ -15,12 +15,6 @@
 #include "ui/SystemLanguage.h"
 #include "ui/TextData.h"
 
-// The benchmark programs link the engine only; the few framework sources
-// measured here are compiled in.
-#include "ui/CompositeFormat.cpp"
-#include "ui/SystemLanguage.cpp"
-#include "ui/TextData.cpp"
-
 namespace {
 
 std::string KeyOf(int i) { return "Bench.Key" + std::to_string(i); }
