@@ -57,9 +57,18 @@ bool WriteClip(const fs::path& file, double seconds) {
 
 // The bench content (templates shipped beside this file, sounds written now)
 // mounted once for the run; false when any of it could not be had.
+// Written sounds and the save file live here for the run and go with it.
+struct Scratch {
+    fs::path root = fs::temp_directory_path() / ("vornik-poolbench-" + std::to_string(::getpid()));
+    ~Scratch() {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+};
+
 const fs::path& ScratchRoot() {
-    static const fs::path root = fs::temp_directory_path() / ("vornik-poolbench-" + std::to_string(::getpid()));
-    return root;
+    static const Scratch scratch;
+    return scratch.root;
 }
 
 bool ContentReady() {
