@@ -3,12 +3,14 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "ui/TextBase.h"
 #include "ui/TextData.h"
+#include "ui/WorldTextBase.h"
 
 namespace Quillmoor {
 
 void RegisterTextTypes() {
     Engine::TypeRegistry::Register<UiTextBase>();
     Engine::TypeRegistry::Register<TextBase>();
+    Engine::TypeRegistry::Register<WorldTextBase>();
 }
 
 Engine::UI::Graphic* UiTextBase::FindParentGraphic(const Engine::Transform* self) {

@@ -7,6 +7,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderAssets.h"
+#include "engine/render/TextMesh.h"
 #include "engine/render/Volume.h"
 
 namespace Engine {
@@ -21,6 +22,7 @@ void RegisterRenderTypes() {
     TypeRegistry::Register<MeshRenderer>();
     TypeRegistry::Register<ParticleSystem>();
     TypeRegistry::Register<Volume>();
+    TypeRegistry::Register<TextMesh>();
     RenderAssets::RegisterLoaders();
 }
 

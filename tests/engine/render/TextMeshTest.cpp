@@ -1,0 +1,300 @@
+// World-space text: the glyph mesh is checked without a GL context; the
+// drawing tests make an off-screen GL 3.3 context (or use the one another test
+// made) and are skipped with the reason when there is none.
+#include <SDL2/SDL.h>
+#include <dlfcn.h>
+#include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/platform/Screen.h"
+#include "engine/platform/SdlBackend.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "engine/render/Camera.h"
+#include "engine/render/GraphicsDevice.h"
+#include "engine/render/Material.h"
+#include "engine/render/Mesh.h"
+#include "engine/render/MeshFilter.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/RenderTypes.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/TextMesh.h"
+#include "engine/text/Font.h"
+#include "engine/text/GlyphAtlas.h"
+
+using namespace Engine;
+using UI::TextAnchor;
+
+namespace {
+
+class TextMeshTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        World::Reset();
+        if (!UI::Text::defaultFont()) GTEST_SKIP() << "no system font to lay text out with";
+    }
+    void TearDown() override { World::Reset(); }
+
+    static void Frame() { World::Get().Step(1.0f / 60.0f); }
+
+    static TextMesh* MakeText(const std::string& text, TextAnchor alignment = TextAnchor::MiddleCenter,
+                              float fontSize = 1.0f) {
+        auto* o = GameObject::Create("Text", {.active = false});
+        auto* t = o->AddComponent<TextMesh>();
+        t->SetText(text);
+        t->SetAlignment(alignment);
+        t->SetFontSize(fontSize);
+        o->SetActive(true);
+        return t;
+    }
+};
+
+TEST_F(TextMeshTest, FourVerticesPerVisibleGlyphDrawnByTheObjectsRenderer) {
+    TextMesh* t = MakeText("ab c\nde");
+    const auto& mesh = t->mesh();
+    ASSERT_TRUE(mesh);
+    EXPECT_EQ(mesh->vertexCount(), 5 * 4);  // the space and the break draw nothing
+    EXPECT_EQ(mesh->GetIndices().size(), 5u * 6u);
+    EXPECT_EQ(mesh->uv().size(), mesh->vertices().size());
+    EXPECT_EQ(mesh->colors().size(), mesh->vertices().size());
+
+    auto* filter = t->GetComponent<MeshFilter>();
+    auto* renderer = t->GetComponent<MeshRenderer>();
+    ASSERT_NE(filter, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    EXPECT_EQ(filter->sharedMesh(), mesh);
+    ASSERT_TRUE(renderer->sharedMaterial());
+    EXPECT_EQ(renderer->sharedMaterial(), t->material());
+    EXPECT_GE(t->material()->renderQueue(), 2500) << "text blends over the scene";
+    ASSERT_TRUE(t->material()->mainTexture());
+    EXPECT_EQ(t->material()->mainTexture()->width(), UI::Text::sharedAtlas().pageSize());
+
+    // Every uv lies in the atlas page.
+    for (const Vector2& uv : mesh->uv()) {
+        EXPECT_GE(uv.x, 0.0f);
+        EXPECT_LE(uv.x, 1.0f);
+        EXPECT_GE(uv.y, 0.0f);
+        EXPECT_LE(uv.y, 1.0f);
+    }
+}
+
+TEST_F(TextMeshTest, ChangesReachTheMeshByTheEndOfTheFrame) {
+    TextMesh* t = MakeText("abc");
+    ASSERT_EQ(t->mesh()->vertexCount(), 12);
+    t->SetText("abcde");
+    t->SetColor(Color(1.0f, 0.0f, 0.0f, 0.5f));
+    Frame();
+    EXPECT_EQ(t->mesh()->vertexCount(), 20);
+    for (const Color& c : t->mesh()->colors()) EXPECT_EQ(c, Color(1.0f, 0.0f, 0.0f, 0.5f));
+
+    t->SetText("");
+    Frame();
+    EXPECT_EQ(t->mesh()->vertexCount(), 0);
+    EXPECT_TRUE(t->mesh()->GetIndices().empty());
+}
+
+TEST_F(TextMeshTest, ColourTagsTintTheirGlyphs) {
+    TextMesh* t = MakeText("a<color=#00FF00>b</color>");
+    ASSERT_EQ(t->mesh()->vertexCount(), 8);
+    const auto& colors = t->mesh()->colors();
+    EXPECT_EQ(colors[0], Color::white());
+    EXPECT_EQ(colors[4], Color(0.0f, 1.0f, 0.0f, 1.0f));
+}
+
+TEST_F(TextMeshTest, FontSizeIsLocalUnitsPerEm) {
+    TextMesh* small = MakeText("Hg", TextAnchor::LowerLeft, 0.5f);
+    TextMesh* large = MakeText("Hg", TextAnchor::LowerLeft, 2.0f);
+    const Vector3 s = small->mesh()->bounds().size(), l = large->mesh()->bounds().size();
+    ASSERT_GT(s.x, 0.0f);
+    EXPECT_NEAR(l.x / s.x, 4.0f, 1e-4f);
+    EXPECT_NEAR(l.y / s.y, 4.0f, 1e-4f);
+    // A line is about an em high: ascender to descender of the font.
+    const float lineHeight = large->layout().size().y * 2.0f / TextMesh::kPixelsPerEm;
+    EXPECT_GT(lineHeight, 0.8f * 2.0f);
+    EXPECT_LT(lineHeight, 1.6f * 2.0f);
+    EXPECT_LE(l.y, lineHeight + 1e-3f);
+
+    EXPECT_THROW(large->SetFontSize(0.0f), std::invalid_argument);
+    EXPECT_THROW(large->SetFontSize(-1.0f), std::invalid_argument);
+    EXPECT_THROW(large->SetFontSize(std::numeric_limits<float>::infinity()), std::invalid_argument);
+    EXPECT_FLOAT_EQ(large->fontSize(), 2.0f);
+}
+
+// The text's box (ascender to descender, line width) sits around the origin
+// as the alignment says, and the glyphs lie in that box.
+TEST_F(TextMeshTest, AlignmentPlacesTheTextAroundTheOrigin) {
+    struct Case {
+        TextAnchor anchor;
+        float boxX;  // where the origin is across the box: 0 left edge, 0.5 centre, 1 right edge
+        float boxY;  // and up it: 0 bottom, 1 top
+    };
+    const Case cases[] = {
+        {TextAnchor::UpperLeft, 0.0f, 1.0f},   {TextAnchor::UpperCenter, 0.5f, 1.0f}, {TextAnchor::UpperRight, 1.0f, 1.0f},
+        {TextAnchor::MiddleLeft, 0.0f, 0.5f},  {TextAnchor::MiddleCenter, 0.5f, 0.5f}, {TextAnchor::MiddleRight, 1.0f, 0.5f},
+        {TextAnchor::LowerLeft, 0.0f, 0.0f},   {TextAnchor::LowerCenter, 0.5f, 0.0f}, {TextAnchor::LowerRight, 1.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.anchor));
+        TextMesh* t = MakeText("Hog", c.anchor, 1.5f);
+        const float scale = 1.5f / TextMesh::kPixelsPerEm;
+        const Rect box = t->layout().bounds();
+        const float x0 = box.xMin() * scale, x1 = box.xMax() * scale;
+        const float y0 = box.yMin() * scale, y1 = box.yMax() * scale;
+        ASSERT_GT(x1 - x0, 0.5f);
+        // Lines start on whole layout pixels.
+        const float pixel = scale;
+        EXPECT_NEAR(x0 + (x1 - x0) * c.boxX, 0.0f, pixel);
+        EXPECT_NEAR(y0 + (y1 - y0) * c.boxY, 0.0f, pixel);
+
+        const Bounds b = t->mesh()->bounds();
+        const float slack = 0.1f * 1.5f;  // side bearings may reach a little past the advance
+        EXPECT_GE(b.min().x, x0 - slack);
+        EXPECT_LE(b.max().x, x1 + slack);
+        EXPECT_GE(b.min().y, y0 - 1e-3f);
+        EXPECT_LE(b.max().y, y1 + 1e-3f);
+        EXPECT_FLOAT_EQ(b.min().z, 0.0f);
+        EXPECT_FLOAT_EQ(b.max().z, 0.0f);
+        // The glyphs cover most of the box's width on the side the box lies.
+        EXPECT_NEAR(b.center.x, (x0 + x1) * 0.5f, 0.15f * 1.5f);
+    }
+}
+
+TEST_F(TextMeshTest, CopiesGetTheirOwnMesh) {
+    TextMesh* original = MakeText("abc");
+    GameObject* copyObject = GameObject::Instantiate(original->gameObject());
+    auto* copy = copyObject->GetComponent<TextMesh>();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->text(), "abc");
+    EXPECT_NE(copy->mesh(), original->mesh());
+    EXPECT_EQ(copyObject->GetComponent<MeshFilter>()->sharedMesh(), copy->mesh());
+    EXPECT_EQ(copy->mesh()->vertexCount(), 12);
+    original->SetText("a");
+    Frame();
+    EXPECT_EQ(original->mesh()->vertexCount(), 4);
+    EXPECT_EQ(copy->mesh()->vertexCount(), 12);
+}
+
+TEST_F(TextMeshTest, RegisteredForTemplates) {
+    RegisterRenderTypes();
+    const TypeInfo* info = TypeRegistry::Find(std::type_index(typeid(TextMesh)));
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(TypeRegistry::Find(info->name()), info);
+}
+
+// --- Drawing ---
+
+std::unique_ptr<SdlBackend> g_backend;
+std::string g_why;
+
+class TextMeshDrawTest : public TextMeshTest {
+protected:
+    static void SetUpTestSuite() {
+        // Another test of this program may have made the context already.
+        if (GraphicsDevice::available() || g_backend || !g_why.empty()) return;
+        try {
+            SdlBackendOptions o;
+            o.offscreen = true;
+            o.width = 120;
+            o.height = 200;
+            g_backend = std::make_unique<SdlBackend>(o);
+            // Mesa's driver would be unloaded before the leak checker runs at
+            // exit, leaving its allocations unnamed; keep it loaded.
+            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+        } catch (const std::exception& e) {
+            g_why = e.what();
+        }
+    }
+    // Closed while the renderer's own state still exists, and so that a later
+    // test of this program that makes its own context finds none open.
+    static void TearDownTestSuite() { g_backend.reset(); }
+    void SetUp() override {
+        if (!GraphicsDevice::available()) GTEST_SKIP() << "no off-screen GL context: " << g_why;
+        TextMeshTest::SetUp();
+        Screen::SetResolution(120, 200);
+    }
+    void TearDown() override {
+        TextMeshTest::TearDown();
+        Renderer::ClearRendererFeatures();
+        Renderer::SetRenderScale(1.0f);
+    }
+
+    static Camera* MakeCamera(const std::shared_ptr<RenderTexture>& target) {
+        GameObject* o = GameObject::Create("Camera");
+        o->transform()->SetPosition({0, 0, -3});
+        auto* cam = o->AddComponent<Camera>();
+        cam->SetClearFlags(CameraClearFlags::SolidColor);
+        cam->SetBackgroundColor(Color::black());
+        cam->SetTargetTexture(target);
+        return cam;
+    }
+
+    struct Coverage {
+        int left = 0, right = 0, below = 0, above = 0, total = 0;
+        Color32 brightest{0, 0, 0, 0};
+    };
+    static Coverage Read(RenderTexture& target) {
+        Coverage c;
+        const std::vector<Color32> pixels = target.ReadPixels();
+        for (int y = 0; y < target.height(); ++y)
+            for (int x = 0; x < target.width(); ++x) {
+                const Color32 p = pixels[static_cast<std::size_t>(y * target.width() + x)];
+                if (p.r + p.g + p.b == 0) continue;
+                ++c.total;
+                (x < target.width() / 2 ? c.left : c.right) += 1;
+                (y < target.height() / 2 ? c.below : c.above) += 1;  // rows come bottom first
+                if (p.r + p.g + p.b > c.brightest.r + c.brightest.g + c.brightest.b) c.brightest = p;
+            }
+        return c;
+    }
+};
+
+TEST_F(TextMeshDrawTest, ACameraSeesTheTextWhereItIs) {
+    auto target = RenderTexture::Create(64, 64);
+    Camera* cam = MakeCamera(target);
+    TextMesh* t = MakeText("HH", TextAnchor::MiddleLeft, 0.6f);
+    t->SetColor(Color(1.0f, 0.5f, 0.0f, 1.0f));
+    Frame();
+    Renderer::RenderCamera(*cam);
+    Coverage c = Read(*target);
+    EXPECT_GT(c.right, 20) << "left-aligned text runs right of its origin";
+    EXPECT_EQ(c.left, 0);
+    // Coverage tints the text colour: full red, half green, no blue where a stem is solid.
+    EXPECT_GT(c.brightest.r, 200);
+    EXPECT_NEAR(c.brightest.g, c.brightest.r / 2, 20);
+    EXPECT_LT(c.brightest.b, 10);
+
+    t->SetAlignment(TextAnchor::MiddleRight);
+    Frame();
+    Renderer::RenderCamera(*cam);
+    c = Read(*target);
+    EXPECT_GT(c.left, 20);
+    EXPECT_EQ(c.right, 0);
+
+    // The text hangs below an origin at its top, so it is not drawn upside down.
+    t->SetAlignment(TextAnchor::UpperCenter);
+    Frame();
+    Renderer::RenderCamera(*cam);
+    c = Read(*target);
+    EXPECT_GT(c.below, 20);
+    EXPECT_EQ(c.above, 0);
+
+    // New glyphs land in the atlas after its first upload and still show.
+    t->SetText("WW");
+    Frame();
+    Renderer::RenderCamera(*cam);
+    EXPECT_GT(Read(*target).left, 20);
+
+    t->SetText("");
+    Frame();
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(Read(*target).total, 0);
+}
+
+}  // namespace
