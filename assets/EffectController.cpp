@@ -9,9 +9,10 @@ namespace Quillmoor {
 
 void EffectController::Setup() {
     _timer = _time;
-    std::vector<Engine::ParticleSystem*> found;
-    gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(found, true);
-    _particleSystems.assign(found.begin(), found.end());
+    // Gathered into the kept list, whose storage a reused effect already has.
+    _found.clear();
+    gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(_found, true);
+    _particleSystems.assign(_found.begin(), _found.end());
 }
 
 void EffectController::SetColor(const Engine::Color& color) {

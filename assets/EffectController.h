@@ -42,6 +42,7 @@ private:
     float _time = 0.0f;
     float _timer = 0.0f;
     std::vector<Engine::Ref<Engine::ParticleSystem>> _particleSystems;
+    std::vector<Engine::ParticleSystem*> _found;  // scratch for Setup, kept for its storage
 };
 
 }  // namespace Quillmoor

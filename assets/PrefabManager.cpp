@@ -31,7 +31,7 @@ Engine::GameObject* PrefabManager::InstantiateOrGetObject(const Engine::GameObje
             Engine::GameObject* instance = top.get();
             // Something destroyed it while it waited: take the next one.
             if (!instance || instance->IsPendingDestroy()) continue;
-            _pooled.erase(instance->GetInstanceID());
+            UnmarkPooled(instance->GetInstanceID());
             instance->transform()->SetParent(parent, false);
             ResetLocalPose(instance->transform());
             instance->SetActive(true);
@@ -49,6 +49,18 @@ Engine::GameObject* PrefabManager::MakeInstance(const Engine::GameObject* src, E
     return clone;
 }
 
+bool PrefabManager::MarkPooled(int id) {
+    auto it = std::lower_bound(_pooled.begin(), _pooled.end(), id);
+    if (it != _pooled.end() && *it == id) return false;
+    _pooled.insert(it, id);
+    return true;
+}
+
+void PrefabManager::UnmarkPooled(int id) {
+    auto it = std::lower_bound(_pooled.begin(), _pooled.end(), id);
+    if (it != _pooled.end() && *it == id) _pooled.erase(it);
+}
+
 void PrefabManager::ResetLocalPose(Engine::Transform* t) {
     t->SetLocalPosition(Engine::Vector3::zero());
     t->SetLocalRotation(Engine::Quaternion::identity());
@@ -57,7 +69,7 @@ void PrefabManager::ResetLocalPose(Engine::Transform* t) {
 
 void PrefabManager::PushObject(int instanceId, Engine::GameObject* object) {
     if (!object) return;
-    if (!_pooled.insert(object->GetInstanceID()).second) {
+    if (!MarkPooled(object->GetInstanceID())) {
         Engine::Log::Warning("Already Pooled! : " + object->name());
         return;
     }
@@ -86,7 +98,7 @@ void PrefabManager::PreInstantiate(const Engine::GameObject* baseObj, int num) {
     while (static_cast<int>(stack.size()) < num) {
         Engine::GameObject* instance = MakeInstance(baseObj, _myTransform);
         instance->SetActive(false);
-        _pooled.insert(instance->GetInstanceID());
+        MarkPooled(instance->GetInstanceID());
         stack.emplace_back(instance);
     }
 }

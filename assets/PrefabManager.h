@@ -1,7 +1,6 @@
 #pragma once
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "core/SingletonBehaviour.h"
@@ -46,7 +45,11 @@ private:
 
     std::unordered_map<int, Stack> _instanceStack;
     // Instance ids of the objects now waiting in a pool.
-    std::unordered_set<int> _pooled;
+    // Ids of the instances waiting in some pool, kept sorted: a flat list keeps
+    // its storage, so handing instances back and forth allocates nothing.
+    std::vector<int> _pooled;
+    bool MarkPooled(int id);
+    void UnmarkPooled(int id);
 };
 
 }  // namespace Quillmoor

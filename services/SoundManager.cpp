@@ -24,6 +24,13 @@ constexpr const char* kVoiceFolder = "Sounds/Voice/";
 
 }  // namespace
 
+const std::string& SoundManager::PathOf(const char* folder, const std::string& name) {
+    // One kept buffer: building "Sounds/Se/" + name each play would allocate
+    // for every name past the short-string size.
+    _path.assign(folder).append(name);
+    return _path;
+}
+
 SoundManager::ClipRecord SoundManager::LoadClip(const std::string& path) {
     AssetManager* assets = AssetManager::instance();
     if (!assets) {
@@ -149,7 +156,7 @@ void SoundManager::StartFadeOut(float from, float duration, bool stopFirst) {
 }
 
 void SoundManager::PlayBGM(const std::string& soundFileName, float fadeTime, bool isLoop) {
-    Engine::AudioClipPtr clip = ClipOf(FindOrLoadClip(kBgmFolder + soundFileName));
+    Engine::AudioClipPtr clip = ClipOf(FindOrLoadClip(PathOf(kBgmFolder, soundFileName)));
     if (!_bgmSources[0] && !MakeBgmSource(isLoop)) return;
     AudioController* current = _bgmSources[0].get();
     if (current->isPlaying() && current->clip() == clip) return;
@@ -238,7 +245,7 @@ AudioController* SoundManager::TakeIdleSource(std::vector<std::unique_ptr<AudioC
 }
 
 void SoundManager::PlaySE(const std::string& soundFileName, std::function<void()> onPlayEnd) {
-    ClipRecord record = LoadClip(kSeFolder + soundFileName);
+    ClipRecord record = LoadClip(PathOf(kSeFolder, soundFileName));
     AudioController* source = TakeIdleSource(_seSources, _seObject.get(), _seVolume);
     if (!source) return;
     source->Play(ClipOf(record));
@@ -257,7 +264,7 @@ void SoundManager::StopSE(const std::string& name) {
 }
 
 void SoundManager::PlayVoice(const std::string& soundFileName) {
-    ClipRecord record = LoadClip(kVoiceFolder + soundFileName);
+    ClipRecord record = LoadClip(PathOf(kVoiceFolder, soundFileName));
     if (record && std::find(_audioClipList.begin(), _audioClipList.end(), record) != _audioClipList.end()) return;
     AudioController* source = TakeIdleSource(_voiceSources, _voiceObject.get(), _voiceVolume);
     if (!source) return;

@@ -103,6 +103,8 @@ private:
     // What the asset loader hands back for a path; kept per effect started this frame.
     using ClipRecord = std::shared_ptr<Asset<Engine::AudioClip>>;
     static ClipRecord LoadClip(const std::string& path);
+    const std::string& PathOf(const char* folder, const std::string& name);
+    std::string _path;
     // The cached record when there is one, else a load.
     static ClipRecord FindOrLoadClip(const std::string& path);
     static Engine::AudioClipPtr ClipOf(const ClipRecord& record) { return record ? record->Get() : nullptr; }
