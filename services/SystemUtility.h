@@ -1,0 +1,60 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+namespace Quillmoor {
+
+namespace SystemUtilityDetail {
+
+// Whether V is a named member of its enumeration: the compiler spells a named
+// value by its name and any other value as a cast of a number.
+template <auto V>
+constexpr bool IsNamedEnumValue() {
+    std::string_view name = __PRETTY_FUNCTION__;
+    auto at = name.rfind("V = ");
+    if (at == std::string_view::npos) return false;
+    char first = name[at + 4];
+    return first != '(' && !(first >= '0' && first <= '9') && first != '-';
+}
+
+template <class E, int First, int... I>
+constexpr int CountNamed(std::integer_sequence<int, I...>) {
+    return (0 + ... + (IsNamedEnumValue<static_cast<E>(First + I)>() ? 1 : 0));
+}
+
+}  // namespace SystemUtilityDetail
+
+// Small platform helpers: web pages, enumeration sizes, text-field filters.
+class SystemUtility {
+public:
+    // Values probed when counting an enumeration's members.
+    static constexpr int EnumProbeMin = -128;
+    static constexpr int EnumProbeMax = 255;
+
+    // Asks the desktop to show `url` in the browser (see UrlOpener).
+    static void OpenURL(const std::string& url);
+
+    // The maker's privacy-policy page under the site address from the
+    // setting "VORNIK_SITE_URL" (environment). Nothing opens without it.
+    static void OpenPrivacyPolicy();
+    // The page's address, or empty when the site is not configured.
+    static std::string PrivacyPolicyUrl();
+
+    // The number of named members of E whose values lie in
+    // [EnumProbeMin, EnumProbeMax]; aliases with the same value count once.
+    template <class E>
+        requires std::is_enum_v<E>
+    static constexpr int GetEnumElementCount() {
+        return SystemUtilityDetail::CountNamed<E, EnumProbeMin>(
+            std::make_integer_sequence<int, EnumProbeMax - EnumProbeMin + 1>{});
+    }
+
+    // Filter for a text field: keeps an ASCII letter or digit, drops anything
+    // else (returns '\0'), halves of surrogate pairs included. `text` and
+    // `charIndex` are not looked at.
+    static char16_t ValidateInput(const std::u16string& text, int charIndex, char16_t addedChar);
+};
+
+}  // namespace Quillmoor

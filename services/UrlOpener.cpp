@@ -1,0 +1,78 @@
+#include "services/UrlOpener.h"
+
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <utility>
+
+#include "engine/core/Log.h"
+
+namespace Quillmoor {
+
+namespace {
+
+UrlOpener::Handler& CurrentHandler() {
+    static UrlOpener::Handler handler;
+    return handler;
+}
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+    std::size_t i = 0;
+    for (; prefix[i] != '\0'; ++i) {
+        if (i >= text.size()) return false;
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool UrlOpener::IsWebAddress(const std::string& url) {
+    for (const char* scheme : {"http://", "https://"}) {
+        std::size_t length = std::char_traits<char>::length(scheme);
+        if (StartsWithNoCase(url, scheme) && url.size() > length) return true;
+    }
+    return false;
+}
+
+bool UrlOpener::Open(const std::string& url) {
+    if (!IsWebAddress(url)) {
+        Engine::Log::Warning("Not a web address, not opened");
+        return false;
+    }
+    if (auto& handler = CurrentHandler()) return handler(url);
+    return OpenWithSystem(url);
+}
+
+void UrlOpener::SetHandler(Handler handler) { CurrentHandler() = std::move(handler); }
+
+bool UrlOpener::OpenWithSystem(const std::string& url) {
+    // Built before forking: the child may only make async-signal-safe calls.
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    // Forked twice so that the opener is adopted by init and never waits as a
+    // zombie of the game; the game only waits for the short-lived middle child.
+    pid_t middle = fork();
+    if (middle < 0) {
+        Engine::Log::Warning("Could not start the URL opener");
+        return false;
+    }
+    if (middle == 0) {
+        pid_t opener = fork();
+        if (opener == 0) {
+            execvp(argv[0], argv);
+            _exit(127);
+        }
+        _exit(opener < 0 ? 1 : 0);
+    }
+    int status = 0;
+    while (waitpid(middle, &status, 0) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace Quillmoor

@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "services/AudioType.h"
+#include "services/SystemUtility.h"
+#include "services/UrlOpener.h"
+#include "ui/CanvasType.h"
+
+using namespace Quillmoor;
+
+namespace {
+
+enum class Sparse { A = -3, B = 0, C = 7, D = 200 };
+enum Plain { PlainOne, PlainTwo };
+
+TEST(SystemUtilityTest, ValidateInputKeepsAsciiLettersAndDigitsOnly) {
+    struct Case {
+        char16_t input;
+        bool kept;
+    };
+    const Case cases[] = {
+        {u'a', true},  {u'Z', true},  {u'7', true},  {u'0', true},  {u'z', true},  {u'A', true},
+        {u'-', false}, {u'é', false}, {u' ', false}, {u'\0', false}, {u'@', false}, {u'[', false},
+        {u'`', false}, {u'{', false}, {u'/', false}, {u':', false}, {u'７', false},
+        {char16_t(0xD83D), false},  // high half of a surrogate pair
+        {char16_t(0xDE00), false},  // low half
+    };
+    for (const Case& c : cases) {
+        char16_t expected = c.kept ? c.input : u'\0';
+        EXPECT_EQ(SystemUtility::ValidateInput(u"abc", 1, c.input), expected) << "char " << int(c.input);
+    }
+}
+
+TEST(SystemUtilityTest, ValidateInputIgnoresTextAndIndex) {
+    EXPECT_EQ(SystemUtility::ValidateInput(u"", -5, u'q'), u'q');
+    EXPECT_EQ(SystemUtility::ValidateInput(u"-----", 99, u'-'), u'\0');
+}
+
+TEST(SystemUtilityTest, EnumElementCountCountsNamedMembers) {
+    static_assert(SystemUtility::GetEnumElementCount<CanvasType>() == 7);
+    static_assert(SystemUtility::GetEnumElementCount<AudioType>() == 3);
+    static_assert(SystemUtility::GetEnumElementCount<Sparse>() == 4);
+    static_assert(SystemUtility::GetEnumElementCount<Plain>() == 2);
+    EXPECT_EQ(SystemUtility::GetEnumElementCount<CanvasType>(), 7);
+}
+
+class OpenUrlTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UrlOpener::SetHandler([this](const std::string& url) {
+            opened.push_back(url);
+            return true;
+        });
+    }
+    void TearDown() override {
+        UrlOpener::SetHandler({});
+        unsetenv("VORNIK_SITE_URL");
+    }
+    std::vector<std::string> opened;
+};
+
+TEST_F(OpenUrlTest, WebAddressIsHandedOnWhole) {
+    SystemUtility::OpenURL("https://example.test/a b;c'd?x=1&y=2");
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://example.test/a b;c'd?x=1&y=2");
+}
+
+TEST_F(OpenUrlTest, NonWebAddressesAreRefused) {
+    Engine::LogCapture log;
+    for (const char* url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "", "https://",
+                            "app.desktop"})
+        SystemUtility::OpenURL(url);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 6);
+}
+
+TEST_F(OpenUrlTest, PrivacyPolicyUnderConfiguredSite) {
+    setenv("VORNIK_SITE_URL", "https://maker.test/", 1);
+    SystemUtility::OpenPrivacyPolicy();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], "https://maker.test/PrivacyPolicy/top.html");
+}
+
+TEST_F(OpenUrlTest, PrivacyPolicyWithoutSiteOpensNothing) {
+    unsetenv("VORNIK_SITE_URL");
+    Engine::LogCapture log;
+    SystemUtility::OpenPrivacyPolicy();
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+}
+
+}  // namespace
