@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -91,6 +97,59 @@ TEST_F(OpenUrlTest, PrivacyPolicyWithoutSiteOpensNothing) {
     SystemUtility::OpenPrivacyPolicy();
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+}
+
+}  // namespace
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The system opener, run for real with a stand-in "xdg-open" first on PATH
+// that records its arguments: the address must arrive as one argument and no
+// shell may ever interpret it.
+class SystemOpenerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("vornik-opener-" + std::to_string(getpid()));
+        fs::create_directories(dir);
+        std::ofstream script(dir / "xdg-open");
+        script << "#!/bin/sh\nprintf '%s\\n' \"$#\" \"$1\" > \"" << (dir / "args.tmp").string() << "\"\nmv \""
+               << (dir / "args.tmp").string() << "\" \"" << (dir / "args").string() << "\"\n";
+        script.close();
+        fs::permissions(dir / "xdg-open", fs::perms::owner_all);
+        const char* path = std::getenv("PATH");
+        savedPath = path ? path : "";
+        setenv("PATH", (dir.string() + ":" + savedPath).c_str(), 1);
+        UrlOpener::SetHandler({});
+    }
+    void TearDown() override {
+        setenv("PATH", savedPath.c_str(), 1);
+        fs::remove_all(dir);
+    }
+    // The recorded arguments once the stand-in has run (bounded wait).
+    std::vector<std::string> Recorded() {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!fs::exists(dir / "args") && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::yield();
+        std::vector<std::string> lines;
+        std::ifstream in(dir / "args");
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        return lines;
+    }
+    fs::path dir;
+    std::string savedPath;
+};
+
+TEST_F(SystemOpenerTest, AddressArrivesAsOneArgumentAndIsNeverRunByAShell) {
+    std::string marker = (dir / "ran").string();
+    std::string url = "https://example.test/?q=a b;touch " + marker + "&x=$(touch " + marker + ")";
+    EXPECT_TRUE(UrlOpener::Open(url));
+    auto lines = Recorded();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "1");
+    EXPECT_EQ(lines[1], url);
+    EXPECT_FALSE(fs::exists(marker));
 }
 
 }  // namespace
