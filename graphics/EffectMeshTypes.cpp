@@ -1,0 +1,10 @@
+#include "graphics/EffectMeshTypes.h"
+
+#include "engine/reflect/TypeRegistry.h"
+#include "graphics/WaterSurface.h"
+
+namespace Quillmoor {
+
+void RegisterEffectMeshTypes() { Engine::TypeRegistry::Register<Rendering::WaterSurface>(); }
+
+}  // namespace Quillmoor
