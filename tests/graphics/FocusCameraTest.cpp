@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "graphics/CameraTypes.h"
 #include "graphics/FocusCamera.h"
 #include "graphics/Polar.h"
 
@@ -270,6 +274,46 @@ TEST_F(FocusCameraTest, ShakesWaitWhileTimeStopsOrTheCameraIsOrthographic) {
     std::vector<float> o = Offsets(c, {0, 0, 10}, {1, 0, 0}, 2);
     EXPECT_NEAR(o[0], 0.98333f, 1e-3f);
     EXPECT_NEAR(o[1], -0.96667f, 1e-3f);
+}
+
+}  // namespace
+
+namespace {
+
+class PlainRead final : public Engine::ReadContext {
+protected:
+    void Raise(const std::string& message) override { throw std::runtime_error(message); }
+};
+
+TEST_F(FocusCameraTest, TemplatesNameTheCamerasAndCarryTheirSettings) {
+    Quillmoor::RegisterCameraTypes();
+    Quillmoor::RegisterCameraTypes();  // a second call is harmless
+    for (const char* name : {"CameraBase", "FocusCamera", "CameraManager"})
+        EXPECT_NE(TypeRegistry::Find(name), nullptr) << name;
+
+    // Set the axis as a template file would.
+    auto* original = GameObject::Create("Focus")->AddComponent<FocusCamera>();
+    const Engine::FieldBinding* axisField = TypeRegistry::Find("FocusCamera")->FindField("_polarAxis");
+    ASSERT_NE(axisField, nullptr);
+    PlainRead context;
+    axisField->Read(original, Json("Z"), context);
+    EXPECT_EQ(original->polarAxis(), Axis::Z);
+    original->SetBaseSize(3.0f);
+    original->SetNearFarSize(4.0f);
+    original->SetFocusPoint({1, 2, 3});
+    original->myCamera()->SetNearClipPlane(5.0f);
+    original->myCamera()->SetFarClipPlane(50.0f);
+
+    GameObject* copy = GameObject::Instantiate(original->gameObject(), nullptr);
+    auto* c = copy->GetComponent<FocusCamera>();
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->polarAxis(), Axis::Z);
+    EXPECT_FLOAT_EQ(c->baseSize(), 3.0f);
+    EXPECT_FLOAT_EQ(c->nearFarSize(), 4.0f);
+    ExpectNear(c->focusPoint(), {1, 2, 3});
+    // Whatever the template's camera had, a new one starts from the short planes.
+    EXPECT_FLOAT_EQ(c->myCamera()->nearClipPlane(), 0.1f);
+    EXPECT_FLOAT_EQ(c->myCamera()->farClipPlane(), 20.0f);
 }
 
 }  // namespace
