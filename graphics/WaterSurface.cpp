@@ -96,7 +96,7 @@ void WaterSurface::Step() {
         _nodes[i * 3 + 2] = _nodes[i * 3 + 1];
         _nodes[i * 3 + 1] = _nodes[i * 3];
     }
-    // Keyboard disturbance for trying the water out in the editor build.
+    // A disturbance from the keyboard, for trying the water out by hand.
     if (Engine::Input::GetKey(Engine::KeyCode::LeftShift)) {
         const int row = Engine::Random::Range(0, Y);
         const int col = Engine::Random::Range(0, X);
