@@ -4,15 +4,9 @@
 #include "core/SingletonBehaviour.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/RenderTexture.h"
+#include "graphics/Vector2Int.h"
 
 namespace Quillmoor {
-
-// A size in whole pixels.
-struct Vector2Int {
-    int x = 0;
-    int y = 0;
-    friend bool operator==(const Vector2Int&, const Vector2Int&) = default;
-};
 
 // Sets the display up once at start-up: 60 frames a second, the scene drawn at
 // half the screen's width and height, the framework's post-processing in the

@@ -4,17 +4,11 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/reflect/FieldList.h"
+#include "graphics/Vector2Int.h"
 
 namespace Quillmoor::Math {
 
-// A grid point with whole-number coordinates.
-struct Vector2Int {
-    ENGINE_RECORD(Vector2Int)
-    static void DeclareFields(Engine::FieldList<Vector2Int>& f) { f.Add("x", &Vector2Int::x).Add("y", &Vector2Int::y); }
-
-    int x = 0;
-    int y = 0;
-};
+using Quillmoor::Vector2Int;
 
 // Small geometric helpers: ballistic arcs, Bézier points, triangle areas.
 class Utility {
