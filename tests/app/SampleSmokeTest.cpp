@@ -8,10 +8,14 @@
 #include <set>
 #include <string>
 
+#include <unistd.h>
+
 namespace {
 
 std::string RunSample(const std::string& args) {
-    std::string out = ::testing::TempDir() + "/sample-out.txt";
+    // One file per run and per test process: ctest runs the cases in parallel.
+    static int runs = 0;
+    std::string out = ::testing::TempDir() + "/sample-out-" + std::to_string(getpid()) + "-" + std::to_string(++runs) + ".txt";
     // The leak checker's exit scan can crash while the software GL driver's
     // worker threads wind down; leaks on that path are checked by the render
     // tests in-process, so the program's own run skips the scan.
@@ -24,9 +28,9 @@ std::string RunSample(const std::string& args) {
 
 TEST(SampleSmokeTest, AHeadlessRunWithAReplayDropsBlocksAndItsScreenshotShowsTheScene) {
     std::string dir = ::testing::TempDir();
-    std::string replay = dir + "/sample-replay.jsonl";
+    std::string replay = dir + "/sample-replay-" + std::to_string(getpid()) + ".jsonl";
     std::ofstream(replay) << "{\"at\": 0.3, \"press\": \"down\"}\n{\"at\": 0.35, \"press\": \"up\"}\n";
-    std::string png = dir + "/sample-shot.png";
+    std::string png = dir + "/sample-shot-" + std::to_string(getpid()) + ".png";
     std::filesystem::remove(png);
     std::string out = RunSample("--headless --frames 60 --replay " + replay + " --screenshot " + png + " --at 0.8");
     ASSERT_NE(out.find("rc=0"), std::string::npos) << out;
@@ -50,7 +54,7 @@ TEST(SampleSmokeTest, BadFlagsAndReplaysAreClearErrors) {
     std::string out = RunSample("--headless --fast");
     EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
     EXPECT_NE(out.find("unknown flag '--fast'"), std::string::npos) << out;
-    std::string replay = ::testing::TempDir() + "/bad-replay.jsonl";
+    std::string replay = ::testing::TempDir() + "/bad-replay-" + std::to_string(getpid()) + ".jsonl";
     std::ofstream(replay) << "{\"at\": 0.1, \"press\": \"down\"}\n{oops\n";
     out = RunSample("--headless --replay " + replay);
     EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
