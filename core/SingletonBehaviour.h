@@ -1,12 +1,11 @@
 #pragma once
-#include <cxxabi.h>
-
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
 
 #include "core/BehaviourBase.h"
+#include "core/SimpleTypeName.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 
@@ -39,14 +38,7 @@ public:
         return o;
     }
 
-    static std::string SimpleName() {
-        int status = 0;
-        std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status),
-                                                    std::free);
-        std::string name = status == 0 && full ? full.get() : typeid(T).name();
-        auto colon = name.rfind("::");
-        return colon == std::string::npos ? name : name.substr(colon + 2);
-    }
+    static std::string SimpleName() { return SimpleTypeName<T>(); }
 
 private:
     static inline Engine::Ref<T> _instance;
