@@ -1,6 +1,5 @@
 // Post-processing drawn on an off-screen GL 3.3 context (SDL and Mesa);
 // without one each test is skipped with the reason.
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -66,9 +65,6 @@ protected:
             o.width = 64;
             o.height = 64;
             g_backend = std::make_unique<SdlBackend>(o);
-            // Mesa's driver would be unloaded before the leak checker runs at
-            // exit, leaving its allocations unnamed; keep it loaded.
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         } catch (const std::exception& e) {
             g_why = e.what();
         }

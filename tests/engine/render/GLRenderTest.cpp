@@ -1,7 +1,6 @@
 // Drawing tests: they need a GL 3.3 context, made off-screen through SDL and
 // Mesa; without one each test is skipped with the reason.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
@@ -43,9 +42,6 @@ protected:
             o.width = 120;
             o.height = 200;
             g_backend = std::make_unique<SdlBackend>(o);
-            // Mesa's driver would be unloaded before the leak checker runs at
-            // exit, leaving its allocations unnamed; keep it loaded.
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         } catch (const std::exception& e) {
             g_why = e.what();
         }

@@ -2,7 +2,6 @@
 // drawing tests make an off-screen GL 3.3 context (or use the one another test
 // made) and are skipped with the reason when there is none.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -204,9 +203,6 @@ protected:
             o.width = 120;
             o.height = 200;
             g_backend = std::make_unique<SdlBackend>(o);
-            // Mesa's driver would be unloaded before the leak checker runs at
-            // exit, leaving its allocations unnamed; keep it loaded.
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         } catch (const std::exception& e) {
             g_why = e.what();
         }

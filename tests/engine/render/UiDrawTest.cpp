@@ -1,7 +1,6 @@
 // Interface drawing on an off-screen GL 3.3 context (SDL and Mesa); without
 // one each test is skipped with the reason.
 #include <SDL2/SDL.h>
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -44,8 +43,6 @@ protected:
             o.width = kWidth;
             o.height = kHeight;
             g_backend = std::make_unique<SdlBackend>(o);
-            // Keep Mesa loaded until the leak checker has run at exit.
-            dlopen("/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
         } catch (const std::exception& e) {
             g_why = e.what();
         }
