@@ -1,0 +1,36 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+#include <string_view>
+
+namespace Engine {
+
+// The run trace: one JSON object a line, written as things happen, for replays,
+// bots and end-to-end tests. Every line carries "t" (unscaled seconds since
+// start-up), "frame" and "event". Off unless a run opens it, and then callers
+// guard with enabled() so that building the members costs nothing in play.
+class Trace {
+public:
+    using Sink = std::function<void(const nlohmann::json&)>;
+
+    static bool enabled() { return _enabled; }
+
+    // Writes to a file ("-" is standard output). Throws std::runtime_error
+    // when the file cannot be opened.
+    static void OpenFile(const std::string& path);
+    // Receives every line as an object (tests); replaces a file.
+    static void SetSink(Sink sink);
+    static void Close();
+
+    // `members` is an object; "t", "frame" and "event" are put in front of it.
+    static void Emit(std::string_view event, const nlohmann::json& members = nlohmann::json::object());
+    static void Flush();
+
+private:
+    static inline bool _enabled = false;
+};
+
+}  // namespace Engine
