@@ -32,4 +32,10 @@ long Application::Run(long maxFrames) {
     return frames;
 }
 
+#ifndef VORNIK_VERSION
+#define VORNIK_VERSION "0.0.0"
+#endif
+
+const char* Application::version() { return VORNIK_VERSION; }
+
 }  // namespace Engine

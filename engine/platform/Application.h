@@ -29,6 +29,8 @@ public:
     static void SetTargetFrameRate(int fps) { _targetFrameRate = fps; }
     static int vSyncCount() { return _vSyncCount; }
     static void SetVSyncCount(int count) { _vSyncCount = count; }
+    // The build's version, "1.0.0" style (the project version of the build files).
+    static const char* version();
     static bool isHeadless() { return _current == nullptr || _current->_backend->headless(); }
 
 private:
