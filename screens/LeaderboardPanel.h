@@ -1,0 +1,116 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/RectTransform.h"
+#include "engine/math/Color.h"
+#include "engine/reflect/FieldList.h"
+#include "services/LeaderboardStore.h"
+#include "ui/PanelBase.h"
+#include "engine/ui/Image.h"
+#include "ui/ButtonBase.h"
+#include "ui/UiTextBase.h"
+
+namespace Vornik {
+
+// The ranking screen of the leaderboard component, on the dialog layer over
+// the game: one board's best 100 in pages of ten rows (rank, name, score),
+// the player's new score highlighted at the place it would take, a name
+// entry of letters and digits typed on the keyboard, a submit button and a
+// close button. The panel only reports the submit; the component stores.
+class LeaderboardPanel : public Quillmoor::PanelBase {
+    ENGINE_COMPONENT(LeaderboardPanel, Quillmoor::PanelBase)
+public:
+    static constexpr int kRowsPerPage = 10;
+    static constexpr int kMaxNameLength = 12;
+    static const Engine::Color kRowColor;
+    static const Engine::Color kHighlightColor;
+
+    // Fills the panel for `board` with `entries` (best first) and `score`
+    // waiting to be entered under `name` (the name remembered from last time).
+    // Shows the page that holds the new score.
+    void Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name);
+
+    // After a submit: the board as stored, with row `highlightId` marked
+    // (0: the score did not make the board). The entry closes.
+    void ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId);
+
+    // Called with the entered name when the submit button is pressed.
+    std::function<void(const std::string& name)> onSubmit;
+
+    // Name entry: a typed character is kept when the letters-and-digits filter
+    // passes it and the name is shorter than kMaxNameLength.
+    bool AddCharacter(char16_t c);
+    void Backspace();
+    const std::string& name() const { return _name; }
+
+    void ShowPage(int page);
+    int page() const { return _page; }
+    int pageCount() const;
+
+    // The rows as listed now, with the pending score inserted (id 0, rank it
+    // would take) while it waits to be entered.
+    const std::vector<LeaderboardEntry>& rows() const { return _rows; }
+    // Index in rows() of the highlighted row, or -1.
+    int highlightedRow() const { return _highlightedRow; }
+    bool submitted() const { return _submitted; }
+    int board() const { return _board; }
+    double score() const { return _score; }
+
+    void Open() override;
+    void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+
+protected:
+    void Update() override;
+
+private:
+    void Submit();
+    void Refresh();
+    void RefreshName();
+    void ReadKeyboard();
+
+    Engine::Ref<Quillmoor::UiTextBase> _title;
+    Engine::Ref<Quillmoor::UiTextBase> _scoreText;
+    Engine::Ref<Quillmoor::UiTextBase> _messageText;
+    std::vector<Engine::Ref<Engine::UI::Image>> _rowImages;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _rankTexts;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _nameTexts;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _scoreTexts;
+    Engine::Ref<Quillmoor::UiTextBase> _pageText;
+    Engine::Ref<Quillmoor::ButtonBase> _prevButton;
+    Engine::Ref<Quillmoor::ButtonBase> _nextButton;
+    Engine::Ref<Engine::RectTransform> _entryRoot;
+    Engine::Ref<Quillmoor::UiTextBase> _nameText;
+    Engine::Ref<Quillmoor::ButtonBase> _submitButton;
+    Engine::Ref<Quillmoor::ButtonBase> _closeButton;
+
+    int _board = 0;
+    double _score = 0.0;
+    std::string _name;
+    std::vector<LeaderboardEntry> _rows;
+    int _highlightedRow = -1;
+    int _page = 0;
+    bool _submitted = false;
+
+    static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
+        f.Add("_title", &LeaderboardPanel::_title)
+            .Add("_scoreText", &LeaderboardPanel::_scoreText)
+            .Add("_messageText", &LeaderboardPanel::_messageText)
+            .Add("_rowImages", &LeaderboardPanel::_rowImages)
+            .Add("_rankTexts", &LeaderboardPanel::_rankTexts)
+            .Add("_nameTexts", &LeaderboardPanel::_nameTexts)
+            .Add("_scoreTexts", &LeaderboardPanel::_scoreTexts)
+            .Add("_pageText", &LeaderboardPanel::_pageText)
+            .Add("_prevButton", &LeaderboardPanel::_prevButton)
+            .Add("_nextButton", &LeaderboardPanel::_nextButton)
+            .Add("_entryRoot", &LeaderboardPanel::_entryRoot)
+            .Add("_nameText", &LeaderboardPanel::_nameText)
+            .Add("_submitButton", &LeaderboardPanel::_submitButton)
+            .Add("_closeButton", &LeaderboardPanel::_closeButton);
+    }
+};
+
+}  // namespace Vornik

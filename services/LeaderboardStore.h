@@ -1,0 +1,72 @@
+#pragma once
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct sqlite3;
+
+namespace Vornik {
+
+// One row of a board.
+struct LeaderboardEntry {
+    std::int64_t id = 0;
+    int rank = 0;  // 1 for the best
+    std::string name;
+    double score = 0.0;
+};
+
+// The local leaderboards: scores under player names per numbered board, in one
+// SQLite file "leaderboard.db" beside the save data. Each board keeps its best
+// 100 scores; higher is better and an earlier entry ranks above a later one
+// with the same score. Names and scores only ever reach SQLite as bound
+// parameters.
+//
+// A file that is not a leaderboard database (not SQLite, damaged, another
+// schema) is moved aside under a new name, never deleted, logged as an error
+// naming both paths, and the boards start empty. The save data file is never
+// touched. When no file can be used the boards live in memory for the run.
+class LeaderboardStore {
+public:
+    static constexpr std::string_view kFileName = "leaderboard.db";
+    static constexpr int kMaxEntries = 100;
+
+    // Opens (creating when needed) the file in `directory`.
+    explicit LeaderboardStore(const std::filesystem::path& directory);
+    ~LeaderboardStore();
+    LeaderboardStore(const LeaderboardStore&) = delete;
+    LeaderboardStore& operator=(const LeaderboardStore&) = delete;
+
+    // The save data's directory (which the --save-dir flag moves).
+    static std::filesystem::path DefaultDirectory();
+
+    const std::filesystem::path& path() const { return _path; }
+    // False when the boards live in memory only.
+    bool persistent() const { return _persistent; }
+
+    // Stores a score and trims the board to its best 100. The new row's id,
+    // or 0 when the score did not make the board.
+    std::int64_t Add(int board, std::string_view name, double score);
+
+    // The board's rows, best first, at most `limit`.
+    std::vector<LeaderboardEntry> Top(int board, int limit = kMaxEntries) const;
+
+    // The rank a new score would take (1-based; kMaxEntries + 1 and above
+    // mean it would not make the board).
+    int RankFor(int board, double score) const;
+
+private:
+    void Open();
+    bool OpenAndCheck(std::string& problem);
+    void Close();
+    void MoveAside(const std::string& problem);
+    void OpenInMemory();
+    void Exec(const char* sql);
+
+    std::filesystem::path _path;
+    sqlite3* _db = nullptr;
+    bool _persistent = false;
+};
+
+}  // namespace Vornik

@@ -1,0 +1,60 @@
+#pragma once
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace Vornik {
+
+// The web addresses the game links to: the social network's share address,
+// the app store, the maker's site and the maker's developer identifier in the
+// store. The content file "Settings/Links" gives the build's values; the
+// user's config file ($VORNIK_CONFIG, else $XDG_CONFIG_HOME/vornik/settings.json,
+// else ~/.config/vornik/settings.json) may override them key by key. Keys:
+// "shareUrl", "storeUrl", "siteUrl", "developerId"; other keys of the config
+// file belong to other settings and are ignored. A file that does not parse,
+// or a key whose value is not a string, is logged as an error naming the file
+// and leaves the earlier value in place.
+class LinkSettings {
+public:
+    static constexpr const char* kContentPath = "Settings/Links";
+    static constexpr const char* kDefaultShareUrl = "https://twitter.com";
+    static constexpr const char* kDefaultStoreUrl = "https://play.google.com";
+    static constexpr const char* kDefaultSiteUrl = "https://quillmoor.example";
+    static constexpr const char* kDefaultDeveloperId = "Quillmoor";
+
+    // The values of this run, read on first use.
+    static const LinkSettings& Current();
+    // Reads the files again (after the environment or the content changed).
+    static void Reload();
+
+    // Built-in defaults, then the content file, then the user's config file.
+    static LinkSettings Load();
+    // The user's config file, whether or not it exists.
+    static std::filesystem::path ConfigFilePath();
+
+    // Overrides the values named in `json`; `source` names it in messages.
+    // False (and nothing changed) when the text is not a JSON object.
+    bool Apply(std::string_view json, const std::string& source);
+
+    // Scheme and host, without a trailing slash.
+    const std::string& shareUrl() const { return _shareUrl; }
+    const std::string& storeUrl() const { return _storeUrl; }
+    const std::string& siteUrl() const { return _siteUrl; }
+    const std::string& developerId() const { return _developerId; }
+
+    void SetShareUrl(std::string url);
+    void SetStoreUrl(std::string url);
+    void SetSiteUrl(std::string url);
+    void SetDeveloperId(std::string id) { _developerId = std::move(id); }
+
+    // The maker's privacy-policy page.
+    std::string PrivacyPolicyUrl() const;
+
+private:
+    std::string _shareUrl = kDefaultShareUrl;
+    std::string _storeUrl = kDefaultStoreUrl;
+    std::string _siteUrl = kDefaultSiteUrl;
+    std::string _developerId = kDefaultDeveloperId;
+};
+
+}  // namespace Vornik
