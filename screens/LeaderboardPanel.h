@@ -65,8 +65,12 @@ public:
 
 protected:
     void Update() override;
+    void OnDestroy() override;
 
 private:
+    void SetAlpha(float alpha);
+    void LockInput();
+    void UnlockInput();
     void Submit();
     void Refresh();
     void RefreshName();
@@ -94,6 +98,8 @@ private:
     int _highlightedRow = -1;
     int _page = 0;
     bool _submitted = false;
+    int _heldLocks = 0;
+    std::function<void()> _pendingClose;
 
     static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
         f.Add("_title", &LeaderboardPanel::_title)

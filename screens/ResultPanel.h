@@ -52,10 +52,18 @@ public:
     Quillmoor::UiTextBase* gradeText() const { return _grade.get(); }
     Quillmoor::UiTextBase* survivalScoreText() const { return _survivalScore.get(); }
 
+protected:
+    void OnDestroy() override;
+
 private:
     void BindButtons(Quillmoor::ButtonBase* ranking, Quillmoor::ButtonBase* twitter,
                      Quillmoor::ButtonBase* quillmoor);
     void SetAlpha(float alpha);
+    void LockInput();
+    void UnlockInput();
+
+    int _heldLocks = 0;
+    std::function<void()> _pendingClose;
 
     Engine::Ref<Engine::RectTransform> _timeAttackRoot;
     Engine::Ref<Quillmoor::UiTextBase> _score;

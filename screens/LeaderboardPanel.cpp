@@ -1,0 +1,244 @@
+#include "screens/LeaderboardPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/CanvasGroup.h"
+#include "services/SoundManager.h"
+#include "services/SystemUtility.h"
+#include "ui/CompositeFormat.h"
+#include "ui/TextData.h"
+#include "ui/UIManager.h"
+
+namespace Vornik {
+
+namespace {
+
+constexpr float kFadeDuration = 0.25f;
+constexpr const char* kScoreFormat = "{0:#,0}";
+
+const char* BoardTitleKey(int board) {
+    switch (board) {
+        case 0:
+            return "Leaderboard.TimeAttack";
+        case 1:
+            return "Leaderboard.Survival";
+        default:
+            return "Leaderboard.Choiwari";
+    }
+}
+
+// The text of a key, or `fallback` while the table lacks it.
+std::string_view TextOr(const char* key, std::string_view fallback) {
+    const std::string& text = Quillmoor::TextData::Get(key);
+    return text.empty() ? fallback : std::string_view(text);
+}
+
+long long Whole(double score) { return std::llround(score); }
+
+void SetLabel(Quillmoor::UiTextBase* label, std::string_view text) {
+    if (label) label->SetText(text);
+}
+
+template <class T> T* At(const std::vector<Engine::Ref<T>>& list, int index) {
+    return index < static_cast<int>(list.size()) ? list[index].get() : nullptr;
+}
+
+}  // namespace
+
+const Engine::Color LeaderboardPanel::kRowColor{1.0f, 0.98f, 0.94f, 1.0f};
+const Engine::Color LeaderboardPanel::kHighlightColor{0.89f, 0.33f, 0.21f, 1.0f};
+
+void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name) {
+    _board = board;
+    _score = score;
+    _submitted = false;
+    _name.clear();
+    for (char c : name) AddCharacter(static_cast<char16_t>(static_cast<unsigned char>(c)));
+
+    // The new score goes below every stored one that is as good: an earlier
+    // entry keeps its place on a tie.
+    int place = static_cast<int>(std::count_if(entries.begin(), entries.end(),
+                                               [score](const LeaderboardEntry& e) { return e.score >= score; }));
+    _rows = std::move(entries);
+    _highlightedRow = -1;
+    if (place < LeaderboardStore::kMaxEntries) {
+        LeaderboardEntry pending;
+        pending.rank = place + 1;
+        pending.name = _name;
+        pending.score = score;
+        _rows.insert(_rows.begin() + place, pending);
+        for (std::size_t i = static_cast<std::size_t>(place) + 1; i < _rows.size(); ++i) _rows[i].rank = static_cast<int>(i) + 1;
+        if (_rows.size() > static_cast<std::size_t>(LeaderboardStore::kMaxEntries))
+            _rows.resize(LeaderboardStore::kMaxEntries);
+        _highlightedRow = place;
+    }
+
+    if (_title) _title->SetText(TextOr(BoardTitleKey(board), BoardTitleKey(board)));
+    if (_scoreText) _scoreText->SetFormattedText(TextOr("Leaderboard.YourScore", kScoreFormat), Whole(score));
+    SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.EnterName", "")
+                                                      : TextOr("Leaderboard.OutOfRank", ""));
+    if (_entryRoot) _entryRoot->gameObject()->SetActive(_highlightedRow >= 0);
+
+    if (_prevButton) _prevButton->SetOnClick([this] { ShowPage(_page - 1); });
+    if (_nextButton) _nextButton->SetOnClick([this] { ShowPage(_page + 1); });
+    if (_submitButton) _submitButton->SetOnClick([this] { Submit(); });
+    if (_closeButton) _closeButton->SetOnClick([this] { Close(true); });
+
+    RefreshName();
+    ShowPage(_highlightedRow >= 0 ? _highlightedRow / kRowsPerPage : 0);
+}
+
+void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId) {
+    _submitted = true;
+    _rows = std::move(entries);
+    _highlightedRow = -1;
+    if (highlightId != 0)
+        for (std::size_t i = 0; i < _rows.size(); ++i)
+            if (_rows[i].id == highlightId) _highlightedRow = static_cast<int>(i);
+    SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.Saved", "")
+                                                      : TextOr("Leaderboard.OutOfRank", ""));
+    if (_entryRoot) _entryRoot->gameObject()->SetActive(false);
+    RefreshName();
+    ShowPage(_highlightedRow >= 0 ? _highlightedRow / kRowsPerPage : _page);
+}
+
+bool LeaderboardPanel::AddCharacter(char16_t c) {
+    if (_submitted || static_cast<int>(_name.size()) >= kMaxNameLength) return false;
+    std::u16string typed(_name.begin(), _name.end());
+    char16_t kept = Quillmoor::SystemUtility::ValidateInput(typed, static_cast<int>(_name.size()), c);
+    if (kept == u'\0') return false;
+    // The filter passes ASCII letters and digits only, so one byte each.
+    _name += static_cast<char>(kept);
+    RefreshName();
+    return true;
+}
+
+void LeaderboardPanel::Backspace() {
+    if (_submitted || _name.empty()) return;
+    _name.pop_back();
+    RefreshName();
+}
+
+int LeaderboardPanel::pageCount() const {
+    int rows = static_cast<int>(_rows.size());
+    return std::max(1, (rows + kRowsPerPage - 1) / kRowsPerPage);
+}
+
+void LeaderboardPanel::ShowPage(int page) {
+    _page = std::clamp(page, 0, pageCount() - 1);
+    Refresh();
+}
+
+void LeaderboardPanel::Refresh() {
+    std::string scratch;
+    for (int i = 0; i < kRowsPerPage; ++i) {
+        int index = _page * kRowsPerPage + i;
+        bool used = index < static_cast<int>(_rows.size());
+        Engine::UI::Image* image = At(_rowImages, i);
+        if (image) image->gameObject()->SetActive(used);
+        if (!used) continue;
+        const LeaderboardEntry& row = _rows[index];
+        bool highlighted = index == _highlightedRow;
+        if (image) image->SetColor(highlighted ? kHighlightColor : kRowColor);
+        if (auto* rank = At(_rankTexts, i)) rank->SetFormattedText("{0}", row.rank);
+        if (auto* name = At(_nameTexts, i)) {
+            // The pending row shows the name as it is being typed.
+            const std::string& shown = highlighted && !_submitted ? _name : row.name;
+            name->SetText(shown.empty() ? std::string_view("...") : std::string_view(shown));
+        }
+        if (auto* score = At(_scoreTexts, i)) score->SetFormattedText(kScoreFormat, Whole(row.score));
+    }
+    if (_pageText) _pageText->SetFormattedText("{0} / {1}", _page + 1, pageCount());
+    if (_prevButton) _prevButton->SetInteractable(_page > 0);
+    if (_nextButton) _nextButton->SetInteractable(_page < pageCount() - 1);
+}
+
+void LeaderboardPanel::RefreshName() {
+    if (_nameText) {
+        std::string shown = _name;
+        if (!_submitted && static_cast<int>(shown.size()) < kMaxNameLength) shown += '_';
+        _nameText->SetText(shown);
+    }
+    if (_submitButton) _submitButton->SetInteractable(!_submitted && !_name.empty() && _highlightedRow >= 0);
+    if (_highlightedRow >= 0 && !_submitted && _highlightedRow / kRowsPerPage == _page) Refresh();
+}
+
+void LeaderboardPanel::Submit() {
+    if (_submitted || _name.empty() || _highlightedRow < 0) return;
+    _submitted = true;
+    if (onSubmit) onSubmit(_name);
+}
+
+void LeaderboardPanel::Update() {
+    PanelBase::Update();
+    if (!_submitted && _highlightedRow >= 0) ReadKeyboard();
+}
+
+// There is no text field in the interface: the name is typed as key presses.
+void LeaderboardPanel::ReadKeyboard() {
+    using Engine::Input;
+    using Engine::KeyCode;
+    bool upper = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
+    for (int i = 0; i < 26; ++i) {
+        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i);
+        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>((upper ? u'A' : u'a') + i));
+    }
+    for (int i = 0; i < 10; ++i) {
+        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
+        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>(u'0' + i));
+    }
+    if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
+    if (Input::GetKeyDown(KeyCode::Return)) Submit();
+}
+
+void LeaderboardPanel::SetAlpha(float alpha) {
+    if (_myCanvasGroup) _myCanvasGroup->SetAlpha(alpha);
+}
+
+void LeaderboardPanel::LockInput() {
+    if (auto* ui = Quillmoor::UIManager::instance()) {
+        ui->InputLocker().Lock();
+        ++_heldLocks;
+    }
+}
+
+void LeaderboardPanel::UnlockInput() {
+    if (_heldLocks == 0) return;
+    --_heldLocks;
+    if (auto* ui = Quillmoor::UIManager::instance()) ui->InputLocker().Unlock();
+}
+
+void LeaderboardPanel::Open() {
+    LockInput();
+    if (auto* sound = Quillmoor::SoundManager::instance()) sound->PlaySE("Paper");
+    SetAlpha(0.0f);
+    Engine::Tweens::To([this](float a) { SetAlpha(a); }, 0.0f, 1.0f, kFadeDuration)
+        .SetUpdate(true)
+        .SetLink(gameObject())
+        .OnComplete([this] { UnlockInput(); });
+    PanelBase::Open();
+}
+
+void LeaderboardPanel::Close(bool isDestroy, std::function<void()> onComplete) {
+    LockInput();
+    float from = _myCanvasGroup ? _myCanvasGroup->alpha() : 1.0f;
+    _pendingClose = std::move(onComplete);
+    Engine::Tweens::To([this](float a) { SetAlpha(a); }, from, 0.0f, kFadeDuration)
+        .SetUpdate(true)
+        .SetLink(gameObject())
+        .OnComplete([this, isDestroy] {
+            UnlockInput();
+            PanelBase::Close(isDestroy, std::move(_pendingClose));
+        });
+}
+
+void LeaderboardPanel::OnDestroy() {
+    while (_heldLocks > 0) UnlockInput();
+    PanelBase::OnDestroy();
+}
+
+}  // namespace Vornik
