@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/GameSetup.h"
+#include "core/GlobalDataManager.h"
+#include "core/Main.h"
+#include "engine/content/Resources.h"
+#include "engine/content/SceneManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/platform/Screen.h"
+#include "engine/render/Camera.h"
+#include "engine/save/SaveStore.h"
+#include "engine/ui/Image.h"
+#include "services/AudioType.h"
+#include "services/SoundManager.h"
+#include "ui/FadePanel.h"
+#include "ui/UIManager.h"
+
+using Engine::World;
+using Quillmoor::AudioType;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh run of the game: an empty world over its own save directory, into
+// which the start-up scene is loaded by the test.
+class MainTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static const bool ready = [] {
+            Vornik::GameSetup::RegisterAll();
+            return Engine::Resources::Mount(VORNIK_SOURCE_DIR "/tests/data/core");
+        }();
+        ASSERT_TRUE(ready);
+        std::string pattern = (fs::temp_directory_path() / "vornik-main-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir = pattern;
+        Engine::SaveStore::SetDirectoryOverride(dir);
+        World::Reset();
+        Engine::Input::Reset();
+        Engine::Screen::Reset();
+        Engine::Screen::SetResolution(1080, 2340);
+        Engine::Application::SetVSyncCount(1);
+        Engine::Application::SetTargetFrameRate(-1);
+    }
+    void TearDown() override {
+        World::Reset();
+        Engine::Screen::Reset();
+        Engine::SaveStore::SetDirectoryOverride({});
+        fs::remove_all(dir);
+    }
+
+    // Loads the scene; Main's creation hook has run when this returns.
+    Vornik::Main* Start() {
+        EXPECT_TRUE(Engine::SceneManager::LoadScene(kScene));
+        return World::Get().FindObjectOfType<Vornik::Main>();
+    }
+    static void Frame() { World::Get().Step(1.0f / 60.0f); }
+
+    static Quillmoor::SoundManager* Sound() { return Quillmoor::SoundManager::instance(); }
+
+    static constexpr const char* kScene = "MainStartup";
+    fs::path dir;
+};
+
+TEST_F(MainTest, FirstRunWritesTheFiveDefaultsAndAppliesThem) {
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+
+    // What a later run reads back from the file, not what this one holds.
+    Engine::SaveStore stored(dir);
+    EXPECT_FLOAT_EQ(stored.GetFloat("BgmVolume"), 0.7f);
+    EXPECT_FLOAT_EQ(stored.GetFloat("SeVolume"), 1.0f);
+    EXPECT_FLOAT_EQ(stored.GetFloat("VoiceVolume"), 0.8f);
+    EXPECT_FALSE(stored.GetBool("isOpenSurvival"));
+    EXPECT_FALSE(stored.GetBool("isPlayedEffectOpenSurvival"));
+
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Bgm), 0.7f);
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Se), 1.0f);
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Voice), 0.8f);
+    EXPECT_FALSE(main->isOpenSurvival());
+    EXPECT_FALSE(main->isPlayedEffectOpenSurvival());
+}
+
+TEST_F(MainTest, StoredSettingsAreAppliedAndNothingStoredIsOverwritten) {
+    {
+        // An earlier run changed the volumes and unlocked Survival; it never
+        // wrote the effect flag.
+        Engine::SaveStore earlier(dir);
+        earlier.SetFloat("BgmVolume", 0.25f);
+        earlier.SetFloat("SeVolume", 0.0f);
+        earlier.SetFloat("VoiceVolume", 0.5f);
+        earlier.SetBool("isOpenSurvival", true);
+    }
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+
+    Engine::SaveStore stored(dir);
+    EXPECT_FLOAT_EQ(stored.GetFloat("BgmVolume"), 0.25f);
+    EXPECT_FLOAT_EQ(stored.GetFloat("SeVolume"), 0.0f);
+    EXPECT_FLOAT_EQ(stored.GetFloat("VoiceVolume"), 0.5f);
+    EXPECT_TRUE(stored.GetBool("isOpenSurvival"));
+    ASSERT_TRUE(stored.HasKey("isPlayedEffectOpenSurvival"));
+    EXPECT_FALSE(stored.GetBool("isPlayedEffectOpenSurvival"));
+
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Bgm), 0.25f);
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Se), 0.0f);
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Voice), 0.5f);
+    // Known before any frame, so before the title is entered.
+    EXPECT_TRUE(main->isOpenSurvival());
+}
+
+TEST_F(MainTest, ServicesAreCreatedInOrderAtTheRootAndSurviveSceneLoads) {
+    ASSERT_NE(Start(), nullptr);
+    std::vector<Engine::GameObject*> roots;
+    World::Get().RootObjects(World::kPersistentScene, roots);
+    std::vector<std::string> names;
+    for (Engine::GameObject* o : roots) names.push_back(o->name());
+    // The UI manager belongs to the scene and is not among them.
+    EXPECT_EQ(names, (std::vector<std::string>{"AssetManager", "GlobalDataManager", "SoundManager", "PrefabManager",
+                                                "EffectManager", "GraphicsManager"}));
+}
+
+TEST_F(MainTest, PacingAndCameraStackAreSetAtCreation) {
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(Engine::Application::vSyncCount(), 0);
+    EXPECT_EQ(Engine::Application::targetFrameRate(), 60);
+
+    Quillmoor::UIManager* ui = Quillmoor::UIManager::instance();
+    ASSERT_NE(ui, nullptr);
+    Engine::Camera* camera = main->mainCamera();
+    ASSERT_NE(camera, nullptr);
+    const auto& stack = camera->cameraStack();
+    ASSERT_EQ(stack.size(), 2u);
+    EXPECT_EQ(stack[0].get(), ui->BgCamera());
+    EXPECT_EQ(stack[1].get(), ui->uiCamera());
+    EXPECT_EQ(ui->BgCamera()->renderType(), Engine::CameraRenderType::Overlay);
+    EXPECT_EQ(ui->uiCamera()->renderType(), Engine::CameraRenderType::Overlay);
+    EXPECT_EQ(camera->renderType(), Engine::CameraRenderType::Base);
+}
+
+TEST_F(MainTest, TheScreenStaysBlackUntilTheSecondFrameThenFadesIn) {
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+    Quillmoor::FadePanel* fade = main->fadePanel();
+    ASSERT_NE(fade, nullptr);
+    Quillmoor::UIManager* ui = Quillmoor::UIManager::instance();
+    EXPECT_EQ(fade->transform()->parent(), ui->overlayCanvas()->transform());
+    EXPECT_EQ(fade->gameObject()->name(), "FadePanel");
+
+    auto black = [&] {
+        const Engine::Color c = fade->image()->color();
+        return fade->gameObject()->activeInHierarchy() && c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 1.0f;
+    };
+    EXPECT_TRUE(black()) << "covered at creation";
+    Frame();
+    EXPECT_TRUE(black()) << "still covered on the first frame";
+    Frame();
+    // The fade-in starts on the second frame and first moves on the next.
+    Frame();
+    EXPECT_TRUE(fade->gameObject()->activeInHierarchy());
+    EXPECT_LT(fade->image()->color().a, 1.0f);
+    EXPECT_GT(fade->image()->color().a, 0.0f);
+    for (int i = 0; i < 30; ++i) Frame();
+    EXPECT_FALSE(fade->gameObject()->activeInHierarchy()) << "uncovered after 0.5 s";
+}
+
+}  // namespace
