@@ -1,0 +1,93 @@
+#include "gameplay/Kawara.h"
+
+#include "assets/PrefabManager.h"
+#include "engine/core/Random.h"
+
+namespace Vornik {
+
+void Kawara::DeclareFields(Engine::FieldList<Kawara>& f) {
+    f.Add("_baseObject", &Kawara::_baseObject)
+        .Add("_crashParts", &Kawara::_crashParts)
+        .Add("_index", &Kawara::_index)
+        .Add("_data", &Kawara::_data)
+        .Add("_hp", &Kawara::_hp)
+        .Add("_crashPartRigidbodies", &Kawara::_crashPartRigidbodies)
+        .Add("_crashPartDefaultPositions", &Kawara::_crashPartDefaultPositions)
+        .Add("_crashPartDefaultRotations", &Kawara::_crashPartDefaultRotations)
+        .Add("_collider", &Kawara::_collider)
+        .Add("_score", &Kawara::_score)
+        .Add("_loadBaseObject", &Kawara::_loadBaseObject);
+}
+
+void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index) {
+    _loadBaseObject = loadBaseObject;
+
+    // Component look-ups and rest poses only once per instance: a pooled tile
+    // is reused many times.
+    if (_crashPartRigidbodies.empty()) {
+        _collider = GetComponent<Engine::BoxCollider>();
+        _crashPartRigidbodies.reserve(_crashParts.size());
+        for (std::size_t i = 0; i < _crashParts.size(); ++i) {
+            Engine::GameObject* part = _crashParts[i];
+            _crashPartRigidbodies.emplace_back(part ? part->GetComponent<Engine::Rigidbody>() : nullptr);
+            if (part) {
+                _crashPartDefaultPositions[i] = part->transform()->localPosition();
+                _crashPartDefaultRotations[i] = part->transform()->localRotation();
+            }
+        }
+    }
+
+    for (std::size_t i = 0; i < _crashParts.size(); ++i) {
+        if (Engine::Rigidbody* body = _crashPartRigidbodies[i]) {
+            body->SetVelocity(Engine::Vector3::zero());
+            body->SetAngularVelocity(Engine::Vector3::zero());
+        }
+        if (Engine::GameObject* part = _crashParts[i])
+            part->transform()->SetLocalPositionAndRotation(_crashPartDefaultPositions[i],
+                                                           _crashPartDefaultRotations[i]);
+    }
+
+    _data = data;
+    _index = index;
+    _score = 0.0f;
+    _hp = data.time;
+
+    if (_collider) _collider->SetEnabled(true);
+    transform()->SetLocalPosition(Engine::Vector3(0.0f, static_cast<float>(index) * 0.05f, 0.0f));
+
+    if (_baseObject) _baseObject->SetActive(true);
+    for (const auto& part : _crashParts)
+        if (part) part->SetActive(false);
+}
+
+float Kawara::Damage(float damage) {
+    const float before = _hp;
+    _hp -= damage;
+    return damage - before;
+}
+
+void Kawara::Crash() {
+    _hp = 0.0f;
+    if (_collider) _collider->SetEnabled(false);
+    if (_baseObject) _baseObject->SetActive(false);
+    for (const auto& part : _crashParts)
+        if (part) part->SetActive(true);
+
+    // The halves are thrown up and apart, one to each side.
+    const float sides[2][2] = {{-45.0f, -15.0f}, {15.0f, 45.0f}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const float angle = Engine::Random::Range(sides[i][0], sides[i][1]);
+        const float magnitude = Engine::Random::Range(100.0f, 200.0f);
+        const Engine::Vector3 direction =
+            Engine::Quaternion::AngleAxis(angle, Engine::Vector3::forward()) * Engine::Vector3::up();
+        if (Engine::Rigidbody* body = i < _crashPartRigidbodies.size() ? _crashPartRigidbodies[i].get() : nullptr)
+            body->AddForce(direction * magnitude);
+    }
+}
+
+void Kawara::End() {
+    if (!Quillmoor::PrefabManager::IsExistInstance() || !_loadBaseObject) return;
+    Quillmoor::PrefabManager::instance()->PushObject(_loadBaseObject.get(), gameObject());
+}
+
+}  // namespace Vornik

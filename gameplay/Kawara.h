@@ -1,0 +1,70 @@
+#pragma once
+#include <array>
+#include <string>
+#include <vector>
+
+#include "core/BehaviourBase.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Quaternion.h"
+#include "engine/math/Vector3.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/Rigidbody.h"
+#include "gameplay/KawaraData.h"
+
+namespace Vornik {
+
+// One roof tile: the whole-tile model while intact, two fragment halves with
+// rigid bodies once broken, and its hit points in seconds of chopping.
+// Instances are pooled and made ready again by Setup.
+class Kawara : public Quillmoor::BehaviourBase {
+    ENGINE_COMPONENT(Kawara, Quillmoor::BehaviourBase)
+public:
+    static void DeclareFields(Engine::FieldList<Kawara>& f);
+
+    // Prepares a new or pooled instance made from `loadBaseObject` as tile
+    // `index` (0 = bottom) of type `data`.
+    void Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index);
+    // Takes `damage` seconds off the hit points; returns the part of it that
+    // the tile did not absorb (positive once the tile broke).
+    float Damage(float damage);
+    void Crash();
+    // Back to the pool of the template this instance came from.
+    void End();
+    void SetScore(float score) { _score = score; }
+
+    static std::string GetPath(const KawaraData& data) { return "Prefabs/" + data.prefabName; }
+
+    const KawaraData& data() const { return _data; }
+    float score() const { return _score; }
+    bool IsCrash() const { return _hp <= 0.0f; }
+    float hp() const { return _hp; }
+    int index() const { return _index; }
+    Engine::GameObject* baseObject() const { return _baseObject; }
+    const std::array<Engine::Ref<Engine::GameObject>, 2>& crashParts() const { return _crashParts; }
+    const std::vector<Engine::Ref<Engine::Rigidbody>>& crashPartRigidbodies() const { return _crashPartRigidbodies; }
+    const std::array<Engine::Vector3, 2>& crashPartDefaultPositions() const { return _crashPartDefaultPositions; }
+    const std::array<Engine::Quaternion, 2>& crashPartDefaultRotations() const { return _crashPartDefaultRotations; }
+    Engine::BoxCollider* collider() const { return _collider; }
+    Engine::GameObject* loadBaseObject() const { return _loadBaseObject; }
+
+    // Contacts need no reaction.
+    void OnCollisionEnter(const Engine::Collision&) override {}
+
+private:
+    Engine::Ref<Engine::GameObject> _baseObject;
+    std::array<Engine::Ref<Engine::GameObject>, 2> _crashParts;
+    int _index = 0;
+    KawaraData _data;
+    float _hp = 0.0f;
+    // Filled on the first Setup only; later ones just reset what they hold.
+    std::vector<Engine::Ref<Engine::Rigidbody>> _crashPartRigidbodies;
+    std::array<Engine::Vector3, 2> _crashPartDefaultPositions{};
+    std::array<Engine::Quaternion, 2> _crashPartDefaultRotations{Engine::Quaternion::identity(),
+                                                                  Engine::Quaternion::identity()};
+    Engine::Ref<Engine::BoxCollider> _collider;
+    float _score = 0.0f;
+    Engine::Ref<Engine::GameObject> _loadBaseObject;
+};
+
+}  // namespace Vornik

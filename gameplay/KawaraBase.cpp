@@ -1,0 +1,151 @@
+#include "gameplay/KawaraBase.h"
+
+#include <algorithm>
+
+#include "assets/AssetManager.h"
+#include "assets/EffectManager.h"
+#include "assets/PrefabManager.h"
+#include "engine/core/Log.h"
+#include "engine/tween/TransformTweens.h"
+
+namespace Vornik {
+
+void KawaraBase::DeclareFields(Engine::FieldList<KawaraBase>& f) {
+    f.Add("_kawaraRoot", &KawaraBase::_kawaraRoot)
+        .Add("_kawaras", &KawaraBase::_kawaras)
+        .Add("_isPlayable", &KawaraBase::_isPlayable)
+        .Add("_data", &KawaraBase::_data);
+}
+
+KawaraBase::KawaraBase() { _kawaras.reserve(32); }
+
+void KawaraBase::Setup(const KawaraSetData& data) {
+    _data = data;
+    _isPlayable = false;
+}
+
+void KawaraBase::CreateKawara(const KawaraData& data) {
+    const std::string path = Kawara::GetPath(data);
+    Quillmoor::AssetManager* assets = Quillmoor::AssetManager::instance();
+    auto request = assets ? assets->Load<Engine::GameObject>(path) : nullptr;
+    Engine::GameObject* source = request ? request->Get().get() : nullptr;
+    Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
+    if (!source || !pool) {
+        Engine::Log::Error("Load Failed! path = " + path);
+        return;
+    }
+    Engine::GameObject* instance = pool->InstantiateOrGetObject(source, _kawaraRoot);
+    auto* kawara = instance ? instance->GetComponent<Kawara>() : nullptr;
+    if (!kawara) {
+        Engine::Log::Error("Not Found Kawara! : " + path);
+        if (instance) pool->PushObject(source, instance);
+        return;
+    }
+    kawara->Setup(source, data, static_cast<int>(_kawaras.size()));
+    _kawaras.emplace_back(kawara);
+}
+
+Engine::Tween KawaraBase::SlideTo(float x, float duration) {
+    // A slide that is still under way finishes first (its completion may
+    // build the tiles or make the stack playable), so two slides never fight
+    // over the position.
+    if (_moveTween.IsActive()) _moveTween.Complete();
+    _moveTween = Engine::DOLocalMove(transform(), Engine::Vector3(x, 0.0f, 0.0f), duration)
+                     .SetEase(Engine::Ease::OutQuad);
+    return _moveTween;
+}
+
+void KawaraBase::PlayInNext(const LevelData* levelData) {
+    if (levelData)
+        _pendingLevelData = *levelData;
+    else
+        _pendingLevelData.reset();
+    if (_moveTween.IsActive()) _moveTween.Complete();
+    transform()->SetLocalPosition(Engine::Vector3(entryX, 0.0f, 0.0f));
+    SlideTo(waitingX, moveTime).OnComplete([this] { BuildKawaras(); });
+}
+
+void KawaraBase::BuildKawaras() {
+    for (int id : _data.kawaraIds) {
+        if (const KawaraData* type = KawaraData::Find(id))
+            CreateKawara(*type);
+        else
+            Engine::Log::Error("Not Found KawaraData! id = " + std::to_string(id));
+    }
+    if (!_pendingLevelData) return;  // Survival: every tile is worth 0
+    const LevelData& level = *_pendingLevelData;
+
+    // Halves from the bottom up; the top tile takes what is left, so the good
+    // tiles together carry exactly the level's points.
+    float remaining = static_cast<float>(level.score);
+    const std::size_t count = _kawaras.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        Kawara* kawara = _kawaras[i];
+        if (!kawara || !kawara->data().isGood) continue;
+        if (i == count - 1) {
+            kawara->SetScore(remaining);
+            break;
+        }
+        kawara->SetScore(remaining * 0.5f);
+        remaining *= 0.5f;
+    }
+    const auto notGood = std::count_if(_kawaras.begin(), _kawaras.end(),
+                                       [](const Engine::Ref<Kawara>& k) { return k && !k->data().isGood; });
+    if (notGood == 0) return;
+    const float penalty = -static_cast<float>(level.score) / static_cast<float>(notGood);
+    for (const auto& kawara : _kawaras)
+        if (kawara && !kawara->data().isGood) kawara->SetScore(penalty);
+}
+
+Engine::Tween KawaraBase::PlayIn(float time, std::function<void()> onComplete) {
+    _onPlayIn = std::move(onComplete);
+    if (_moveTween.IsActive()) _moveTween.Complete();
+    transform()->SetLocalPosition(Engine::Vector3(waitingX, 0.0f, 0.0f));
+    return SlideTo(chopX, time).OnComplete([this] {
+        _isPlayable = true;
+        if (_onPlayIn) {
+            // Taken out first: the callback may start the next slide.
+            auto callback = std::move(_onPlayIn);
+            _onPlayIn = nullptr;
+            callback();
+        }
+    });
+}
+
+void KawaraBase::PlayOut() { SlideTo(finishedX, moveTime); }
+
+void KawaraBase::PlayOutFinish() {
+    SlideTo(exitX, moveTime).OnComplete([this] {
+        CleanupCrushedKawara();
+        gameObject()->SetActive(false);
+    });
+}
+
+void KawaraBase::CleanupCrushedKawara() {
+    std::erase_if(_kawaras, [](const Engine::Ref<Kawara>& kawara) {
+        if (!kawara) return true;
+        if (!kawara->IsCrash()) return false;
+        kawara->End();
+        return true;
+    });
+}
+
+void KawaraBase::Cleanup() {
+    for (const auto& kawara : _kawaras)
+        if (kawara) kawara->End();
+    _kawaras.clear();
+}
+
+void KawaraBase::SetupShodan(const LevelData& levelData) {
+    Cleanup();
+    if (Quillmoor::EffectManager* effects = Quillmoor::EffectManager::instance()) {
+        if (Quillmoor::EffectController* effect = effects->Create("Prefabs/Effects/ShodanBonus", nullptr))
+            effect->transform()->SetPosition(Engine::Vector3::zero());
+    }
+    if (const KawaraData* yellow = KawaraData::Find(4))
+        for (int i = 0; i < levelData.yellowKawaraNum; ++i) CreateKawara(*yellow);
+    for (const auto& kawara : _kawaras)
+        if (kawara) kawara->SetScore(static_cast<float>(levelData.yellowKawaraScore));
+}
+
+}  // namespace Vornik
