@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderTypes.h"
+#include "engine/sequencer/PlayableDirector.h"
 #include "engine/text/TextAssets.h"
 #include "engine/ui/UITypes.h"
 
@@ -13,6 +14,7 @@ void EngineSetup::RegisterAll() {
     RegisterEngineTypes();
     RegisterPhysicsTypes();
     RegisterRenderTypes();
+    TypeRegistry::Register<PlayableDirector>();
     UI::RegisterUITypes();
     AudioAssets::RegisterLoaders();
     TextAssets::RegisterLoaders();
