@@ -4,6 +4,7 @@
 #include "engine/platform/EngineSetup.h"
 #include "graphics/CameraTypes.h"
 #include "graphics/EffectMeshTypes.h"
+#include "graphics/LightEffectTypes.h"
 #include "services/SlackSender.h"
 #include "ui/UITypes.h"
 
@@ -15,6 +16,7 @@ void FrameworkSetup::RegisterAll() {
     RegisterAssetTypes();
     RegisterCameraTypes();
     RegisterEffectMeshTypes();
+    RegisterLightEffectTypes();
     RegisterSystemServiceTypes();
 }
 

@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "engine/core/Behaviour.h"
+#include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -15,6 +17,7 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/render/GraphicsDevice.h"
+#include "engine/render/ImageEffect.h"
 #include "engine/render/Light.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
@@ -452,6 +455,22 @@ void Renderer::BlitTo(Texture* source, RenderTexture* dest, const Material* mate
     if (copy) RenderTexture::ReleaseTemporary(copy);
 }
 
+void Renderer::ApplyImageEffects(Camera& camera, RenderTexture& target) {
+    GameObject* owner = camera.gameObject();
+    if (!owner) return;
+    for (const auto& component : owner->components()) {
+        auto* effect = dynamic_cast<ImageEffect*>(component.get());
+        auto* behaviour = dynamic_cast<Behaviour*>(component.get());
+        if (!effect || (behaviour && !behaviour->enabled())) continue;
+        std::shared_ptr<RenderTexture> copy = RenderTexture::GetTemporary(target.width(), target.height(), 0);
+        BlitTo(&target, copy.get(), nullptr);
+        if (BindTarget(&target)) effect->OnRenderImage(*copy, target);
+        RenderTexture::ReleaseTemporary(copy);
+    }
+    BindTarget(&target);
+    Viewport(camera.rect(), target);
+}
+
 void Renderer::RenderStack(Camera& base, RenderTexture* target) {
     static std::vector<Camera*> cameras;  // reused every frame; stacks are not rendered re-entrantly
     cameras.clear();
@@ -542,6 +561,7 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
         if (gl) DrawItems(items, true);
         if (gl) UiCanvasRenderer::DrawCameraCanvases(cam, *target);
         runPasses(static_cast<int>(RenderPassEvent::AfterRendering) + 1);
+        if (gl) ApplyImageEffects(cam, *target);
         if (depthCopy) {
             Shader::ClearGlobal("_CameraDepthTexture");
             RenderTexture::ReleaseTemporary(depthCopy);

@@ -86,6 +86,7 @@ public:
 
 private:
     static void RenderStack(Camera& base, RenderTexture* target);
+    static void ApplyImageEffects(Camera& camera, RenderTexture& target);
     static void TakeScreenshots();
 
     static inline float _renderScale = 1.0f;

@@ -24,6 +24,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
+#include "graphics/TvNoise.h"
 
 using namespace Engine;
 
@@ -439,3 +440,47 @@ TEST_F(GLTest, CamerasFillOnlyTheirViewportRects) {
 }
 
 }  // namespace
+
+namespace {
+
+std::shared_ptr<Material> InvertMaterial() {
+    return Material::Create(Shader::FromCombinedSource("Test/InvertEffect", R"(
+#pragma cull off
+#ifdef VERTEX
+in vec3 a_Position;
+in vec2 a_TexCoord;
+out vec2 uv;
+void main() { uv = a_TexCoord; gl_Position = vec4(a_Position.xy, 0.0, 1.0); }
+#endif
+#ifdef FRAGMENT
+uniform sampler2D _MainTex;
+in vec2 uv;
+out vec4 fragColor;
+void main() { vec4 c = texture(_MainTex, uv); fragColor = vec4(1.0 - c.rgb, 1.0); }
+#endif
+)"));
+}
+
+}  // namespace
+
+TEST_F(GLTest, ImageEffectsOnTheCameraWorkOnItsFinishedPictureInOrder) {
+    auto target = RenderTexture::Create(16, 16);
+    Camera* cam = MakeCamera({0, 0, -3}, Color(0.2f, 0.4f, 0.6f, 1));
+    cam->SetTargetTexture(target);
+    auto* first = cam->gameObject()->AddComponent<Quillmoor::TvNoise>();
+    first->material = InvertMaterial();
+    Renderer::RenderCamera(*cam);
+    Color32 inverted = target->ReadPixel(8, 8);
+    EXPECT_NEAR(inverted.r, 255 - 51, 1);
+    EXPECT_NEAR(inverted.b, 255 - 153, 1);
+
+    // A second effect sees the first one's output: inverting twice restores it.
+    cam->gameObject()->AddComponent<Quillmoor::TvNoise>()->material = InvertMaterial();
+    Renderer::RenderCamera(*cam);
+    EXPECT_NEAR(target->ReadPixel(8, 8).r, 51, 1);
+
+    // A disabled effect is skipped.
+    first->SetEnabled(false);
+    Renderer::RenderCamera(*cam);
+    EXPECT_NEAR(target->ReadPixel(8, 8).r, 255 - 51, 1);
+}
