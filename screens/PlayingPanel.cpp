@@ -1,0 +1,216 @@
+#include "screens/PlayingPanel.h"
+
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "assets/PrefabManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
+#include "ui/TextData.h"
+
+namespace Vornik {
+
+namespace {
+
+constexpr const char* kScoreFormat = "{0:#,0}";
+constexpr const char* kRemainingTimeKey = "Game.RemainingTime";
+constexpr const char* kSuccessCountKey = "Game.SuccessCount";
+constexpr const char* kSurvivalScoreKey = "Game.SurvivalScore";
+// The value of GameMode::Survival, the one mode without a clock.
+constexpr int kSurvival = 2;
+
+void SetShown(const Engine::Ref<Engine::RectTransform>& rect, bool shown) {
+    if (rect) rect->gameObject()->SetActive(shown);
+}
+
+}  // namespace
+
+void PlayingPanel::Awake() {
+    PanelBase::Awake();
+    SetReceivesAfterUpdates(true);
+}
+
+void PlayingPanel::AfterUpdates() {
+    // Every per-frame reader has seen this frame's press and release by now.
+    _isPointerDown = false;
+    _isPointerUp = false;
+}
+
+void PlayingPanel::OnPointerDown(Engine::UI::PointerEventData&) { _isPointerDown = true; }
+
+void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) { _isPointerUp = true; }
+
+void PlayingPanel::OnClickRetire() {
+    if (onClickRetire) onClickRetire();
+}
+
+void PlayingPanel::Setup(GameMode gameMode) {
+    if (_getScore) {
+        Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
+        const Engine::GameObject* original = _getScore->gameObject();
+        if (pool && pool->GetInstanceCount(original->GetInstanceID()) == 0)
+            pool->PreInstantiate(original, kGetScorePoolSize);
+    }
+    SetShown(_kamaeRoot, false);
+    if (_score) _score->SetFormattedText(kScoreFormat, 0);
+    if (_retireButton) _retireButton->SetOnClick([this] { OnClickRetire(); });
+    if (_survivalRetireButton) _survivalRetireButton->SetOnClick([this] { OnClickRetire(); });
+    SetShown(_headerRoot, false);
+    SetShown(_footerRoot, false);
+    SetShown(_shodanBonusRoot, false);
+    SetShown(_survivalHeaderRoot, false);
+    if (_roushi) _roushi->Setup();
+    if (_shodanGauge) _shodanGauge->Setup();
+    _isTimeAttack = static_cast<int>(gameMode) != kSurvival;
+    SetShown(_timeAttackRoot, _isTimeAttack);
+    SetShown(_survivalRoot, !_isTimeAttack);
+}
+
+void PlayingPanel::PlayInKamae() { SetShown(_kamaeRoot, true); }
+
+void PlayingPanel::PlayOutKamae() { SetShown(_kamaeRoot, false); }
+
+void PlayingPanel::PlayInGame() {
+    auto slideIn = [this](Engine::RectTransform* bar, float fromY) {
+        if (!bar) return;
+        bar->gameObject()->SetActive(true);
+        bar->SetAnchoredPosition(Engine::Vector2(0.0f, fromY));
+        Engine::DOAnchorPos(bar, Engine::Vector2::zero(), kBarTime).SetEase(Engine::Ease::OutQuad).SetLink(gameObject());
+    };
+    if (_isTimeAttack) {
+        slideIn(_headerRoot.get(), kBarOffset);
+        slideIn(_footerRoot.get(), -kBarOffset);
+    } else {
+        slideIn(_survivalHeaderRoot.get(), kBarOffset);
+    }
+}
+
+Engine::Tween PlayingPanel::PlayOutGame(std::function<void()> onComplete) {
+    if (_isTimeAttack) {
+        Engine::Tween sequence = Engine::Tweens::Sequence();
+        if (_headerRoot)
+            sequence.Append(Engine::DOAnchorPos(_headerRoot.get(), Engine::Vector2(0.0f, kBarOffset), kBarTime)
+                                .SetEase(Engine::Ease::InQuad));
+        if (_footerRoot)
+            sequence.Join(Engine::DOAnchorPos(_footerRoot.get(), Engine::Vector2(0.0f, -kBarOffset), kBarTime)
+                              .SetEase(Engine::Ease::InQuad));
+        sequence.SetLink(gameObject()).OnComplete([this, done = std::move(onComplete)] {
+            SetShown(_headerRoot, false);
+            SetShown(_footerRoot, false);
+            if (done) done();
+        });
+        return sequence;
+    }
+    Engine::Tween tween;
+    if (_survivalHeaderRoot)
+        tween = Engine::DOAnchorPos(_survivalHeaderRoot.get(), Engine::Vector2(0.0f, kBarOffset), kBarTime)
+                    .SetEase(Engine::Ease::InQuad);
+    else
+        tween = Engine::Tweens::DelayedCall(kBarTime, [] {});
+    tween.SetLink(gameObject()).OnComplete([this, done = std::move(onComplete)] {
+        SetShown(_survivalHeaderRoot, false);
+        if (done) done();
+    });
+    return tween;
+}
+
+void PlayingPanel::PlayRoushi(Roushi::MessageType id) {
+    if (_roushi) _roushi->Play(id);
+}
+
+void PlayingPanel::SetEnableRetireButton(bool isEnable) {
+    if (_retireButton) _retireButton->SetInteractable(isEnable);
+}
+
+void PlayingPanel::ApplyScore(float score) {
+    if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(std::floor(score)));
+}
+
+void PlayingPanel::PlayGetScore(float score, Engine::Vector3 screenPoint) {
+    Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
+    if (!_getScore || !pool) return;
+    const Engine::GameObject* original = _getScore->gameObject();
+    Engine::GameObject* obj = pool->InstantiateOrGetObject(original, _getScoreRoot.get());
+    if (!obj) return;
+    // A new copy takes the template's active flag; a pop-up on screen is active.
+    obj->SetActive(true);
+    if (auto* popup = obj->GetComponent<GetScore>()) popup->Setup(original->GetInstanceID(), screenPoint, score);
+}
+
+void PlayingPanel::PlayInShodanBonus() {
+    if (!_shodanBonusRoot) return;
+    Engine::RectTransform* banner = _shodanBonusRoot.get();
+    Engine::RectTransform* caption = _shodanBonusTextRectTransform.get();
+    banner->gameObject()->SetActive(true);
+    banner->SetAnchoredPosition(Engine::Vector2(0.0f, kBannerY));
+    banner->SetLocalScale(Engine::Vector3(1.0f, 0.0f, 1.0f));
+    if (caption) caption->SetAnchoredPosition(Engine::Vector2(kCaptionOffset, 0.0f));
+    Engine::Tween sequence = Engine::Tweens::Sequence();
+    sequence.Append(Engine::DOScale(banner, Engine::Vector3::one(), kBannerStepTime).SetEase(Engine::Ease::InQuad));
+    if (caption)
+        sequence.Append(
+            Engine::DOAnchorPos(caption, Engine::Vector2::zero(), kBannerStepTime).SetEase(Engine::Ease::OutQuad));
+    sequence.SetLink(gameObject());
+}
+
+Engine::Tween PlayingPanel::PlayInShodanGauge(std::function<void()> onComplete) {
+    return _shodanGauge ? _shodanGauge->PlayIn(std::move(onComplete)) : Engine::Tween{};
+}
+
+Engine::Tween PlayingPanel::StartShodanGauge(std::function<void()> onComplete) {
+    return _shodanGauge ? _shodanGauge->StartGauge(std::move(onComplete)) : Engine::Tween{};
+}
+
+Engine::Tween PlayingPanel::StopShodanGauge(std::function<void()> onComplete) {
+    return _shodanGauge ? _shodanGauge->Stop(std::move(onComplete)) : Engine::Tween{};
+}
+
+Engine::Tween PlayingPanel::PlayOutShodanBonus(std::function<void()> onComplete) {
+    Engine::RectTransform* banner = _shodanBonusRoot.get();
+    Engine::RectTransform* caption = _shodanBonusTextRectTransform.get();
+    if (banner) {
+        banner->gameObject()->SetActive(true);
+        banner->SetLocalScale(Engine::Vector3::one());
+    }
+    if (caption) caption->SetAnchoredPosition(Engine::Vector2::zero());
+    Engine::Tween sequence = Engine::Tweens::Sequence();
+    if (caption)
+        sequence.Append(Engine::DOAnchorPos(caption, Engine::Vector2(-kCaptionOffset, 0.0f), kBannerStepTime)
+                            .SetEase(Engine::Ease::InQuad));
+    if (banner)
+        sequence.Append(
+            Engine::DOScale(banner, Engine::Vector3(1.0f, 0.0f, 1.0f), kBannerStepTime).SetEase(Engine::Ease::OutQuad));
+    sequence.SetLink(gameObject()).OnComplete([this, done = std::move(onComplete)] {
+        SetShown(_shodanBonusRoot, false);
+        if (done) done();
+    });
+    return sequence;
+}
+
+void PlayingPanel::SetRemainTime(float remainTime, float maxTime) {
+    if (_remainTimeGauge) _remainTimeGauge->SetFillAmount(remainTime / maxTime);
+    if (!_remainTime) return;
+    const auto ms = static_cast<std::int64_t>(std::floor(static_cast<double>(remainTime) * 1000.0));
+    const std::int64_t minutes = ms / 60000;
+    const std::int64_t seconds = ms / 1000 - minutes * 60;
+    const std::int64_t hundredths = (ms % 1000) / 10;
+    _remainTime->SetFormattedText(Quillmoor::TextData::Get(kRemainingTimeKey), minutes, seconds, hundredths);
+}
+
+void PlayingPanel::SetExp(int current, int max) {
+    if (_expGauge) _expGauge->SetFillAmount(static_cast<float>(current) / static_cast<float>(max));
+    if (_expText) _expText->SetFormattedText(Quillmoor::TextData::Get(kSuccessCountKey), current, max);
+}
+
+void PlayingPanel::SetLevelText(std::string_view text) {
+    if (_level) _level->SetText(text);
+}
+
+void PlayingPanel::SetSurvivalCount(int num) {
+    if (_survivalScoreCount) _survivalScoreCount->SetFormattedText(Quillmoor::TextData::Get(kSurvivalScoreKey), num);
+}
+
+}  // namespace Vornik

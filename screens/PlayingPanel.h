@@ -1,0 +1,136 @@
+#pragma once
+#include <functional>
+#include <string_view>
+
+#include "engine/core/RectTransform.h"
+#include "engine/core/Ref.h"
+#include "engine/math/Vector3.h"
+#include "engine/reflect/FieldList.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/EventHandlers.h"
+#include "engine/ui/Image.h"
+#include "screens/GetScore.h"
+#include "screens/Roushi.h"
+#include "screens/ShodanGauge.h"
+#include "ui/ButtonBase.h"
+#include "ui/PanelBase.h"
+#include "ui/UiTextBase.h"
+
+namespace Vornik {
+
+enum class GameMode;
+
+// The interface over the 3D scene while a game runs: score, remaining time and
+// level progress in the timed modes, the success count in Survival, the stance
+// prompt, the Shodan bonus banner and gauge, score pop-ups and the master. It
+// is also the game's touch surface: presses and releases over its rectangle
+// become one-frame flags that the play state polls. It holds no game logic;
+// the play state asks for every change of what it shows.
+class PlayingPanel : public Quillmoor::PanelBase,
+                     public Engine::UI::IPointerDownHandler,
+                     public Engine::UI::IPointerUpHandler {
+    ENGINE_COMPONENT(PlayingPanel, Quillmoor::PanelBase)
+public:
+    // Pop-ups made in advance, so that breaking a stack creates no objects.
+    static constexpr int kGetScorePoolSize = 24;
+    static constexpr float kBarOffset = 300.0f;
+    static constexpr float kBarTime = 0.5f;
+    static constexpr float kBannerY = -400.0f;
+    static constexpr float kCaptionOffset = 800.0f;
+    static constexpr float kBannerStepTime = 0.25f;
+
+    // Invoked when either give-up button is pressed; set by the play state.
+    std::function<void()> onClickRetire;
+
+    bool isPointerDown() const { return _isPointerDown; }
+    bool isPointerUp() const { return _isPointerUp; }
+    ShodanGauge* shodanGauge() const { return _shodanGauge.get(); }
+    Roushi* roushi() const { return _roushi.get(); }
+
+    void Setup(GameMode gameMode);
+    void PlayInKamae();
+    void PlayOutKamae();
+    // Slides the bars of the current mode in.
+    void PlayInGame();
+    // Slides the bars out and hides them, then calls onComplete.
+    Engine::Tween PlayOutGame(std::function<void()> onComplete = nullptr);
+    void PlayRoushi(Roushi::MessageType id);
+    // Only the timed-mode button; the Survival one stays usable.
+    void SetEnableRetireButton(bool isEnable);
+    // The total score, rounded down, with grouped digits.
+    void ApplyScore(float score);
+    // A score pop-up at a screen point (pixels; x and y are used).
+    void PlayGetScore(float score, Engine::Vector3 screenPoint);
+    void PlayInShodanBonus();
+    Engine::Tween PlayInShodanGauge(std::function<void()> onComplete = nullptr);
+    Engine::Tween StartShodanGauge(std::function<void()> onComplete = nullptr);
+    Engine::Tween StopShodanGauge(std::function<void()> onComplete = nullptr);
+    Engine::Tween PlayOutShodanBonus(std::function<void()> onComplete = nullptr);
+    // Seconds; the caller never passes a negative remaining time.
+    void SetRemainTime(float remainTime, float maxTime);
+    void SetExp(int current, int max);
+    // Already localised by the caller.
+    void SetLevelText(std::string_view text);
+    void SetSurvivalCount(int num);
+
+    void OnPointerDown(Engine::UI::PointerEventData& eventData) override;
+    void OnPointerUp(Engine::UI::PointerEventData& eventData) override;
+
+protected:
+    void Awake() override;
+    void AfterUpdates() override;
+
+private:
+    void OnClickRetire();
+
+    Engine::Ref<Engine::RectTransform> _timeAttackRoot;
+    Engine::Ref<Engine::RectTransform> _headerRoot;
+    Engine::Ref<Engine::RectTransform> _footerRoot;
+    Engine::Ref<Engine::RectTransform> _kamaeRoot;
+    Engine::Ref<Quillmoor::UiTextBase> _score;
+    Engine::Ref<GetScore> _getScore;
+    Engine::Ref<Engine::RectTransform> _getScoreRoot;
+    Engine::Ref<Quillmoor::ButtonBase> _retireButton;
+    Engine::Ref<Engine::UI::Image> _remainTimeGauge;
+    Engine::Ref<Quillmoor::UiTextBase> _remainTime;
+    Engine::Ref<Engine::UI::Image> _expGauge;
+    Engine::Ref<Quillmoor::UiTextBase> _expText;
+    Engine::Ref<Quillmoor::UiTextBase> _level;
+    Engine::Ref<Roushi> _roushi;
+    Engine::Ref<Engine::RectTransform> _shodanBonusRoot;
+    Engine::Ref<Engine::RectTransform> _shodanBonusTextRectTransform;
+    Engine::Ref<ShodanGauge> _shodanGauge;
+    Engine::Ref<Engine::RectTransform> _survivalRoot;
+    Engine::Ref<Engine::RectTransform> _survivalHeaderRoot;
+    Engine::Ref<Quillmoor::ButtonBase> _survivalRetireButton;
+    Engine::Ref<Quillmoor::UiTextBase> _survivalScoreCount;
+    bool _isPointerDown = false;
+    bool _isPointerUp = false;
+    bool _isTimeAttack = true;
+
+    static void DeclareFields(Engine::FieldList<PlayingPanel>& f) {
+        f.Add("_timeAttackRoot", &PlayingPanel::_timeAttackRoot)
+            .Add("_headerRoot", &PlayingPanel::_headerRoot)
+            .Add("_footerRoot", &PlayingPanel::_footerRoot)
+            .Add("_kamaeRoot", &PlayingPanel::_kamaeRoot)
+            .Add("_score", &PlayingPanel::_score)
+            .Add("_getScore", &PlayingPanel::_getScore)
+            .Add("_getScoreRoot", &PlayingPanel::_getScoreRoot)
+            .Add("_retireButton", &PlayingPanel::_retireButton)
+            .Add("_remainTimeGauge", &PlayingPanel::_remainTimeGauge)
+            .Add("_remainTime", &PlayingPanel::_remainTime)
+            .Add("_expGauge", &PlayingPanel::_expGauge)
+            .Add("_expText", &PlayingPanel::_expText)
+            .Add("_level", &PlayingPanel::_level)
+            .Add("_roushi", &PlayingPanel::_roushi)
+            .Add("_shodanBonusRoot", &PlayingPanel::_shodanBonusRoot)
+            .Add("_shodanBonusTextRectTransform", &PlayingPanel::_shodanBonusTextRectTransform)
+            .Add("_shodanGauge", &PlayingPanel::_shodanGauge)
+            .Add("_survivalRoot", &PlayingPanel::_survivalRoot)
+            .Add("_survivalHeaderRoot", &PlayingPanel::_survivalHeaderRoot)
+            .Add("_survivalRetireButton", &PlayingPanel::_survivalRetireButton)
+            .Add("_survivalScoreCount", &PlayingPanel::_survivalScoreCount);
+    }
+};
+
+}  // namespace Vornik

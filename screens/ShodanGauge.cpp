@@ -1,0 +1,82 @@
+#include "screens/ShodanGauge.h"
+
+#include <utility>
+
+#include "engine/core/GameObject.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
+
+namespace Vornik {
+
+float ShodanGauge::fill() const { return _gauge ? _gauge->fillAmount() : 0.0f; }
+
+void ShodanGauge::Setup() {
+    gameObject()->SetActive(false);
+    if (_gauge) _gauge->SetFillAmount(0.0f);
+    _canvasGroup = gameObject()->GetComponent<Engine::UI::CanvasGroup>();
+    if (_canvasGroup) _canvasGroup->SetAlpha(0.0f);
+    _isStop = false;
+    _isCompleteEnd = false;
+}
+
+Engine::Tween ShodanGauge::PlayIn(std::function<void()> onComplete) {
+    gameObject()->SetActive(true);
+    transform()->SetLocalScale(Engine::Vector3::one());
+    if (_gauge) _gauge->SetFillAmount(0.0f);
+    _isStop = false;
+    _isCompleteEnd = false;
+    Engine::UI::CanvasGroup* group = _canvasGroup.get();
+    Engine::Tween fade = Engine::Tweens::To([group] { return group ? group->alpha() : 1.0f; },
+                                            [group](float a) {
+                                                if (group) group->SetAlpha(a);
+                                            },
+                                            1.0f, kFadeInTime);
+    fade.SetLink(gameObject()).OnComplete([done = std::move(onComplete)] {
+        if (done) done();
+    });
+    return fade;
+}
+
+Engine::Tween ShodanGauge::StartGauge(std::function<void()> onComplete) {
+    Engine::UI::Image* gauge = _gauge.get();
+    if (gauge) gauge->SetFillAmount(0.0f);
+    _gaugeTween = Engine::Tweens::To(
+        [gauge](float v) {
+            if (gauge) gauge->SetFillAmount(v);
+        },
+        0.0f, 1.0f, kFillTime);
+    _gaugeTween.SetEase(Engine::Ease::InQuad).SetLink(gameObject()).OnComplete([this, done = std::move(onComplete)] {
+        // The eased value may land a hair short of the end; a full gauge is exactly 1.
+        if (_gauge) _gauge->SetFillAmount(1.0f);
+        _gaugeTween = {};
+        if (done) done();
+    });
+    return _gaugeTween;
+}
+
+Engine::Tween ShodanGauge::Stop(std::function<void()> onComplete) {
+    if (_gaugeTween) {
+        _gaugeTween.Kill();
+        _gaugeTween = {};
+    }
+    _isStop = true;
+    Engine::UI::CanvasGroup* group = _canvasGroup.get();
+    Engine::Tween fade = Engine::Tweens::To([group] { return group ? group->alpha() : 0.0f; },
+                                            [group](float a) {
+                                                if (group) group->SetAlpha(a);
+                                            },
+                                            0.0f, kStopFadeTime);
+    Engine::Tween sequence = Engine::Tweens::Sequence();
+    sequence.AppendInterval(kStopPause)
+        .Append(fade)
+        .Join(Engine::DOScale(transform(), kStopScale, kStopFadeTime))
+        .SetLink(gameObject())
+        .OnComplete([this, done = std::move(onComplete)] {
+            _isCompleteEnd = true;
+            if (done) done();
+        });
+    return sequence;
+}
+
+}  // namespace Vornik
