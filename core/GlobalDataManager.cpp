@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "engine/core/Trace.h"
+
 namespace Quillmoor {
 
 void GlobalDataManager::Setup() { Setup(Engine::SaveStore::DefaultDirectory()); }
@@ -17,11 +19,21 @@ Engine::SaveStore& GlobalDataManager::Store() const {
 
 bool GlobalDataManager::HasKey(const std::string& keyName) const { return Store().HasKey(keyName); }
 
-void GlobalDataManager::SetFloat(const std::string& valueName, float value) { Store().SetFloat(valueName, value); }
-void GlobalDataManager::SetInt(const std::string& valueName, int value) { Store().SetInt(valueName, value); }
-void GlobalDataManager::SetBool(const std::string& valueName, bool value) { Store().SetBool(valueName, value); }
+void GlobalDataManager::SetFloat(const std::string& valueName, float value) {
+    Store().SetFloat(valueName, value);
+    if (Engine::Trace::enabled()) Engine::Trace::Emit("save", {{"key", valueName}, {"value", value}});
+}
+void GlobalDataManager::SetInt(const std::string& valueName, int value) {
+    Store().SetInt(valueName, value);
+    if (Engine::Trace::enabled()) Engine::Trace::Emit("save", {{"key", valueName}, {"value", value}});
+}
+void GlobalDataManager::SetBool(const std::string& valueName, bool value) {
+    Store().SetBool(valueName, value);
+    if (Engine::Trace::enabled()) Engine::Trace::Emit("save", {{"key", valueName}, {"value", value}});
+}
 void GlobalDataManager::SetString(const std::string& valueName, const std::string& value) {
     Store().SetString(valueName, value);
+    if (Engine::Trace::enabled()) Engine::Trace::Emit("save", {{"key", valueName}, {"value", value}});
 }
 
 float GlobalDataManager::GetFloat(const std::string& valueName) const { return Store().GetFloat(valueName); }

@@ -8,6 +8,7 @@
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/tween/Tweens.h"
 
 namespace Quillmoor {
@@ -314,6 +315,10 @@ void SoundManager::ResetLowPassFilter(AudioType type) {
 }
 
 void SoundManager::NotifyPlay(AudioType type, const std::string& name) const {
+    if (Engine::Trace::enabled()) {
+        const char* channel = type == AudioType::Bgm ? "Bgm" : type == AudioType::Se ? "Se" : "Voice";
+        Engine::Trace::Emit("sound", {{"channel", channel}, {"name", name}});
+    }
     if (onPlay) onPlay(type, name);
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 
 namespace Quillmoor {
 
@@ -39,6 +40,7 @@ bool UrlOpener::IsWebAddress(const std::string& url) {
 }
 
 bool UrlOpener::Open(const std::string& url) {
+    if (Engine::Trace::enabled()) Engine::Trace::Emit("url", {{"url", url}});
     if (!IsWebAddress(url)) {
         Engine::Log::Warning("Not a web address, not opened");
         return false;
