@@ -9,7 +9,7 @@ build: install
 	cmake --build --preset release
 
 play: build
-	./build/release/app/sample
+	./build/release/app/vornik
 
 headless: build
 	./build/release/app/sample --headless --frames 600
