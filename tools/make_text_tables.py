@@ -4,7 +4,8 @@
 The game's own texts come first, in the order of tools/text/spec_texts.tsv.
 Screen labels follow, sorted by key: those already in the tables are kept and
 the key lists given on the command line (files or folders of
-{"Key": {"ja": ..., "en": ...}}) add to or replace them.
+{"Key": {"ja": ..., "en": ...}}) add to or replace them. tools/text/labels.json
+has the same form and fills in keys that nobody has listed yet.
 
     tools/make_text_tables.py [/tmp/keys ...]
 """
@@ -72,6 +73,11 @@ def main():
             print(f"ignored {key}: the game's own text is kept", file=sys.stderr)
             continue
         labels.setdefault(key, {}).update(texts)
+    for key, texts in read_key_lists([ROOT / "tools" / "text" / "labels.json"]).items():
+        if key not in spec_keys:
+            current = labels.setdefault(key, {})
+            for code, text in texts.items():
+                current.setdefault(code, text)
     for code, language in LANGS.items():
         pairs = [{"key": k, "text": t[code]} for k, t in spec]
         for key in sorted(labels):
