@@ -1,0 +1,771 @@
+#include "gameplay/MainStatePlaying.h"
+
+#include <cmath>
+#include <cstddef>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "assets/EffectController.h"
+#include "assets/EffectManager.h"
+#include "assets/PrefabManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/core/Trace.h"
+#include "engine/math/Color.h"
+#include "engine/render/Camera.h"
+#include "engine/routine/Routines.h"
+#include "engine/routine/WaitForTween.h"
+#include "engine/tween/Ease.h"
+#include "engine/tween/TransformTweens.h"
+#include "engine/tween/Tweens.h"
+#include "gameplay/Kawara.h"
+#include "gameplay/KawaraBase.h"
+#include "gameplay/KawaraData.h"
+#include "gameplay/Player.h"
+#include "graphics/RadialLine.h"
+#include "screens/MainStateResult.h"
+#include "screens/PlayingPanel.h"
+#include "screens/Roushi.h"
+#include "screens/ShodanGauge.h"
+#include "screens/TalkPanel.h"
+#include "services/SoundManager.h"
+#include "ui/CanvasType.h"
+#include "ui/FadePanel.h"
+#include "ui/TextData.h"
+#include "ui/UIManager.h"
+
+namespace Vornik {
+
+using Engine::Vector3;
+using MessageType = Roushi::MessageType;
+
+namespace {
+
+std::vector<int> Repeat(std::vector<int> head, int id, int count) {
+    head.insert(head.end(), static_cast<std::size_t>(count), id);
+    return head;
+}
+
+Quillmoor::SoundManager* Sound() { return Quillmoor::SoundManager::instance(); }
+
+void PlaySe(const std::string& name) {
+    if (auto* sound = Sound()) sound->PlaySE(name);
+}
+
+const char* ShodanResultName(float fill) {
+    if (fill >= 1.0f) return "miss";
+    if (fill >= 0.8f && fill <= 0.9f) return "good";
+    return "bad";
+}
+
+}  // namespace
+
+const std::vector<KawaraSetData> MainStatePlaying::kawaraSetDataArray = [] {
+    auto set = [](int id, std::vector<int> ids) {
+        KawaraSetData d;
+        d.id = id;
+        d.kawaraIds = std::move(ids);
+        return d;
+    };
+    return std::vector<KawaraSetData>{
+        set(1, Repeat({1, 1}, 2, 8)),
+        set(2, Repeat({1, 1}, 2, 6)),
+        set(3, Repeat({1, 1}, 2, 4)),
+        set(4, {1, 1, 2, 2}),
+        set(5, {1, 1, 2}),
+        set(10, {1, 1, 2, 2, 2, 2, 3, 2, 2, 2}),
+        set(11, {1, 1, 2, 3, 2, 2, 2, 2}),
+        set(12, {1, 1, 2, 3, 2, 2, 2, 2, 3, 2}),
+        set(13, Repeat({1, 1}, 2, 13)),
+        set(14, Repeat({1, 1}, 2, 18)),
+    };
+}();
+
+const std::vector<LevelData> MainStatePlaying::levelDataArray = [] {
+    auto level = [](int id, int score, std::vector<int> sets, int clearExp, int nextId, const char* name) {
+        LevelData d;
+        d.id = id;
+        d.score = score;
+        d.kawaraSetIds = std::move(sets);
+        d.clearExp = clearExp;
+        d.nextId = nextId;
+        d.levelName = name;
+        d.yellowKawaraNum = 10;
+        d.yellowKawaraScore = score;
+        return d;
+    };
+    return std::vector<LevelData>{
+        level(1, 1000, {1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2}, 10, 2, "Game.1st"),
+        level(2, 1500, {4, 4, 4, 4, 5, 5, 5, 5, 4, 4, 4, 4, 5, 5, 5, 5}, 15, 3, "Game.2nd"),
+        level(3, 2000, {1, 1, 5, 5, 1, 2, 3, 4}, 15, 4, "Game.3rd"),
+        level(4, 2500, {10, 2, 11, 3, 10, 5, 1, 11}, 20, 5, "Game.4th"),
+        level(5, 3000, {-1}, 25, 5, "Game.Max"),
+    };
+}();
+
+void MainStatePlaying::DeclareFields(Engine::FieldList<MainStatePlaying>& f) {
+    f.Add("_kawaraBaseRoot", &MainStatePlaying::_kawaraBaseRoot)
+        .Add("_slashLine", &MainStatePlaying::_slashLine)
+        .Add("_invalidateObjects", &MainStatePlaying::_invalidateObjects);
+}
+
+MainStatePlaying::MainStatePlaying() {
+    _kawaraBases.reserve(64);
+    _crashedKawaras.reserve(64);
+}
+
+const KawaraSetData* MainStatePlaying::FindKawaraSetData(int id) {
+    for (const auto& d : kawaraSetDataArray)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+const LevelData* MainStatePlaying::FindLevelData(int id) {
+    for (const auto& d : levelDataArray)
+        if (d.id == id) return &d;
+    return nullptr;
+}
+
+int MainStatePlaying::RoundHalfToEven(float value) {
+    // The default rounding mode of the floating-point environment is to nearest, ties to even.
+    return static_cast<int>(std::nearbyint(value));
+}
+
+const LevelData& MainStatePlaying::GetCurrentLevelData() const {
+    const LevelData* level = FindLevelData(_level);
+    if (!level) throw std::logic_error("MainStatePlaying: no level " + std::to_string(_level));
+    return *level;
+}
+
+// ---- entry and the per-frame dispatch ---------------------------------------
+
+void MainStatePlaying::OnEnter() {
+    StateBehavior<Main>::OnEnter();
+    _blueKawaraCount = _redKawaraCount = _yellowKawaraCount = _blackKawaraCount = 0;
+    _step = Step::CameraIn;
+    _level = 1;
+    _exp = 0;
+    _touchCount = 0;
+    _kawaraSetIndex = 0;
+    _score = 0.0f;
+    _currentKawaraBase = nullptr;
+    _nextKawaraBase = nullptr;
+    _finishedKawaraBase = nullptr;
+    _crashedKawaras.clear();
+    _talkPanel = nullptr;
+
+    Main* owner = Owner();
+    _player = owner ? owner->player() : nullptr;
+
+    if (auto* ui = Quillmoor::UIManager::instance()) {
+        _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
+        if (_panel) {
+            _panel->Setup(_gameMode);
+            _panel->onClickRetire = [this] { OnClickRetire(); };
+        }
+    }
+
+    if (_slashLine) _slashLine->SetEnabled(false);
+    if (auto* sound = Sound()) sound->StopBgm(3.0f);
+
+    if (Engine::Camera* camera = owner ? owner->mainCamera() : nullptr) {
+        Engine::Transform* t = camera->transform();
+        _cameraMoveTween = Engine::DOMove(t, cameraPosition, kCameraInTime)
+                               .SetEase(Engine::Ease::InOutQuint)
+                               .SetLink(gameObject())
+                               .OnComplete([this] {
+                                   if (_panel) _panel->PlayInKamae();
+                                   if (_player) _player->Kamae([this] {
+                                       if (_panel) _panel->PlayOutKamae();
+                                   });
+                                   HideInvalidateObjects(true);
+                                   if (_step == Step::CameraIn) _step = Step::Hajime;
+                               });
+        _cameraRotateTween = Engine::DOLocalRotate(t, cameraRotateEular, kCameraInTime).SetEase(Engine::Ease::InOutQuint);
+        _cameraFovTween = Engine::Tweens::To([camera] { return camera->fieldOfView(); },
+                                             [camera](float v) { camera->SetFieldOfView(v); }, cameraFov, kCameraInTime)
+                              .SetEase(Engine::Ease::InOutQuint)
+                              .SetLink(camera);
+    }
+
+    _isStart = false;
+    _isUpdateTimer = false;
+    switch (_gameMode) {
+        case GameMode::Choiwari: _timer = _time = choiwariMaxTime; break;
+        case GameMode::TimeAttack: _timer = _time = maxTime; break;
+        case GameMode::Survival: _timer = _time = 0.0f; break;
+        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
+    }
+}
+
+void MainStatePlaying::Update() {
+    UpdateClock();
+    switch (_step) {
+        case Step::CameraIn: break;
+        case Step::Hajime:
+            PlaySe("ShakuHachi");
+            if (auto* sound = Sound()) sound->PlayVoice("3001");
+            if (_player) _handUpSequence = _player->HandUp(1.0f);
+            _step = Step::Nerai;
+            CreateKawaraSet();
+            _hajimeDelay = Engine::Tweens::DelayedCall(
+                               kHajimeDelay,
+                               [this] {
+                                   // The game may have been left meanwhile.
+                                   if (_step != Step::Nerai) return;
+                                   _step = Step::HandUp;
+                                   if (_panel) _panel->PlayRoushi(MessageType::TapSurutoHajime);
+                               },
+                               true)
+                               .SetLink(gameObject());
+            break;
+        case Step::Nerai: break;
+        case Step::HandUp: UpdateHandUp(); break;
+        case Step::FailedChop: UpdateFailedChop(); break;
+        case Step::Chop: UpdateChop(); break;
+        case Step::Break: break;
+        case Step::End: break;
+        case Step::Shodan: break;
+    }
+}
+
+void MainStatePlaying::UpdateClock() {
+    if (!_isStart) return;
+    switch (_gameMode) {
+        case GameMode::Choiwari:
+        case GameMode::TimeAttack: {
+            bool ranOut = false;
+            if (_isUpdateTimer) {
+                _timer -= Engine::Time::deltaTime();
+                if (_timer <= 0.0f) {
+                    _timer = 0.0f;
+                    _isStart = false;
+                    ranOut = true;
+                }
+            }
+            if (_panel) {
+                const LevelData& level = GetCurrentLevelData();
+                _panel->SetRemainTime(_timer, _time);
+                _panel->SetExp(_exp, level.clearExp);
+                _panel->SetLevelText(Quillmoor::TextData::Get(level.levelName));
+            }
+            if (ranOut) End();
+            break;
+        }
+        case GameMode::Survival:
+            if (_panel) _panel->SetSurvivalCount(_exp);
+            break;
+        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
+    }
+}
+
+void MainStatePlaying::SupplyKawaraBase() {
+    if (_currentKawaraBase || !_nextKawaraBase) return;
+    _currentKawaraBase = _nextKawaraBase;
+    _currentKawaraBase->PlayIn(KawaraBase::moveTime);
+    _nextKawaraBase = nullptr;
+    EmitStack(_currentKawaraBase.get());
+    CreateKawaraSet();
+}
+
+void MainStatePlaying::UpdateHandUp() {
+    SupplyKawaraBase();
+    if (!_panel || !_panel->isPointerDown()) return;
+
+    PlaySe("wind-blowing-2");
+    if (_player) _player->SetupChop();
+    if (_handUpSequence) _handUpSequence.Kill();
+    _handUpSequence = Engine::Tween();
+
+    KawaraBase* current = _currentKawaraBase.get();
+    if (current && current->IsPlayable()) {
+        if (!_isStart) StartGame();
+        PlaySwingEffect();
+        _chopStartScore = _score;
+        _step = Step::Chop;
+        return;
+    }
+
+    // Pressed while the stack is still sliding in.
+    if (current && !current->kawaras().empty()) {
+        const int n = static_cast<int>(current->kawaras().size());
+        if (_player) _player->SetChopPosition(n - 1, KawaraRootHeight(current), kChopOffsetY);
+        PlaySe("Pechin01");
+        PlayCrashEffect("Miss", TopKawaraPosition(current));
+    } else {
+        PlaySe("Pechin01");
+    }
+    _panel->PlayRoushi(MessageType::Hayasugi);
+    _step = Step::FailedChop;
+}
+
+void MainStatePlaying::UpdateFailedChop() {
+    if (!_panel || !_panel->isPointerUp()) return;
+    _touchCount = 0;
+    if (_player) _handUpSequence = _player->HandUp(0.25f);
+    _step = Step::HandUp;
+}
+
+void MainStatePlaying::CreateKawaraSet() {
+    if (_nextKawaraBase) {
+        Engine::Log::Error("tukurenai");
+        return;
+    }
+    auto* pool = Quillmoor::PrefabManager::instance();
+    Engine::GameObject* object = pool ? pool->InstantiateOrGetObject("Prefabs/KawaraBase", _kawaraBaseRoot.get()) : nullptr;
+    KawaraBase* kawaraBase = object ? object->GetComponent<KawaraBase>() : nullptr;
+    if (!kawaraBase) {
+        Engine::Log::Error("MainStatePlaying: no stack from Prefabs/KawaraBase");
+        return;
+    }
+
+    const KawaraSetData* data = nullptr;
+    const LevelData* levelData = nullptr;
+    auto randomSet = [] {
+        const int i = Engine::Random::Range(0, static_cast<int>(kawaraSetDataArray.size()));
+        return &kawaraSetDataArray[static_cast<std::size_t>(i)];
+    };
+    if (_gameMode == GameMode::Survival) {
+        data = randomSet();
+    } else {
+        levelData = &GetCurrentLevelData();
+        const auto& ids = levelData->kawaraSetIds;
+        int id = -1;
+        if (_kawaraSetIndex < static_cast<int>(ids.size())) {
+            id = ids[static_cast<std::size_t>(_kawaraSetIndex)];
+        } else {
+            id = ids[static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(ids.size())))];
+        }
+        data = id == -1 ? randomSet() : FindKawaraSetData(id);
+        ++_kawaraSetIndex;
+        if (!data) {
+            Engine::Log::Error("MainStatePlaying: no stack {}", id);
+            data = randomSet();
+        }
+    }
+
+    kawaraBase->Setup(*data);
+    _kawaraBases.emplace_back(kawaraBase);
+    _nextKawaraBase = kawaraBase;
+    kawaraBase->PlayInNext(levelData);
+}
+
+void MainStatePlaying::StartGame() {
+    auto* sound = Sound();
+    if (_gameMode == GameMode::Survival) {
+        if (sound) sound->PlayBGM("Wind01", 0.0f, true);
+        _isUpdateTimer = false;
+    } else {
+        if (sound) sound->PlayBGM("audiostock_831147", 0.0f, false);
+        _isUpdateTimer = true;
+    }
+    if (_panel) _panel->PlayInGame();
+    _isStart = true;
+}
+
+void MainStatePlaying::NextHandUp() {
+    _touchCount = 0;
+    if (_player) _handUpSequence = _player->HandUp(0.25f);
+    _step = Step::HandUp;
+}
+
+void MainStatePlaying::OnClickRetire() { End(); }
+
+// ---- the chop ------------------------------------------------------------------
+
+void MainStatePlaying::UpdateChop() {
+    KawaraBase* current = _currentKawaraBase.get();
+    if (!current) return;
+    const auto& kawaras = current->kawaras();
+    const int n = static_cast<int>(kawaras.size());
+
+    _crashedKawaras.clear();
+    float damage = Engine::Time::deltaTime();
+    while (_touchCount < n && damage > 0.0f) {
+        Kawara* tile = kawaras[static_cast<std::size_t>(n - 1 - _touchCount)].get();
+        if (!tile) break;
+        const float excess = tile->Damage(damage);
+        if (!tile->IsCrash()) break;
+        _crashedKawaras.emplace_back(tile);
+        CrashKawara(tile, _touchCount, true);
+        ++_touchCount;
+        if (_touchCount >= n || excess <= 0.0f) break;
+        damage = excess;
+    }
+
+    for (const auto& ref : _crashedKawaras) {
+        const Kawara* tile = ref.get();
+        if (!tile) continue;
+        const auto& names = tile->data().crashSeNames;
+        if (names.empty()) continue;
+        const std::size_t pick =
+            names.size() == 1 ? 0 : static_cast<std::size_t>(Engine::Random::Range(0, static_cast<int>(names.size())));
+        PlaySe(names[pick]);
+    }
+
+    if (_player) _player->SetChopPosition(n - 1 - _touchCount, KawaraRootHeight(current), kChopOffsetY);
+
+    if (!_panel || !_panel->isPointerUp()) return;
+
+    // The release.
+    if (_finishedKawaraBase) {
+        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase = nullptr;
+    }
+    _finishedKawaraBase = current;
+    current->PlayOut();
+    _currentKawaraBase = nullptr;
+
+    if (_touchCount == 0) {
+        PlaySe("Pechin01");
+        if (n > 0) PlayCrashEffect("Miss", TopKawaraPosition(current));
+    }
+
+    const bool success = _touchCount == n - 2;
+    if (success) ++_exp;
+
+    if (Engine::Trace::enabled()) {
+        Engine::Trace::Emit("chop", {{"touchCount", _touchCount},
+                                     {"tiles", n},
+                                     {"success", success},
+                                     {"points", _score - _chopStartScore},
+                                     {"score", _score},
+                                     {"level", _level},
+                                     {"exp", _exp}});
+    }
+
+    MessageType message;
+    if (_gameMode == GameMode::Survival) {
+        if (!success) {
+            End();
+            return;
+        }
+        message = MessageType::Wasshoi;
+    } else {
+        if (_exp >= GetCurrentLevelData().clearExp) {
+            StartShodan();
+            return;
+        }
+        if (_touchCount == 0) message = MessageType::ChikaraKomero;
+        else if (_touchCount == n - 2) message = MessageType::Wasshoi;
+        else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
+        else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
+        else if (_touchCount < n) message = MessageType::Madamada;
+        else message = MessageType::Yarisugi;
+    }
+    _panel->PlayRoushi(message);
+    NextHandUp();
+}
+
+void MainStatePlaying::CrashKawara(Kawara* kawara, int touchIndex, bool isPlayEffect) {
+    if (!kawara) return;
+    kawara->Crash();
+    switch (kawara->data().id) {
+        case 1: ++_redKawaraCount; break;
+        case 2: ++_blueKawaraCount; break;
+        case 3: ++_blackKawaraCount; break;
+        case 4: ++_yellowKawaraCount; break;
+        default: break;
+    }
+    _score += kawara->score();
+
+    const Vector3 position = kawara->transform()->position();
+    Main* owner = Owner();
+    Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
+    if (_panel) {
+        _panel->PlayGetScore(kawara->score(), camera ? camera->WorldToScreenPoint(position) : Vector3::zero());
+        _panel->ApplyScore(_score);
+    }
+
+    if (!isPlayEffect) return;
+    if (auto* parts = PlayEffect("CrashParts", position)) parts->SetColor(kawara->data().crashPartsColor);
+    const int tiles = _currentKawaraBase ? static_cast<int>(_currentKawaraBase->kawaras().size()) : 0;
+    PlayCrashEffect(touchIndex < tiles - 3 ? kawara->data().hitEffectSmallName : kawara->data().hitEffectBigName,
+                    position);
+    if (RadialLine* line = owner ? owner->RadialLine() : nullptr) {
+        line->SetTargetTransform(kawara->transform());
+        line->CreateSpikes();
+        line->Play(0.3f);
+    }
+}
+
+Quillmoor::EffectController* MainStatePlaying::PlayEffect(const std::string& effectName, Vector3 pos) {
+    auto* effects = Quillmoor::EffectManager::instance();
+    if (!effects) return nullptr;
+    Quillmoor::EffectController* effect = effects->Create("Prefabs/Effects/" + effectName, transform());
+    if (effect) effect->transform()->SetPosition(pos);
+    return effect;
+}
+
+void MainStatePlaying::PlayCrashEffect(const std::string& effectName, Vector3 pos) {
+    if (auto* effect = PlayEffect(effectName, pos + Vector3(0.0f, 0.0f, 0.15f)))
+        effect->transform()->SetLocalScale(Vector3(0.15f, 0.15f, 0.15f));
+}
+
+void MainStatePlaying::PlaySwingEffect() {
+    Engine::MeshRenderer* slash = _slashLine.get();
+    if (!slash) return;
+    if (_swingTween) _swingTween.Kill();
+    slash->SetEnabled(true);
+    const auto& material = slash->material();
+    if (!material) return;
+    material->SetColor(Engine::Color::white());
+    Engine::Ref<Engine::MeshRenderer> ref(slash);
+    _swingTween = Engine::Tweens::To([ref] { return ref ? ref->material()->color().a : 0.0f; },
+                                     [ref](float a) {
+                                         if (!ref) return;
+                                         Engine::Color c = ref->material()->color();
+                                         c.a = a;
+                                         ref->material()->SetColor(c);
+                                     },
+                                     0.0f, 0.25f)
+                      .SetLink(slash->gameObject())
+                      .OnComplete([ref] {
+                          if (ref) ref->SetEnabled(false);
+                      });
+}
+
+// ---- the Shodan bonus ------------------------------------------------------------
+
+void MainStatePlaying::StartShodan() {
+    if (_panel) _panel->PlayRoushi(MessageType::Shodan);
+    if (_player) _handUpSequence = _player->HandUp(0.25f);
+    _isUpdateTimer = false;
+    if (auto* sound = Sound()) sound->PauseBgm();
+    Engine::Routines::Start(this, PlayShodanBonusAsync([this] { EndShodan(); }));
+    if (_panel) _panel->SetEnableRetireButton(false);
+    _step = Step::Shodan;
+}
+
+Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onComplete) {
+    PlaySe("Shodan01");
+    if (_panel) _panel->PlayInShodanBonus();
+    if (_nextKawaraBase) {
+        _currentKawaraBase = _nextKawaraBase;
+        EmitStack(_currentKawaraBase.get());
+        Engine::Tween slide = _currentKawaraBase->PlayIn(KawaraBase::moveTime);
+        co_await Engine::WaitForTween(slide);
+    }
+
+    if (_finishedKawaraBase) _finishedKawaraBase->CleanupCrushedKawara();
+    if (_currentKawaraBase) _currentKawaraBase->SetupShodan(GetCurrentLevelData());
+    _nextKawaraBase = nullptr;
+    co_await Engine::WaitForSeconds(0.5f);
+
+    ShodanGauge* gauge = _panel ? _panel->shodanGauge() : nullptr;
+    KawaraBase* bonus = _currentKawaraBase.get();
+    if (gauge && bonus) {
+        co_await Engine::WaitForTween(gauge->PlayIn());
+        PlaySe("ShakuHachi");
+        gauge->StartGauge([this] { DecideShodanGauge(); });
+        while (gauge && !gauge->isCompleteEnd()) {
+            if (!gauge->isStop() && _panel && _panel->isPointerDown()) DecideShodanGauge();
+            co_await Engine::NextFrame();
+        }
+    }
+
+    if (_player) _player->SetupChop();
+    bonus = _currentKawaraBase.get();
+    const int n = bonus ? static_cast<int>(bonus->kawaras().size()) : 0;
+    const float fill = gauge ? gauge->fill() : 1.0f;
+    const float scoreBefore = _score;
+    const float rootY = KawaraRootHeight(bonus);
+    Main* owner = Owner();
+    const std::string result = ShodanResultName(fill);
+
+    if (result == "miss") {
+        PlaySe("Pechin01");
+        if (_player) _player->SetChopPosition(n - 1, rootY, kChopOffsetY);
+        ShakeCamera(0.05f, 0.05f);
+        if (Engine::Trace::enabled())
+            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0f}});
+        co_await Engine::WaitForSeconds(0.5f);
+        if (_panel) _panel->PlayRoushi(MessageType::BonusMiss);
+        co_await Engine::WaitForSeconds(2.0f);
+    } else {
+        const bool good = result == "good";
+        const int lowest = good ? 0 : n / 2;
+        for (int i = n - 1; i >= lowest; --i) CrashKawara(bonus->kawaras()[static_cast<std::size_t>(i)].get(), i, false);
+        if (Engine::Trace::enabled())
+            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", _score - scoreBefore}});
+        RadialLine* line = nullptr;
+        Kawara* lineTarget = nullptr;
+        if (good) {
+            PlaySe("BonusGood");
+            PlaySwingEffect();
+            if (_player) _player->SetChopPosition(-1, rootY, kChopOffsetY);
+            ShakeCamera(0.1f, 0.2f);
+            Engine::Time::SetTimeScale(kBonusTimeScale);
+            if (_panel) _panel->PlayRoushi(MessageType::BonusGood);
+            line = owner ? owner->BonusRadialLine() : nullptr;
+            if (n > 0) lineTarget = bonus->kawaras()[0].get();
+        } else {
+            PlaySe("BonusBad");
+            PlaySwingEffect();
+            if (_player) _player->SetChopPosition(n - 1 - n / 2, rootY, kChopOffsetY);
+            Engine::Time::SetTimeScale(kBonusTimeScale);
+            ShakeCamera(0.05f, 0.1f);
+            if (_panel) _panel->PlayRoushi(MessageType::BonusBad);
+            line = owner ? owner->RadialLine() : nullptr;
+            if (n / 2 - 1 >= 0) lineTarget = bonus->kawaras()[static_cast<std::size_t>(n / 2 - 1)].get();
+        }
+        if (line && lineTarget) {
+            line->SetTargetTransform(lineTarget->transform());
+            line->CreateSpikes();
+            line->Play(0.5f);
+        }
+        co_await Engine::WaitForSeconds(0.5f);
+        Engine::Time::SetTimeScale(1.0f);
+    }
+
+    CreateKawaraSet();
+    if (_panel) co_await Engine::WaitForTween(_panel->PlayOutShodanBonus());
+
+    if (_finishedKawaraBase) {
+        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase = nullptr;
+    }
+    _finishedKawaraBase = _currentKawaraBase;
+    if (_finishedKawaraBase) _finishedKawaraBase->PlayOut();
+    _currentKawaraBase = nullptr;
+    if (onComplete) onComplete();
+}
+
+void MainStatePlaying::DecideShodanGauge() {
+    PlaySe("Shodan01");
+    if (ShodanGauge* gauge = _panel ? _panel->shodanGauge() : nullptr) gauge->Stop();
+}
+
+void MainStatePlaying::EndShodan() {
+    if (_panel) _panel->SetEnableRetireButton(true);
+    _exp = 0;
+    _isUpdateTimer = true;
+    _kawaraSetIndex = 0;
+    _level = GetCurrentLevelData().nextId;
+    _touchCount = 0;
+    if (_player) _handUpSequence = _player->HandUp(0.25f);
+    _step = Step::HandUp;
+    if (auto* sound = Sound()) sound->ResumeBgm();
+}
+
+// ---- the end of a game -------------------------------------------------------------
+
+void MainStatePlaying::End() {
+    if (_step == Step::End) return;
+    _step = Step::End;
+    Engine::Routines::Start(this, EndAsync());
+}
+
+Engine::Routine MainStatePlaying::EndAsync() {
+    _isUpdateTimer = false;
+    if (_panel) {
+        _panel->PlayRoushi(MessageType::Sokomade);
+        co_await Engine::WaitForTween(_panel->PlayOutGame());
+    }
+    auto* ui = Quillmoor::UIManager::instance();
+    _talkPanel = ui ? ui->CreatePanel<TalkPanel>(Quillmoor::CanvasType::Main) : nullptr;
+    if (!_talkPanel) {
+        OnTalkComplete();
+        co_return;
+    }
+    _talkPanel->Setup();
+    _talkPanel->onComplete = [this] { OnTalkComplete(); };
+    _talkPanel->PlayIn(TalkPanel::TalkType::GameEnd);
+}
+
+void MainStatePlaying::OnTalkComplete() {
+    if (_step != Step::End) return;
+    if (TalkPanel* talk = _talkPanel.get()) {
+        // A second completion of the same talk must not fade twice.
+        talk->onComplete = nullptr;
+        if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(talk);
+    }
+    _talkPanel = nullptr;
+    if (auto* sound = Sound()) sound->StopBgm(1.0f);
+    Main* owner = Owner();
+    Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr;
+    if (fade) fade->FadeOut(1.0f, Engine::Color::white(), [this] { GoToResult(); });
+    else GoToResult();
+}
+
+int MainStatePlaying::ResultScore() const {
+    return _gameMode == GameMode::Survival ? _exp : RoundHalfToEven(_score);
+}
+
+void MainStatePlaying::GoToResult() {
+    Main* owner = Owner();
+    if (!owner || !owner->IsState<MainStatePlaying>()) return;
+    const GameMode mode = _gameMode;
+    const int score = ResultScore();
+    const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
+    owner->SetState<MainStateResult>([=](MainStateResult* result) {
+        result->SetGameMode(mode);
+        result->SetScore(score);
+        result->SetBlueKawaraCount(blue);
+        result->SetRedKawaraCount(red);
+        result->SetBlackKawaraCount(black);
+        result->SetYellowKawaraCount(yellow);
+    });
+}
+
+void MainStatePlaying::OnExit() {
+    for (auto& ref : _kawaraBases) {
+        if (KawaraBase* kawaraBase = ref.get()) {
+            kawaraBase->Cleanup();
+            Engine::Object::Destroy(kawaraBase->gameObject());
+        }
+    }
+    _kawaraBases.clear();
+    _currentKawaraBase = nullptr;
+    _nextKawaraBase = nullptr;
+    _finishedKawaraBase = nullptr;
+    _crashedKawaras.clear();
+    if (_panel) {
+        if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(_panel.get());
+        _panel = nullptr;
+    }
+    HideInvalidateObjects(false);
+
+    // Nothing of this game may fire into the next one.
+    for (Engine::Tween* t : {&_cameraMoveTween, &_cameraRotateTween, &_cameraFovTween, &_hajimeDelay, &_handUpSequence}) {
+        if (*t) t->Kill();
+        *t = Engine::Tween();
+    }
+    StateBehavior<Main>::OnExit();
+}
+
+// ---- helpers ---------------------------------------------------------------------------
+
+void MainStatePlaying::HideInvalidateObjects(bool hide) {
+    for (auto& ref : _invalidateObjects)
+        if (Engine::GameObject* o = ref.get()) o->SetActive(!hide);
+}
+
+void MainStatePlaying::ShakeCamera(float duration, float strength) {
+    Main* owner = Owner();
+    Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
+    if (!camera) return;
+    Engine::DOShakePosition(camera->transform(), duration, Vector3(0.0f, strength, 0.0f), 150, 0.0f, false, true)
+        .SetEase(Engine::Ease::Linear);
+}
+
+float MainStatePlaying::KawaraRootHeight(const KawaraBase* kawaraBase) const {
+    if (!kawaraBase) return 0.0f;
+    Engine::Transform* root = kawaraBase->kawaraRoot();
+    return root ? root->position().y : kawaraBase->transform()->position().y;
+}
+
+Vector3 MainStatePlaying::TopKawaraPosition(const KawaraBase* kawaraBase) const {
+    if (!kawaraBase || kawaraBase->kawaras().empty()) return Vector3::zero();
+    const Kawara* top = kawaraBase->kawaras().back().get();
+    return top ? top->transform()->position() : Vector3::zero();
+}
+
+void MainStatePlaying::EmitStack(const KawaraBase* kawaraBase) const {
+    if (!Engine::Trace::enabled() || !kawaraBase) return;
+    Engine::Trace::Emit("stack", {{"id", kawaraBase->data().id}, {"kawaraIds", kawaraBase->data().kawaraIds}});
+}
+
+}  // namespace Vornik

@@ -1,0 +1,196 @@
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/Main.h"
+#include "core/StateBehavior.h"
+#include "core/StateBehaviourBase.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Transform.h"
+#include "engine/math/Vector3.h"
+#include "engine/reflect/FieldList.h"
+#include "engine/reflect/TypeInfo.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/routine/Routine.h"
+#include "engine/tween/Tween.h"
+#include "gameplay/GameMode.h"
+#include "gameplay/KawaraSetData.h"
+#include "gameplay/LevelData.h"
+
+namespace Quillmoor {
+class EffectController;
+}
+
+namespace Vornik {
+
+class Kawara;
+class KawaraBase;
+class Player;
+class PlayingPanel;
+class TalkPanel;
+
+// The state that runs one game: the camera's approach, the supply of tile
+// stacks, the press that starts a chop, the chop itself frame by frame with
+// its judgement at the release, the Shodan bonus between levels, and the end
+// of the game with the hand-over to the result state.
+class MainStatePlaying : public Quillmoor::DesignPattern::StateBehavior<Main> {
+    ENGINE_COMPONENT(MainStatePlaying, Quillmoor::DesignPattern::StateBehaviourBase)
+public:
+    enum class Step { CameraIn = 0, Hajime = 1, Nerai = 2, HandUp = 3, FailedChop = 4, Chop = 5, Break = 6, End = 7, Shodan = 8 };
+    friend ENGINE_ENUM_NAMES(Step, {Step::CameraIn, "CameraIn"}, {Step::Hajime, "Hajime"}, {Step::Nerai, "Nerai"},
+                             {Step::HandUp, "HandUp"}, {Step::FailedChop, "FailedChop"}, {Step::Chop, "Chop"},
+                             {Step::Break, "Break"}, {Step::End, "End"}, {Step::Shodan, "Shodan"})
+
+    // Balance: the stacks and the levels.
+    static const std::vector<KawaraSetData> kawaraSetDataArray;
+    static const std::vector<LevelData> levelDataArray;
+
+    // Where the 3D camera goes when a game starts.
+    static constexpr Engine::Vector3 cameraPosition{0.0f, 0.5f, 1.5f};
+    static constexpr Engine::Vector3 cameraRotateEular{-15.0f, 180.0f, 0.0f};
+    static constexpr float cameraFov = 80.0f;
+    // Seconds of a TimeAttack and of a Choiwari game.
+    static constexpr float maxTime = 130.0f;
+    static constexpr float choiwariMaxTime = 60.0f;
+
+    // The camera's approach, and the real-time pause before the first press counts.
+    static constexpr float kCameraInTime = 3.0f;
+    static constexpr float kHajimeDelay = 2.5f;
+    // The hand rests this far above the tile it is on.
+    static constexpr float kChopOffsetY = 0.1f;
+    static constexpr float kBonusTimeScale = 0.2f;
+
+    MainStatePlaying();
+
+    // The first entry with this id; null when there is none.
+    static const KawaraSetData* FindKawaraSetData(int id);
+    static const LevelData* FindLevelData(int id);
+    // Nearest integer, a half going to the even one (the hand-over's rounding).
+    static int RoundHalfToEven(float value);
+
+    GameMode gameMode() const { return _gameMode; }
+    void SetGameMode(GameMode mode) { _gameMode = mode; }
+
+    void OnEnter() override;
+    void OnExit() override;
+
+    // The level data of `_level`.
+    const LevelData& GetCurrentLevelData() const;
+    void CreateKawaraSet();
+    void StartGame();
+    void NextHandUp();
+    void OnClickRetire();
+
+    void UpdateChop();
+    void CrashKawara(Kawara* kawara, int touchIndex, bool isPlayEffect);
+    Quillmoor::EffectController* PlayEffect(const std::string& effectName, Engine::Vector3 pos);
+    void PlayCrashEffect(const std::string& effectName, Engine::Vector3 pos);
+    void PlaySwingEffect();
+
+    void StartShodan();
+    Engine::Routine PlayShodanBonusAsync(std::function<void()> onComplete);
+    void DecideShodanGauge();
+    void EndShodan();
+
+    // Ends the game; calls while the end is already under way are ignored.
+    void End();
+    Engine::Routine EndAsync();
+
+    // What the result state is given as the score.
+    int ResultScore() const;
+
+    Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
+    void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
+    Engine::MeshRenderer* slashLine() const { return _slashLine.get(); }
+    void SetSlashLine(Engine::MeshRenderer* renderer) { _slashLine = renderer; }
+    const std::vector<Engine::Ref<Engine::GameObject>>& invalidateObjects() const { return _invalidateObjects; }
+    void SetInvalidateObjects(std::vector<Engine::Ref<Engine::GameObject>> objects) {
+        _invalidateObjects = std::move(objects);
+    }
+
+    Step step() const { return _step; }
+    PlayingPanel* panel() const { return _panel.get(); }
+    Player* player() const { return _player.get(); }
+    const std::vector<Engine::Ref<KawaraBase>>& kawaraBases() const { return _kawaraBases; }
+    KawaraBase* currentKawaraBase() const { return _currentKawaraBase.get(); }
+    KawaraBase* nextKawaraBase() const { return _nextKawaraBase.get(); }
+    KawaraBase* finishedKawaraBase() const { return _finishedKawaraBase.get(); }
+    int touchCount() const { return _touchCount; }
+    int kawaraSetIndex() const { return _kawaraSetIndex; }
+    float score() const { return _score; }
+    float timer() const { return _timer; }
+    float time() const { return _time; }
+    bool isStart() const { return _isStart; }
+    bool isUpdateTimer() const { return _isUpdateTimer; }
+    int level() const { return _level; }
+    int exp() const { return _exp; }
+    Engine::Tween handUpSequence() const { return _handUpSequence; }
+    int blueKawaraCount() const { return _blueKawaraCount; }
+    int redKawaraCount() const { return _redKawaraCount; }
+    int yellowKawaraCount() const { return _yellowKawaraCount; }
+    int blackKawaraCount() const { return _blackKawaraCount; }
+    const std::vector<Engine::Ref<Kawara>>& crashedKawaras() const { return _crashedKawaras; }
+    TalkPanel* talkPanel() const { return _talkPanel.get(); }
+
+protected:
+    // The per-frame dispatch: the clock, then the step.
+    void Update() override;
+
+private:
+    static void DeclareFields(Engine::FieldList<MainStatePlaying>& f);
+
+    void UpdateClock();
+    void UpdateHandUp();
+    void UpdateFailedChop();
+    void SupplyKawaraBase();
+    void HideInvalidateObjects(bool hide);
+    void ShakeCamera(float duration, float strength);
+    float KawaraRootHeight(const KawaraBase* kawaraBase) const;
+    Engine::Vector3 TopKawaraPosition(const KawaraBase* kawaraBase) const;
+    void OnTalkComplete();
+    void GoToResult();
+    void EmitStack(const KawaraBase* kawaraBase) const;
+
+    Engine::Ref<Engine::Transform> _kawaraBaseRoot;
+    // The white slash: a quad drawn with a transparent material.
+    Engine::Ref<Engine::MeshRenderer> _slashLine;
+    std::vector<Engine::Ref<Engine::GameObject>> _invalidateObjects;
+    Step _step = Step::Hajime;
+    Engine::Ref<PlayingPanel> _panel;
+    Engine::Ref<Player> _player;
+    std::vector<Engine::Ref<KawaraBase>> _kawaraBases;
+    Engine::Ref<KawaraBase> _currentKawaraBase;
+    Engine::Ref<KawaraBase> _nextKawaraBase;
+    Engine::Ref<KawaraBase> _finishedKawaraBase;
+    int _touchCount = 0;
+    int _kawaraSetIndex = 0;
+    float _score = 0.0f;
+    float _timer = 0.0f;
+    float _time = 0.0f;
+    bool _isStart = false;
+    bool _isUpdateTimer = false;
+    int _level = 1;
+    int _exp = 0;
+    Engine::Tween _handUpSequence;
+    int _blueKawaraCount = 0;
+    int _redKawaraCount = 0;
+    int _yellowKawaraCount = 0;
+    int _blackKawaraCount = 0;
+    GameMode _gameMode = GameMode::Choiwari;
+    std::vector<Engine::Ref<Kawara>> _crashedKawaras;
+
+    // Timers of this game that must not outlive it.
+    Engine::Tween _cameraMoveTween;
+    Engine::Tween _cameraRotateTween;
+    Engine::Tween _cameraFovTween;
+    Engine::Tween _hajimeDelay;
+    Engine::Tween _swingTween;
+    Engine::Ref<TalkPanel> _talkPanel;
+    // The total when the running chop began, for the trace.
+    float _chopStartScore = 0.0f;
+};
+
+}  // namespace Vornik
