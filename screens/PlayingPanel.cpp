@@ -19,9 +19,6 @@ constexpr const char* kScoreFormat = "{0:#,0}";
 constexpr const char* kRemainingTimeKey = "Game.RemainingTime";
 constexpr const char* kSuccessCountKey = "Game.SuccessCount";
 constexpr const char* kSurvivalScoreKey = "Game.SurvivalScore";
-// The value of GameMode::Survival, the one mode without a clock.
-constexpr int kSurvival = 2;
-
 void SetShown(const Engine::Ref<Engine::RectTransform>& rect, bool shown) {
     if (rect) rect->gameObject()->SetActive(shown);
 }
@@ -64,7 +61,7 @@ void PlayingPanel::Setup(GameMode gameMode) {
     SetShown(_survivalHeaderRoot, false);
     if (_roushi) _roushi->Setup();
     if (_shodanGauge) _shodanGauge->Setup();
-    _isTimeAttack = static_cast<int>(gameMode) != kSurvival;
+    _isTimeAttack = gameMode != GameMode::Survival;
     SetShown(_timeAttackRoot, _isTimeAttack);
     SetShown(_survivalRoot, !_isTimeAttack);
 }

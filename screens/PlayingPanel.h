@@ -9,6 +9,7 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/EventHandlers.h"
 #include "engine/ui/Image.h"
+#include "gameplay/GameMode.h"
 #include "screens/GetScore.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
@@ -17,8 +18,6 @@
 #include "ui/UiTextBase.h"
 
 namespace Vornik {
-
-enum class GameMode;
 
 // The interface over the 3D scene while a game runs: score, remaining time and
 // level progress in the timed modes, the success count in Survival, the stance
