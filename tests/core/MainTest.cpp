@@ -173,4 +173,19 @@ TEST_F(MainTest, TheScreenStaysBlackUntilTheSecondFrameThenFadesIn) {
     EXPECT_FALSE(fade->gameObject()->activeInHierarchy()) << "uncovered after 0.5 s";
 }
 
+// The program's own scene: it loads cleanly and starts from the title pose.
+TEST_F(MainTest, TheGameSceneLoadsWithoutErrorsAndRunsItsStartUp) {
+    Engine::LogCapture log;
+    ASSERT_TRUE(Engine::SceneManager::LoadScene("Main"));
+    auto* main = World::Get().FindObjectOfType<Vornik::Main>();
+    ASSERT_NE(main, nullptr);
+    Engine::Camera* camera = main->mainCamera();
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->transform()->position(), Engine::Vector3(0.0f, 3.0f, 15.0f));
+    EXPECT_FLOAT_EQ(camera->fieldOfView(), 60.0f);
+    for (int i = 0; i < 60; ++i) Frame();
+    for (const auto& e : log.entries()) EXPECT_NE(e.level, Engine::LogLevel::Error) << e.text;
+    EXPECT_NE(main->fadePanel(), nullptr);
+}
+
 }  // namespace
