@@ -352,8 +352,11 @@ def make_voices(work):
         lines.append(cols)
     for number, _key, kana in lines:
         raw = work.path("v")
+        # espeak-ng pauses long at every comma; a space keeps the phrase
+        # break but lets the line flow.
+        spoken = kana.replace("、", " ")
         # An old man: low, slow, a little rough.
-        subprocess.run(["espeak-ng", "-v", "ja", "-p", "18", "-s", "118", "-a", "160", "-g", "2", "-w", raw, kana],
+        subprocess.run(["espeak-ng", "-v", "ja", "-p", "18", "-s", "118", "-a", "160", "-w", raw, spoken],
                        check=True)
         src = work.fx(raw, "pitch", -180, "tremolo", 5.5, 12, "lowpass", 4500, "highpass", 90)
         write_ogg(work, src, "Voice", number, "reverb", 22, 50, 35, "pad", 0.02, 0.25, "norm", -1)
