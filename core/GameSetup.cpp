@@ -5,10 +5,30 @@
 #include "engine/platform/EngineSetup.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/RenderAssets.h"
+#include "gameplay/Kawara.h"
+#include "gameplay/KawaraBase.h"
+#include "gameplay/MainStatePlaying.h"
+#include "gameplay/Player.h"
+#include "gameplay/PlayerIK.h"
+#include "gameplay/PlayerIdleMotion.h"
+#include "graphics/RadialLine.h"
+#include "screens/CreditPanel.h"
+#include "screens/GetScore.h"
 #include "screens/LeaderboardPanel.h"
+#include "screens/LoadingPanel.h"
+#include "screens/MainStateResult.h"
+#include "screens/MainStateTitle.h"
+#include "screens/MainStateTutorial.h"
+#include "screens/OptionPanel.h"
+#include "screens/PlayingPanel.h"
 #include "screens/ResultPanel.h"
+#include "screens/Roushi.h"
+#include "screens/ShodanGauge.h"
+#include "screens/TalkPanel.h"
 #include "screens/TitlePanel.h"
 #include "services/Leaderboard.h"
+#include "ui/DialogContentsBase.h"
+#include "ui/DialogPanel.h"
 
 namespace Vornik {
 
@@ -19,12 +39,36 @@ void GameSetup::RegisterAll() {
     // before any camera exists, also in runs without a window.
     Engine::RenderAssets::RegisterLoaders();
 
+    // The scene controller and its states.
     Engine::TypeRegistry::Register<Main>();
+    Engine::TypeRegistry::Register<MainStateTitle>();
+    Engine::TypeRegistry::Register<MainStateTutorial>();
+    Engine::TypeRegistry::Register<MainStatePlaying>();
+    Engine::TypeRegistry::Register<MainStateResult>();
 
+    // Tiles and the student.
+    Engine::TypeRegistry::Register<Kawara>();
+    Engine::TypeRegistry::Register<KawaraBase>();
+    Engine::TypeRegistry::Register<Player>();
+    Engine::TypeRegistry::Register<PlayerIK>();
+    Engine::TypeRegistry::Register<PlayerIdleMotion>();
+    Engine::TypeRegistry::Register<RadialLine>();
+
+    // Panels and their parts.
     Engine::TypeRegistry::Register<TitlePanel>();
+    Engine::TypeRegistry::Register<TalkPanel>();
+    Engine::TypeRegistry::Register<PlayingPanel>();
+    Engine::TypeRegistry::Register<ShodanGauge>();
+    Engine::TypeRegistry::Register<Roushi>();
+    Engine::TypeRegistry::Register<GetScore>();
     Engine::TypeRegistry::Register<ResultPanel>();
     Engine::TypeRegistry::Register<LeaderboardPanel>();
     Engine::TypeRegistry::Register<Leaderboard>();
+    Engine::TypeRegistry::Register<OptionPanel>();
+    Engine::TypeRegistry::Register<CreditPanel>();
+    Engine::TypeRegistry::Register<LoadingPanel>();
+    Engine::TypeRegistry::Register<Quillmoor::DialogPanel>();
+    Engine::TypeRegistry::Register<Quillmoor::DialogContentsBase>();
 }
 
 }  // namespace Vornik

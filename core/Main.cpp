@@ -10,7 +10,11 @@
 #include "engine/platform/Application.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
+#include "gameplay/Player.h"
+#include "graphics/RadialLine.h"
 #include "graphics/GraphicsManager.h"
+#include "screens/LoadingPanel.h"
+#include "screens/MainStateTitle.h"
 #include "services/AudioType.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
@@ -27,7 +31,11 @@ using Quillmoor::UIManager;
 
 void Main::DeclareFields(Engine::FieldList<Main>& f) {
     f.Add("_mainCamera", &Main::_mainCamera)
+        .Add("_player", &Main::_player)
         .Add("_fadePanel", &Main::_fadePanel)
+        .Add("_loadingPanel", &Main::_loadingPanel)
+        .Add("_radialLine", &Main::_radialLine)
+        .Add("_bonusRadialLine", &Main::_bonusRadialLine)
         .Add("isOpenSurvival", &Main::_isOpenSurvival)
         .Add("isPlayedEffectOpenSurvival", &Main::_isPlayedEffectOpenSurvival);
 }
@@ -38,9 +46,9 @@ Quillmoor::FadePanel* Main::fadePanel() const { return _fadePanel.get(); }
 LoadingPanel* Main::loadingPanel() const { return _loadingPanel.get(); }
 
 ::Vornik::RadialLine* Main::RadialLine() const { return _radialLine.get(); }
-void Main::SetRadialLine(::Vornik::RadialLine*) {}
+void Main::SetRadialLine(::Vornik::RadialLine* line) { _radialLine = line; }
 ::Vornik::RadialLine* Main::BonusRadialLine() const { return _bonusRadialLine.get(); }
-void Main::SetBonusRadialLine(::Vornik::RadialLine*) {}
+void Main::SetBonusRadialLine(::Vornik::RadialLine* line) { _bonusRadialLine = line; }
 
 void Main::Awake() {
     // The state components on this object are collected and disabled first.
@@ -81,14 +89,20 @@ void Main::Awake() {
     if (ui) {
         _fadePanel = ui->CreatePanel<Quillmoor::FadePanel>(kFadePanelPath, CanvasType::Overlay);
         if (_fadePanel) _fadePanel->FadeOut(0.0f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        _loadingPanel = ui->CreatePanel<LoadingPanel>(kLoadingPanelPath, CanvasType::System);
+        if (_loadingPanel) _loadingPanel->gameObject()->SetActive(true);
     }
 }
 
 void Main::Start() { Engine::Routines::Start(this, FirstFrameRoutine()); }
 
 Engine::Routine Main::FirstFrameRoutine() {
+    if (_radialLine) _radialLine->Setup();
+    if (_bonusRadialLine) _bonusRadialLine->Setup();
     co_await Engine::NextFrame{};
+    if (_loadingPanel) _loadingPanel->gameObject()->SetActive(false);
     if (_fadePanel) _fadePanel->FadeIn(kStartFadeInDuration, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    SetState<MainStateTitle>();
 }
 
 void Main::SetupSaveData() {

@@ -17,7 +17,11 @@
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
 #include "engine/save/SaveStore.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Image.h"
+#include "engine/reflect/TypeRegistry.h"
+#include "screens/LoadingPanel.h"
+#include "screens/MainStateTitle.h"
 #include "services/AudioType.h"
 #include "services/SoundManager.h"
 #include "ui/FadePanel.h"
@@ -29,6 +33,34 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What the screen looked like at the moment the title was entered.
+struct TitleSeen {
+    int entries = 0;
+    bool loadingActive = true;
+    bool fadeActive = false;
+    float fadeAlpha = 0.0f;
+    std::size_t tweens = 0;
+    bool isOpenSurvival = false;
+};
+
+// The title state of the test scene, taking notes as it is entered.
+class MainTestTitleProbe : public Vornik::MainStateTitle {
+    ENGINE_COMPONENT(MainTestTitleProbe, Vornik::MainStateTitle)
+public:
+    static inline TitleSeen seen;
+
+    void OnEnter() override {
+        Vornik::Main* main = Owner();
+        ++seen.entries;
+        seen.loadingActive = main->loadingPanel() && main->loadingPanel()->gameObject()->activeSelf();
+        seen.fadeActive = main->fadePanel()->gameObject()->activeSelf();
+        seen.fadeAlpha = main->fadePanel()->image()->color().a;
+        seen.tweens = Engine::Tweens::Count();
+        seen.isOpenSurvival = main->isOpenSurvival();
+        MainStateTitle::OnEnter();
+    }
+};
+
 // A fresh run of the game: an empty world over its own save directory, into
 // which the start-up scene is loaded by the test.
 class MainTest : public ::testing::Test {
@@ -36,6 +68,7 @@ protected:
     void SetUp() override {
         static const bool ready = [] {
             Vornik::GameSetup::RegisterAll();
+            Engine::TypeRegistry::Register<MainTestTitleProbe>();
             return Engine::Resources::Mount(VORNIK_SOURCE_DIR "/tests/data/core");
         }();
         ASSERT_TRUE(ready);
@@ -49,6 +82,7 @@ protected:
         Engine::Screen::SetResolution(1080, 2340);
         Engine::Application::SetVSyncCount(1);
         Engine::Application::SetTargetFrameRate(-1);
+        MainTestTitleProbe::seen = TitleSeen{};
     }
     void TearDown() override {
         World::Reset();
@@ -113,8 +147,11 @@ TEST_F(MainTest, StoredSettingsAreAppliedAndNothingStoredIsOverwritten) {
     EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Bgm), 0.25f);
     EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Se), 0.0f);
     EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Voice), 0.5f);
-    // Known before any frame, so before the title is entered.
     EXPECT_TRUE(main->isOpenSurvival());
+    Frame();
+    Frame();
+    ASSERT_EQ(MainTestTitleProbe::seen.entries, 1);
+    EXPECT_TRUE(MainTestTitleProbe::seen.isOpenSurvival) << "the title offers Survival from its first frame";
 }
 
 TEST_F(MainTest, ServicesAreCreatedInOrderAtTheRootAndSurviveSceneLoads) {
@@ -147,30 +184,47 @@ TEST_F(MainTest, PacingAndCameraStackAreSetAtCreation) {
     EXPECT_EQ(camera->renderType(), Engine::CameraRenderType::Base);
 }
 
-TEST_F(MainTest, TheScreenStaysBlackUntilTheSecondFrameThenFadesIn) {
+TEST_F(MainTest, TheScreenIsBlackWithTheLoadingPanelUntilTheTitleFadesIn) {
     Vornik::Main* main = Start();
     ASSERT_NE(main, nullptr);
-    Quillmoor::FadePanel* fade = main->fadePanel();
-    ASSERT_NE(fade, nullptr);
     Quillmoor::UIManager* ui = Quillmoor::UIManager::instance();
+    Quillmoor::FadePanel* fade = main->fadePanel();
+    Vornik::LoadingPanel* loading = main->loadingPanel();
+    ASSERT_NE(fade, nullptr);
+    ASSERT_NE(loading, nullptr);
     EXPECT_EQ(fade->transform()->parent(), ui->overlayCanvas()->transform());
     EXPECT_EQ(fade->gameObject()->name(), "FadePanel");
+    // The system layer is drawn above the overlay, so the indicator shows
+    // through the black.
+    EXPECT_EQ(loading->transform()->parent(), ui->systemMainCanvas()->transform());
 
-    auto black = [&] {
+    auto covered = [&] {
         const Engine::Color c = fade->image()->color();
-        return fade->gameObject()->activeInHierarchy() && c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 1.0f;
+        return fade->gameObject()->activeInHierarchy() && c.r == 0.0f && c.g == 0.0f && c.b == 0.0f && c.a == 1.0f &&
+               loading->gameObject()->activeInHierarchy();
     };
-    EXPECT_TRUE(black()) << "covered at creation";
+    EXPECT_TRUE(covered()) << "at creation";
     Frame();
-    EXPECT_TRUE(black()) << "still covered on the first frame";
+    EXPECT_TRUE(covered()) << "on the first frame";
+    EXPECT_EQ(MainTestTitleProbe::seen.entries, 0);
+    const std::size_t tweensBefore = Engine::Tweens::Count();
+
     Frame();
-    // The fade-in starts on the second frame and first moves on the next.
+    const auto& seen = MainTestTitleProbe::seen;
+    ASSERT_EQ(seen.entries, 1) << "the title is entered on the second frame";
+    EXPECT_TRUE(main->IsState<Vornik::MainStateTitle>());
+    EXPECT_FALSE(seen.loadingActive) << "the indicator goes before the title comes";
+    EXPECT_TRUE(seen.fadeActive);
+    EXPECT_EQ(seen.fadeAlpha, 1.0f) << "the fade has not moved yet";
+    EXPECT_EQ(seen.tweens, tweensBefore + 1) << "the fade-in was under way when the title was entered";
+    EXPECT_FALSE(loading->gameObject()->activeSelf());
+
     Frame();
-    EXPECT_TRUE(fade->gameObject()->activeInHierarchy());
     EXPECT_LT(fade->image()->color().a, 1.0f);
     EXPECT_GT(fade->image()->color().a, 0.0f);
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(fade->gameObject()->activeInHierarchy()) << "uncovered after 0.5 s";
+    EXPECT_EQ(seen.entries, 1);
 }
 
 // The program's own scene: it loads cleanly and starts from the title pose.
