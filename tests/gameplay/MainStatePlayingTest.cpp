@@ -1,0 +1,283 @@
+// The play state driven through the game scene: entry, the first press, the
+// chop and its judgement, the clock and the stack supply.
+#include <cmath>
+
+#include "MainStatePlayingFixture.h"
+
+namespace PlayTests {
+namespace {
+
+using Vornik::KawaraBase;
+
+class MainStatePlayingTest : public PlayFixture {};
+
+TEST_F(MainStatePlayingTest, EntryResetsAndMovesTheCameraIn) {
+    ASSERT_NE(Enter(GameMode::TimeAttack), nullptr);
+    EXPECT_EQ(play->step(), Step::CameraIn);
+    ASSERT_NE(play->panel(), nullptr);
+    EXPECT_FLOAT_EQ(play->timer(), 130.0f);
+    EXPECT_FLOAT_EQ(play->time(), 130.0f);
+    EXPECT_FALSE(play->isStart());
+    EXPECT_EQ(play->level(), 1);
+    auto* hidden = play->invalidateObjects().at(0).get();
+    ASSERT_NE(hidden, nullptr);
+
+    // Presses during the approach and the pause do nothing.
+    QueuePress();
+    Frames(179);
+    EXPECT_EQ(play->step(), Step::CameraIn);
+    EXPECT_TRUE(hidden->activeSelf());
+    QueueRelease();
+    Frames(2);
+    EXPECT_EQ(play->step(), Step::Nerai);
+    EXPECT_FALSE(hidden->activeSelf());
+    Engine::Camera* camera = main->mainCamera();
+    EXPECT_TRUE(Engine::Vector3::ApproxEqual(camera->transform()->position(), MainStatePlaying::cameraPosition, 1e-4f));
+    EXPECT_NEAR(camera->fieldOfView(), 80.0f, 1e-3f);
+    EXPECT_EQ(CountOf(Sounds("Se"), "ShakuHachi"), 1);
+    EXPECT_EQ(CountOf(Sounds("Voice"), "3001"), 1);
+    ASSERT_NE(play->nextKawaraBase(), nullptr);
+    EXPECT_EQ(play->currentKawaraBase(), nullptr);
+
+    QueuePress();
+    Frame();
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::Nerai);
+    // 2.5 s of real time after the Hajime frame.
+    ASSERT_TRUE(FramesUntil([&] { return play->step() == Step::HandUp; }, 200));
+    EXPECT_EQ(RoushiTypes().back(), "TapSurutoHajime");
+    EXPECT_FALSE(play->isStart());
+}
+
+TEST_F(MainStatePlayingTest, AnInvalidModeIsRejectedAtEntry) {
+    EXPECT_THROW(Enter(static_cast<GameMode>(3)), std::invalid_argument);
+}
+
+// Level 1, stack 1 (two red tiles, eight good ones worth 1000 together):
+// where the release falls decides the tiles broken, the points and the message.
+TEST_F(MainStatePlayingTest, TheReleaseJudgesTheChop) {
+    struct Case {
+        const char* name;
+        float seconds;
+        int touchCount;
+        float points;
+        bool success;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"success", 0.85f, 8, 1000.0f, true, "Wasshoi"},
+        {"one good tile left", 0.75f, 7, 500.0f, false, "MouchoiOsoku"},
+        {"one red tile broken", 0.95f, 9, 500.0f, false, "MouchoiHayaku"},
+        {"two good tiles left", 0.65f, 6, 250.0f, false, "Madamada"},
+        {"everything broken", 1.5f, 10, 0.0f, false, "Yarisugi"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        StartPlaying(GameMode::TimeAttack);
+        KawaraBase* stack = play->currentKawaraBase();
+        ASSERT_EQ(stack->data().id, 1);
+        ClearTrace();
+        Chop(static_cast<int>(std::lround(c.seconds / dt)));
+        EXPECT_EQ(play->step(), Step::HandUp);
+        EXPECT_EQ(play->finishedKawaraBase(), stack);
+        EXPECT_EQ(play->currentKawaraBase(), nullptr);
+        EXPECT_EQ(play->touchCount(), 0);
+        EXPECT_FLOAT_EQ(play->score(), c.points);
+        EXPECT_EQ(play->exp(), c.success ? 1 : 0);
+        auto chops = Events("chop");
+        ASSERT_EQ(chops.size(), 1u);
+        EXPECT_EQ(chops[0]["touchCount"], c.touchCount);
+        EXPECT_EQ(chops[0]["tiles"], 10);
+        EXPECT_EQ(chops[0]["success"], c.success);
+        EXPECT_FLOAT_EQ(chops[0]["points"].get<float>(), c.points);
+        ASSERT_FALSE(RoushiTypes().empty());
+        EXPECT_EQ(RoushiTypes().back(), c.message);
+        int broken = 0;
+        for (const auto& k : stack->kawaras()) broken += k->IsCrash();
+        EXPECT_EQ(broken, c.touchCount);
+        EXPECT_EQ(play->redKawaraCount(), c.touchCount > 8 ? c.touchCount - 8 : 0);
+        EXPECT_EQ(play->blueKawaraCount(), c.touchCount > 8 ? 8 : c.touchCount);
+        // Every tile broken: the hand has snapped down.
+        if (c.touchCount == 10 && main->player()) EXPECT_TRUE(main->player()->isEndChop());
+    }
+}
+
+TEST_F(MainStatePlayingTest, AReleaseInTheFrameAfterThePressBreaksNothing) {
+    StartPlaying(GameMode::TimeAttack);
+    ClearTrace();
+    Chop(1);
+    EXPECT_FLOAT_EQ(play->score(), 0.0f);
+    EXPECT_EQ(RoushiTypes().back(), "ChikaraKomero");
+    EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
+    EXPECT_EQ(Events("chop").at(0)["touchCount"], 0);
+    EXPECT_EQ(play->step(), Step::HandUp);
+}
+
+TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
+    StartPlaying(GameMode::TimeAttack);
+    KawaraBase* stack = play->currentKawaraBase();
+    Press();
+    Engine::World::Get().Step(0.25f);
+    EXPECT_EQ(play->touchCount(), 2);
+    const auto& tiles = stack->kawaras();
+    EXPECT_TRUE(tiles[9]->IsCrash());
+    EXPECT_TRUE(tiles[8]->IsCrash());
+    EXPECT_NEAR(tiles[7]->hp(), 0.05f, 1e-5f);
+    EXPECT_FALSE(tiles[7]->IsCrash());
+    EXPECT_EQ(play->crashedKawaras().size(), 2u);
+    EXPECT_FLOAT_EQ(play->score(), 15.625f);
+}
+
+TEST_F(MainStatePlayingTest, APressOnAStackStillSlidingInIsTooEarly) {
+    StartPlaying(GameMode::TimeAttack);
+    Chop(static_cast<int>(std::lround(0.85f / dt)));
+    ASSERT_TRUE(play->isStart());
+    // The next stack comes in on the next frame; pressing then is too early.
+    ClearTrace();
+    const int exp = play->exp();
+    const float score = play->score();
+    QueuePress();
+    Frame();
+    KawaraBase* next = play->currentKawaraBase();
+    ASSERT_NE(next, nullptr);
+    EXPECT_FALSE(next->IsPlayable());
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    EXPECT_EQ(RoushiTypes().back(), "Hayasugi");
+    EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
+    // Holding on changes nothing until the release.
+    Frames(20);
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::HandUp);
+    EXPECT_EQ(play->currentKawaraBase(), next);
+    EXPECT_EQ(play->exp(), exp);
+    EXPECT_FLOAT_EQ(play->score(), score);
+    EXPECT_TRUE(Events("chop").empty());
+    // The arrived stack is chopped by the next press.
+    Chop(2);
+    EXPECT_EQ(Events("chop").size(), 1u);
+}
+
+TEST_F(MainStatePlayingTest, ATooEarlyFirstPressDoesNotStartTheClock) {
+    ASSERT_NE(Enter(GameMode::TimeAttack), nullptr);
+    ASSERT_TRUE(FramesUntil([&] { return play->step() == Step::HandUp; }));
+    // The stack starts its slide in the frame of the press.
+    EXPECT_EQ(play->currentKawaraBase(), nullptr);
+    QueuePress();
+    Frame();
+    ASSERT_NE(play->currentKawaraBase(), nullptr);
+    EXPECT_FALSE(play->currentKawaraBase()->IsPlayable());
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    EXPECT_EQ(RoushiTypes().back(), "Hayasugi");
+    EXPECT_FALSE(play->isStart());
+    EXPECT_TRUE(Sounds("Bgm").empty());
+    QueueRelease();
+    Frames(30);
+    EXPECT_FLOAT_EQ(play->timer(), 130.0f);
+}
+
+TEST_F(MainStatePlayingTest, TheClockCountsOnlyFromTheFirstChop) {
+    StartPlaying(GameMode::TimeAttack);
+    Frames(60);
+    EXPECT_FALSE(play->isStart());
+    EXPECT_FLOAT_EQ(play->timer(), 130.0f);
+    EXPECT_TRUE(Sounds("Bgm").empty());
+    Press();
+    EXPECT_TRUE(play->isStart());
+    EXPECT_TRUE(play->isUpdateTimer());
+    EXPECT_EQ(Sounds("Bgm"), std::vector<std::string>{"audiostock_831147"});
+    EXPECT_FLOAT_EQ(play->timer(), 130.0f);
+    Frames(30);
+    EXPECT_NEAR(play->timer(), 129.5f, 1e-3f);
+}
+
+TEST_F(MainStatePlayingTest, TheClockEndsTheGameAtZeroEvenMidChop) {
+    StartPlaying(GameMode::Choiwari);
+    EXPECT_FLOAT_EQ(play->timer(), 60.0f);
+    Press();
+    // Hold the press through the whole game.
+    dt = 0.5f;
+    Frames(119);
+    EXPECT_EQ(play->step(), Step::Chop);
+    EXPECT_NEAR(play->timer(), 0.5f, 1e-3f);
+    Frame();
+    EXPECT_FLOAT_EQ(play->timer(), 0.0f);
+    EXPECT_EQ(play->step(), Step::End);
+    EXPECT_FALSE(play->isStart());
+    // The tiles of the running chop count.
+    EXPECT_EQ(play->redKawaraCount(), 2);
+    EXPECT_EQ(play->blueKawaraCount(), 8);
+    EXPECT_EQ(RoushiTypes().back(), "Sokomade");
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::End);
+    EXPECT_TRUE(Events("chop").empty());
+}
+
+TEST_F(MainStatePlayingTest, LevelOneDrawsItsListInOrderThenAtRandomFromIt) {
+    StartPlaying(GameMode::TimeAttack);
+    // Quick failed chops move the stacks on without advancing the level.
+    while (play->kawaraBases().size() < 20) {
+        WaitPlayable();
+        Chop(1);
+    }
+    std::vector<int> ids;
+    for (const auto& k : play->kawaraBases()) ids.push_back(k->data().id);
+    const std::vector<int> list{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2};
+    EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 16), list);
+    for (std::size_t i = 16; i < ids.size(); ++i) EXPECT_TRUE(ids[i] == 1 || ids[i] == 2) << ids[i];
+    EXPECT_EQ(play->level(), 1);
+    EXPECT_EQ(play->kawaraSetIndex(), 20);
+    // Every stack that became current was reported, bottom to top.
+    auto stacks = Events("stack");
+    ASSERT_GE(stacks.size(), 18u);
+    EXPECT_EQ(stacks[0]["id"], 1);
+    EXPECT_EQ(stacks[0]["kawaraIds"], (std::vector<int>{1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
+    EXPECT_EQ(stacks[4]["id"], 2);
+}
+
+TEST_F(MainStatePlayingTest, CreatingASecondWaitingStackIsRefused) {
+    StartPlaying(GameMode::TimeAttack);
+    ASSERT_NE(play->nextKawaraBase(), nullptr);
+    const auto count = play->kawaraBases().size();
+    play->CreateKawaraSet();
+    EXPECT_EQ(play->kawaraBases().size(), count);
+    ASSERT_FALSE(errors.empty());
+    EXPECT_EQ(errors.back(), "tukurenai");
+}
+
+TEST_F(MainStatePlayingTest, SurvivalNeverCountsDownAndEndsOnAFailedChop) {
+    StartPlaying(GameMode::Survival);
+    EXPECT_FLOAT_EQ(play->timer(), 0.0f);
+    SucceedOnce();
+    EXPECT_TRUE(play->isStart());
+    EXPECT_FALSE(play->isUpdateTimer());
+    EXPECT_EQ(Sounds("Bgm"), std::vector<std::string>{"Wind01"});
+    EXPECT_EQ(play->exp(), 1);
+    EXPECT_FLOAT_EQ(play->score(), 0.0f);  // tiles are worth nothing here
+    EXPECT_EQ(RoushiTypes().back(), "Wasshoi");
+    SucceedOnce();
+    EXPECT_EQ(play->exp(), 2);
+    Frames(120);
+    EXPECT_FLOAT_EQ(play->timer(), 0.0f);
+
+    WaitPlayable();
+    ClearTrace();
+    Chop(1);
+    EXPECT_EQ(play->step(), Step::End);
+    // The only line is the one calling time.
+    EXPECT_EQ(RoushiTypes(), std::vector<std::string>{"Sokomade"});
+    auto chops = Events("chop");
+    ASSERT_EQ(chops.size(), 1u);
+    EXPECT_EQ(chops[0]["success"], false);
+    EXPECT_EQ(play->ResultScore(), 2);
+}
+
+}  // namespace
+}  // namespace PlayTests
