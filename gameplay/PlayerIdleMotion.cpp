@@ -1,5 +1,6 @@
 #include "gameplay/PlayerIdleMotion.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/core/Time.h"
@@ -16,9 +17,14 @@ void PlayerIdleMotion::DeclareFields(Engine::FieldList<PlayerIdleMotion>& f) {
         .Add("_rightUpperArm", &PlayerIdleMotion::_rightUpperArm)
         .Add("_rightForearm", &PlayerIdleMotion::_rightForearm)
         .Add("_rightHand", &PlayerIdleMotion::_rightHand)
+        .Add("_ik", &PlayerIdleMotion::_ik)
+        .Add("_reachTarget", &PlayerIdleMotion::_reachTarget)
         .Add("_breathPeriod", &PlayerIdleMotion::_breathPeriod)
         .Add("_breathHeight", &PlayerIdleMotion::_breathHeight)
-        .Add("_swayDegrees", &PlayerIdleMotion::_swayDegrees);
+        .Add("_swayDegrees", &PlayerIdleMotion::_swayDegrees)
+        .Add("_maxLean", &PlayerIdleMotion::_maxLean)
+        .Add("_maxCrouch", &PlayerIdleMotion::_maxCrouch)
+        .Add("_leanSpeed", &PlayerIdleMotion::_leanSpeed);
 }
 
 PlayerIdleMotion::Rest PlayerIdleMotion::RestOf(const Engine::Transform* t) {
@@ -53,8 +59,13 @@ void PlayerIdleMotion::Pose(float seconds) {
     auto set = [](Engine::Transform* t, const Rest& rest, const Vector3& offset, const Quaternion& turn) {
         if (t) t->SetLocalPositionAndRotation(rest.position + offset, rest.rotation * turn);
     };
-    set(_body, _bodyRest, Vector3(0.0f, _breathHeight * breath, 0.0f),
-        Quaternion::Euler(0.0f, 0.0f, _swayDegrees * sway));
+    const Quaternion swayTurn = Quaternion::Euler(0.0f, 0.0f, _swayDegrees * sway);
+    const float weight = _ik ? Engine::Mathf::Clamp01(_ik->leftHandEffector().positionWeight) : 0.0f;
+    const float wanted = weight > 0.0f ? weight * LeanForReach(_breathHeight * breath, swayTurn) : 0.0f;
+    _lean += (wanted - _lean) * std::min(1.0f, seconds * _leanSpeed);
+    const float crouch = _maxLean > 0.0f ? _maxCrouch * _lean / _maxLean : 0.0f;
+    set(_body, _bodyRest, Vector3(0.0f, _breathHeight * breath - crouch, 0.0f),
+        Quaternion::Euler(_lean, 0.0f, 0.0f) * swayTurn);
     set(_head, _headRest, Vector3::zero(),
         Quaternion::Euler(-1.5f * _swayDegrees * breath, 0.0f, -0.8f * _swayDegrees * sway));
     // The arms hang a little away from the body as the chest fills.
@@ -65,6 +76,26 @@ void PlayerIdleMotion::Pose(float seconds) {
     set(_rightForearm, _rightForeRest, Vector3::zero(), Quaternion::identity());
     set(_leftHand, _leftHandRest, Vector3::zero(), Quaternion::identity());
     set(_rightHand, _rightHandRest, Vector3::zero(), Quaternion::identity());
+}
+
+float PlayerIdleMotion::LeanForReach(float breathOffset, const Engine::Quaternion& sway) const {
+    using Engine::Quaternion;
+    using Engine::Vector3;
+    if (!_body || !_reachTarget || !_leftUpperArm || !_leftForearm || !_leftHand) return 0.0f;
+    const Engine::Transform* parent = _body->parent();
+    const Vector3 target =
+        parent ? parent->InverseTransformPoint(_reachTarget->position()) : _reachTarget->position();
+    const float reach = (_leftForeRest.position.magnitude() + _leftHandRest.position.magnitude()) * 0.98f;
+    constexpr float kStep = 2.5f;
+    float lean = 0.0f;
+    for (; lean < _maxLean; lean += kStep) {
+        const float crouch = _maxCrouch * lean / _maxLean;
+        const Vector3 hips = _bodyRest.position + Vector3(0.0f, breathOffset - crouch, 0.0f);
+        const Quaternion turn = _bodyRest.rotation * Quaternion::Euler(lean, 0.0f, 0.0f) * sway;
+        const Vector3 shoulder = hips + turn * _leftUpperRest.position;
+        if (Vector3::Distance(shoulder, target) <= reach) break;
+    }
+    return std::min(lean, _maxLean);
 }
 
 }  // namespace Vornik
