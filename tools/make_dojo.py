@@ -248,8 +248,8 @@ def wood_mesh():
     m.box("Wood", (0.94, 3.72, ROOM_BACK + 0.02), (1.56, 3.79, ROOM_BACK + 0.38), 0.5, grain=0)
     # The scroll's rollers.
     sx = scroll_x()
-    m.box("Wood", (sx - 0.42, 3.58, ROOM_BACK + 0.02), (sx + 0.42, 3.64, ROOM_BACK + 0.08), 0.5, grain=0)
-    m.box("Wood", (sx - 0.45, 1.30, ROOM_BACK + 0.02), (sx + 0.45, 1.37, ROOM_BACK + 0.09), 0.5, grain=0)
+    m.box("Wood", (sx - 0.38, 2.40, ROOM_BACK + 0.02), (sx + 0.38, 2.45, ROOM_BACK + 0.08), 0.5, grain=0)
+    m.box("Wood", (sx - 0.41, 1.02, ROOM_BACK + 0.02), (sx + 0.41, 1.08, ROOM_BACK + 0.09), 0.5, grain=0)
     # The name-board rack's frame.
     rx0, rx1, ry0, ry1 = rack_rect()
     m.box("Wood", (rx0 - 0.05, ry1, ROOM_BACK), (rx1 + 0.05, ry1 + 0.07, ROOM_BACK + 0.08), s, grain=0)
@@ -285,15 +285,23 @@ def gaku_mesh():
             hi = (max(ax, bx) + w / 2, max(ay, by) + w / 2, zi)
             m.box("Ink", lo, hi, 1.0, faces="Z")
 
-    # Read right to left, as such plaques are; each glyph is a few bold strokes.
-    for k, gx in enumerate((0.85, 0.0, -0.85)):
-        x = (gx0 + gx1) / 2 + gx
-        stroke(x - 0.25, cy + 0.18, x + 0.25, cy + 0.2, 0.07, 0.05)
-        stroke(x, cy + 0.28, x + 0.02 * (k - 1), cy - 0.28, 0.07, 0.04)
-        if k != 1:
-            stroke(x - 0.22, cy - 0.02, x + 0.2, cy + 0.0, 0.06, 0.045)
-        stroke(x - 0.05, cy - 0.05, x - 0.26, cy - 0.26, 0.055, 0.03)
-        stroke(x + 0.05, cy - 0.05, x + 0.27, cy - 0.27, 0.055, 0.03)
+    # Seishin, "a right mind". The glyphs are written in screen terms (x to
+    # the viewer's right, offsets from the plaque's centre); the room is seen
+    # from +z, where the viewer's right is world -x.
+    cx = (gx0 + gx1) / 2
+    glyphs = {
+        # sei, on the viewer's left
+        -0.62: [((-0.22, 0.24), (0.22, 0.24), 0.07, 0.06), ((0.0, 0.24), (0.0, -0.24), 0.07, 0.06),
+                ((0.0, 0.02), (0.17, 0.02), 0.06, 0.05), ((-0.13, 0.07), (-0.13, -0.24), 0.06, 0.055),
+                ((-0.27, -0.24), (0.27, -0.25), 0.075, 0.05)],
+        # shin, on the viewer's right
+        0.62: [((-0.25, -0.02), (-0.2, -0.15), 0.06, 0.05), ((-0.12, 0.14), (-0.1, -0.2), 0.07, 0.06),
+               ((-0.1, -0.22), (0.16, -0.22), 0.065, 0.05), ((0.16, -0.22), (0.23, -0.12), 0.05, 0.03),
+               ((0.0, 0.22), (0.05, 0.11), 0.06, 0.045), ((0.16, 0.13), (0.25, 0.02), 0.06, 0.04)],
+    }
+    for gx, strokes in glyphs.items():
+        for (x0, y0), (x1, y1), w0, w1 in strokes:
+            stroke(cx - (gx + x0), cy + y0, cx - (gx + x1), cy + y1, w0, w1)
     return m
 
 
@@ -310,22 +318,23 @@ def scroll_mesh():
     m = Mesh(["Mounting", "Paper", "Ink", "Seal"])
     sx = scroll_x()
     z = ROOM_BACK + 0.03
-    m.box("Mounting", (sx - 0.40, 1.34, z - 0.01), (sx + 0.40, 3.60, z), 1.0, faces="Z")
-    m.box("Paper", (sx - 0.31, 1.55, z), (sx + 0.31, 3.25, z + 0.004), 0.8, grain=1, faces="Z")
+    # It hangs from the beam down to just above the wainscot.
+    m.box("Mounting", (sx - 0.36, 1.06, z - 0.01), (sx + 0.36, 2.42, z), 1.0, faces="Z")
+    m.box("Paper", (sx - 0.28, 1.22, z), (sx + 0.28, 2.22, z + 0.004), 0.8, grain=1, faces="Z")
     zi = z + 0.006
     # A single bold horizontal stroke (ichi), thick at the entry, tapering out.
     steps = 10
     for i in range(steps):
         t0, t1 = i / steps, (i + 1) / steps
-        x0, x1 = sx - 0.22 + 0.44 * t0, sx - 0.22 + 0.44 * t1
-        w = 0.055 * (1.0 - 0.55 * t0) + 0.02 * math.sin(t0 * math.pi)
-        yc = 2.55 + 0.03 * math.sin(t0 * math.pi * 0.8)
+        x0, x1 = sx - 0.2 + 0.4 * t0, sx - 0.2 + 0.4 * t1
+        w = 0.05 * (1.0 - 0.55 * t0) + 0.018 * math.sin(t0 * math.pi)
+        yc = 1.86 + 0.025 * math.sin(t0 * math.pi * 0.8)
         m.box("Ink", (x0, yc - w / 2, zi - 0.002), (x1 + 0.005, yc + w / 2, zi), 1.0, faces="Z")
     # Signature: a thin vertical line of small strokes, and the red seal.
     for k in range(5):
-        y = 2.05 - k * 0.07
-        m.box("Ink", (sx + 0.17, y, zi - 0.002), (sx + 0.195, y + 0.045, zi), 1.0, faces="Z")
-    m.box("Seal", (sx + 0.155, 1.66, zi - 0.002), (sx + 0.215, 1.72, zi), 1.0, faces="Z")
+        y = 1.62 - k * 0.055
+        m.box("Ink", (sx + 0.16, y, zi - 0.002), (sx + 0.182, y + 0.036, zi), 1.0, faces="Z")
+    m.box("Seal", (sx + 0.145, 1.28, zi - 0.002), (sx + 0.197, 1.332, zi), 1.0, faces="Z")
     return m
 
 
@@ -359,13 +368,24 @@ def windows_mesh():
     return m
 
 
+def quad_mesh():
+    """A unit quad in the xy plane facing +z (towards the play camera), for
+    sprites drawn in the room such as the slash over the stack."""
+    m = Mesh(["Sprite"])
+    corners = [(-0.5, -0.5, 0.0), (-0.5, 0.5, 0.0), (0.5, 0.5, 0.0), (0.5, -0.5, 0.0)]
+    # Seen from +z, +x is on the viewer's left: u runs along -x so the
+    # picture reads the right way round.
+    m.quad("Sprite", corners, (0.0, 0.0, 1.0), [(0.5 - c[0], c[1] + 0.5) for c in corners])
+    return m
+
+
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "content", "Models",
                                                               "Dojo")
     os.makedirs(out, exist_ok=True)
     for name, mesh in (("Floor", floor_mesh()), ("Ceiling", ceiling_mesh()), ("Walls", walls_mesh()),
                        ("Wood", wood_mesh()), ("Scroll", scroll_mesh()), ("NameBoards", boards_mesh()),
-                       ("Windows", windows_mesh()), ("Gaku", gaku_mesh())):
+                       ("Windows", windows_mesh()), ("Gaku", gaku_mesh()), ("Quad", quad_mesh())):
         mesh.write(os.path.join(out, name + ".obj"))
 
 
