@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/GameSetup.h"
 #include "core/Main.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
@@ -33,6 +34,7 @@ using Vornik::ResultPanel;
 namespace {
 
 void RegisterResultTypes() {
+    Vornik::GameSetup::RegisterAll();
     Engine::TypeRegistry::Register<ResultPanel>();
     Engine::TypeRegistry::Register<Vornik::TitlePanel>();
     Engine::TypeRegistry::Register<Vornik::LeaderboardPanel>();
