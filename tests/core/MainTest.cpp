@@ -237,9 +237,17 @@ TEST_F(MainTest, TheGameSceneLoadsWithoutErrorsAndRunsItsStartUp) {
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->transform()->position(), Engine::Vector3(0.0f, 3.0f, 15.0f));
     EXPECT_FLOAT_EQ(camera->fieldOfView(), 60.0f);
+    EXPECT_NE(main->RadialLine(), nullptr);
+    EXPECT_NE(main->BonusRadialLine(), nullptr);
+    EXPECT_NE(main->RadialLine(), main->BonusRadialLine());
+    EXPECT_EQ(main->CurrentState(), nullptr);
     for (int i = 0; i < 60; ++i) Frame();
     for (const auto& e : log.entries()) EXPECT_NE(e.level, Engine::LogLevel::Error) << e.text;
-    EXPECT_NE(main->fadePanel(), nullptr);
+    EXPECT_TRUE(main->IsState<Vornik::MainStateTitle>());
+    // The title state placed in the scene is the one entered, not a new one.
+    std::vector<Vornik::MainStateTitle*> titles;
+    main->gameObject()->GetComponents<Vornik::MainStateTitle>(titles);
+    EXPECT_EQ(titles.size(), 1u);
 }
 
 }  // namespace
