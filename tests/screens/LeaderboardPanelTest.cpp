@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/GameSetup.h"
+#include "core/GlobalDataManager.h"
+#include "engine/core/GameObject.h"
+#include "engine/input/Input.h"
+#include "screens/LeaderboardPanel.h"
+#include "screens/ScreenFixture.h"
+#include "services/Leaderboard.h"
+
+namespace fs = std::filesystem;
+using Engine::KeyCode;
+using Vornik::Leaderboard;
+using Vornik::LeaderboardEntry;
+using Vornik::LeaderboardPanel;
+
+namespace {
+
+class LeaderboardPanelTest : public ScreenTests::ScreenFixture {
+protected:
+    void SetUp() override {
+        ScreenFixture::SetUp();
+        Vornik::GameSetup::RegisterAll();
+        Engine::TypeRegistry::Register<LeaderboardPanel>();
+        dir = fs::temp_directory_path() /
+              ("vornik-board-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
+               std::to_string(::getpid()));
+        fs::remove_all(dir);
+        Quillmoor::GlobalDataManager::CreateObject(nullptr);
+        Quillmoor::GlobalDataManager::instance()->Setup(dir);
+        board = Leaderboard::GetOrCreate();
+        ASSERT_NE(board, nullptr);
+        board->SetDirectory(dir);
+    }
+    void TearDown() override {
+        ScreenFixture::TearDown();
+        fs::remove_all(dir);
+    }
+
+    // A board of `count` stored scores 1000, 990, 980, ...
+    void Fill(int boardNumber, int count) {
+        for (int i = 0; i < count; ++i) board->store().Add(boardNumber, "P" + std::to_string(i), 1000 - 10 * i);
+    }
+    LeaderboardPanel* Show(double score, int boardNumber) {
+        board->SendScoreAndShow(score, boardNumber);
+        Seconds(0.3f);  // past the fade-in
+        return board->panel();
+    }
+    void Key(KeyCode key) {
+        Engine::Input::QueueKey(key, true);
+        Frame();
+        Engine::Input::QueueKey(key, false);
+        Frame();
+    }
+    void ClickButton(Quillmoor::ButtonBase* button) {
+        ASSERT_NE(button, nullptr);
+        Click(button->myRectTransform());
+        Seconds(0.25f);
+    }
+    template <class T> static T* Find(LeaderboardPanel* panel, const std::string& path) {
+        Engine::Transform* t = panel->transform()->Find(path);
+        return t ? t->gameObject()->GetComponent<T>() : nullptr;
+    }
+
+    fs::path dir;
+    Leaderboard* board = nullptr;
+};
+
+TEST_F(LeaderboardPanelTest, NewScoreIsHighlightedWhereItWouldRank) {
+    Fill(0, 30);  // 1000 .. 710
+    LeaderboardPanel* panel = Show(855, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->board(), 0);
+    // 1000..860 are fifteen better scores.
+    ASSERT_EQ(panel->highlightedRow(), 15);
+    EXPECT_EQ(panel->rows()[15].rank, 16);
+    EXPECT_EQ(panel->rows()[15].id, 0);
+    EXPECT_EQ(panel->rows()[16].rank, 17);
+    EXPECT_EQ(panel->rows().size(), 31u);
+    EXPECT_EQ(panel->page(), 1) << "the page that holds the new score";
+    EXPECT_EQ(panel->pageCount(), 4);
+
+    auto* rowImage = Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row5");
+    ASSERT_NE(rowImage, nullptr);
+    EXPECT_EQ(rowImage->color(), LeaderboardPanel::kHighlightColor);
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row5/Rank")->text(), "16");
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row5/Score")->text(), "855");
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row4/Name")->text(), "P14");
+    EXPECT_EQ(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row4")->color(), LeaderboardPanel::kRowColor);
+
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/NextButton"));
+    EXPECT_EQ(panel->page(), 2);
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row0/Rank")->text(), "21");
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row0/Score")->text(), "810");
+    panel->ShowPage(3);
+    // The last page shows the one remaining row.
+    EXPECT_TRUE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row0")->gameObject()->activeSelf());
+    EXPECT_FALSE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row1")->gameObject()->activeSelf());
+}
+
+TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOnly) {
+    LeaderboardPanel* panel = Show(10, 2);
+    ASSERT_NE(panel, nullptr);
+    for (char16_t c : std::u16string(u"a-Z 7\u00e9_!")) panel->AddCharacter(c);
+    EXPECT_EQ(panel->name(), "aZ7");
+    for (char16_t c : std::u16string(u"bcdefghijklmn")) panel->AddCharacter(c);
+    EXPECT_EQ(panel->name(), "aZ7bcdefghij");
+    EXPECT_EQ(panel->name().size(), 12u);
+    EXPECT_FALSE(panel->AddCharacter(u'x'));
+    panel->Backspace();
+    EXPECT_EQ(panel->name(), "aZ7bcdefghi");
+}
+
+TEST_F(LeaderboardPanelTest, NameIsTypedOnTheKeyboard) {
+    LeaderboardPanel* panel = Show(10, 0);
+    ASSERT_NE(panel, nullptr);
+    Key(KeyCode::K);
+    Engine::Input::QueueKey(KeyCode::LeftShift, true);
+    Frame();
+    Key(KeyCode::O);
+    Engine::Input::QueueKey(KeyCode::LeftShift, false);
+    Frame();
+    Key(KeyCode::Alpha7);
+    Key(KeyCode::Space);  // not a letter or digit
+    Key(KeyCode::X);
+    Key(KeyCode::Backspace);
+    EXPECT_EQ(panel->name(), "kO7");
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), "kO7_");
+    Key(KeyCode::Return);
+    EXPECT_TRUE(panel->submitted());
+    ASSERT_EQ(board->Entries(0).size(), 1u);
+    EXPECT_EQ(board->Entries(0)[0].name, "kO7");
+}
+
+TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
+    Fill(1, 3);
+    LeaderboardPanel* panel = Show(995, 1);
+    ASSERT_NE(panel, nullptr);
+    auto* submit = Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Entry/SubmitButton");
+    ASSERT_NE(submit, nullptr);
+    EXPECT_FALSE(submit->interactable()) << "nothing to submit without a name";
+    for (char16_t c : std::u16string(u"Deshi1")) panel->AddCharacter(c);
+    EXPECT_TRUE(submit->interactable());
+    ClickButton(submit);
+
+    EXPECT_TRUE(panel->submitted());
+    auto stored = board->Entries(1);
+    ASSERT_EQ(stored.size(), 4u);
+    EXPECT_EQ(stored[1].name, "Deshi1");
+    EXPECT_DOUBLE_EQ(stored[1].score, 995);
+    EXPECT_EQ(panel->highlightedRow(), 1);
+    EXPECT_EQ(panel->rows()[1].id, stored[1].id);
+    EXPECT_FALSE(panel->AddCharacter(u'z')) << "the entry is closed";
+    // A second press stores nothing more.
+    ClickButton(submit);
+    EXPECT_EQ(board->Entries(1).size(), 4u);
+
+    EXPECT_EQ(Quillmoor::GlobalDataManager::instance()->GetString(Leaderboard::kNameKey), "Deshi1");
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/CloseButton"));
+    Frame();
+    EXPECT_EQ(ui->GetPanel<LeaderboardPanel>(), nullptr);
+    EXPECT_FALSE(ui->InputLocker().IsLock());
+
+    LeaderboardPanel* next = Show(5, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->name(), "Deshi1");
+}
+
+TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
+    Fill(0, 100);  // 1000 .. 10
+    LeaderboardPanel* panel = Show(5, 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->highlightedRow(), -1);
+    EXPECT_EQ(panel->rows().size(), 100u);
+    EXPECT_EQ(panel->page(), 0);
+    EXPECT_FALSE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Entry")->gameObject()->activeSelf());
+    Key(KeyCode::A);
+    EXPECT_TRUE(panel->name().empty());
+
+    // One that makes it pushes the hundredth off the list shown.
+    LeaderboardPanel* better = Show(15, 0);
+    ASSERT_NE(better, nullptr);
+    EXPECT_EQ(better->highlightedRow(), 99);
+    EXPECT_EQ(better->rows().size(), 100u);
+}
+
+TEST_F(LeaderboardPanelTest, OnlyTheThreeBoardsExist) {
+    EXPECT_THROW(board->SendScoreAndShow(1, 3), std::invalid_argument);
+    EXPECT_THROW(board->SendScoreAndShow(1, -1), std::invalid_argument);
+    EXPECT_EQ(ui->GetPanel<LeaderboardPanel>(), nullptr);
+}
+
+}  // namespace
