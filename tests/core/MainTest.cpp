@@ -18,6 +18,7 @@
 #include "engine/render/Camera.h"
 #include "engine/save/SaveStore.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/Player.h"
 #include "engine/ui/Image.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "screens/LoadingPanel.h"
@@ -237,6 +238,10 @@ TEST_F(MainTest, TheGameSceneLoadsWithoutErrorsAndRunsItsStartUp) {
     ASSERT_NE(camera, nullptr);
     EXPECT_EQ(camera->transform()->position(), Engine::Vector3(0.0f, 3.0f, 15.0f));
     EXPECT_FLOAT_EQ(camera->fieldOfView(), 60.0f);
+    // The student stands behind the stack root, facing the camera's side.
+    ASSERT_NE(main->player(), nullptr);
+    EXPECT_EQ(main->player()->transform()->position(), Engine::Vector3(0.0f, 0.0f, -0.55f));
+    EXPECT_EQ(main->player()->transform()->forward(), Engine::Vector3(0.0f, 0.0f, 1.0f));
     EXPECT_NE(main->RadialLine(), nullptr);
     EXPECT_NE(main->BonusRadialLine(), nullptr);
     EXPECT_NE(main->RadialLine(), main->BonusRadialLine());
