@@ -1,0 +1,84 @@
+// Pictures of the real program rendered off-screen: the title, a chop in
+// progress, the bonus gauge and the result each show a drawn scene.
+#include <stb/stb_image.h>
+
+#include <set>
+
+#include "app/VornikBot.h"
+
+using namespace VornikTest;
+
+namespace {
+
+struct Picture {
+    int width = 0, height = 0;
+    std::size_t colours = 0;
+    std::vector<unsigned char> pixels;
+};
+
+Picture Load(const std::string& path) {
+    Picture p;
+    int n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &p.width, &p.height, &n, 3);
+    if (!data) return p;
+    p.pixels.assign(data, data + static_cast<std::size_t>(p.width) * p.height * 3);
+    stbi_image_free(data);
+    std::set<int> seen;
+    for (std::size_t i = 0; i < p.pixels.size() / 3; i += 53)
+        seen.insert(p.pixels[i * 3] << 16 | p.pixels[i * 3 + 1] << 8 | p.pixels[i * 3 + 2]);
+    p.colours = seen.size();
+    return p;
+}
+
+TEST(VornikScreenshotTest, TitleChopBonusGaugeAndResultAreDrawn) {
+    const std::string dir = TempDir("shots");
+    // Twenty frames a second: every frame goes through the software renderer.
+    Bot bot(dir, 5, 1.0 / 20.0, "--screenshot " + dir + "/title.png --at 2.0");
+    ASSERT_TRUE(bot.WaitForState("MainStateTitle", 10.0));
+    bot.RunSeconds(2.5);
+    bot.Click("TitlePanel._startButton");
+    bot.Click("TitlePanel._normalButton");
+    ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 12.0));
+
+    // The picture of a chop halfway through the stack, taken while the press is held.
+    auto stack = bot.NextStack();
+    ASSERT_TRUE(stack);
+    bot.RunFrames((*stack)["frame"].get<long>() + 10 - bot.frame());
+    bot.Send({{"at", (bot.frame() + 1 + 8) * bot.dt()}, {"screenshot", dir + "/chop.png"}});
+    ASSERT_TRUE(bot.Hold(Bot::GoodTime(*stack) + 0.05));
+
+    for (int i = 0; i < 9; ++i) ASSERT_TRUE(bot.ChopSuccess());
+    ASSERT_TRUE(bot.WaitFor(
+        [](const Json& e) { return e["event"] == "sound" && e["channel"] == "Se" && e["name"] == "ShakuHachi"; }, 6.0,
+        "gauge start"));
+    bot.RunSeconds(1.2);
+    bot.Send({{"screenshot", dir + "/gauge.png"}});
+    bot.RunFrames(1);
+    ASSERT_TRUE(bot.WaitForEvent("shodan", 5.0));
+
+    bot.RunSeconds(3.0);
+    bot.Click("PlayingPanel._retireButton");
+    ASSERT_TRUE(bot.WaitForRoushi("Sokomade", 2.0));
+    bot.RunSeconds(1.0);
+    bot.Click("TalkPanel._skipButton");
+    ASSERT_TRUE(bot.WaitForEvent("result", 5.0));
+    bot.RunSeconds(2.5);
+    bot.Send({{"screenshot", dir + "/result.png"}});
+    bot.RunFrames(1);
+    EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();
+
+    std::vector<Picture> pictures;
+    for (const char* name : {"title", "chop", "gauge", "result"}) {
+        SCOPED_TRACE(name);
+        Picture p = Load(dir + "/" + name + ".png");
+        ASSERT_EQ(p.width, 540) << bot.stderrText();
+        ASSERT_EQ(p.height, 1170);
+        EXPECT_GE(p.colours, 20u) << "a drawn scene has many colours";
+        pictures.push_back(std::move(p));
+    }
+    for (std::size_t a = 0; a < pictures.size(); ++a)
+        for (std::size_t b = a + 1; b < pictures.size(); ++b)
+            EXPECT_NE(pictures[a].pixels, pictures[b].pixels) << "pictures " << a << " and " << b << " differ";
+}
+
+}  // namespace
