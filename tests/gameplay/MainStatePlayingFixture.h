@@ -54,8 +54,6 @@ using Vornik::GameMode;
 using Vornik::MainStatePlaying;
 using Step = Vornik::MainStatePlaying::Step;
 
-inline const std::string kGameplayData = VORNIK_SOURCE_DIR "/tests/data/gameplay";
-
 class PlayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,7 +74,7 @@ protected:
             Engine::TypeRegistry::Register<Vornik::GetScore>();
             Engine::TypeRegistry::Register<Vornik::TalkPanel>();
             Engine::TypeRegistry::Register<Vornik::ResultPanel>();
-            return Engine::Resources::Mount(kGameplayData);
+            return true;
         }();
         ASSERT_TRUE(ready);
         std::string pattern = (std::filesystem::temp_directory_path() / "vornik-play-XXXXXX").string();
@@ -102,6 +100,11 @@ protected:
         ASSERT_TRUE(Engine::SceneManager::LoadScene(kScene));
         main = Engine::World::Get().FindObjectOfType<Vornik::Main>();
         ASSERT_NE(main, nullptr);
+        // The scene hides nothing of its own during a game; give the state one object to hide.
+        auto* state = main->GetComponent<MainStatePlaying>();
+        ASSERT_NE(state, nullptr);
+        hidden = Engine::GameObject::Create("Hidden");
+        state->SetInvalidateObjects({Engine::Ref<Engine::GameObject>(hidden)});
         Frames(3);
     }
     void TearDown() override {
@@ -205,7 +208,8 @@ protected:
     }
     void ClearTrace() { trace.clear(); }
 
-    static constexpr const char* kScene = "PlayTest";
+    static constexpr const char* kScene = "Main";
+    Engine::GameObject* hidden = nullptr;
     std::filesystem::path saveDir;
     Vornik::Main* main = nullptr;
     MainStatePlaying* play = nullptr;

@@ -103,7 +103,10 @@ TEST_F(MainStatePlayingTest, TheReleaseJudgesTheChop) {
         EXPECT_EQ(play->redKawaraCount(), c.touchCount > 8 ? c.touchCount - 8 : 0);
         EXPECT_EQ(play->blueKawaraCount(), c.touchCount > 8 ? 8 : c.touchCount);
         // Every tile broken: the hand has snapped down.
-        if (c.touchCount == 10 && main->player()) EXPECT_TRUE(main->player()->isEndChop());
+        if (c.touchCount == 10) {
+            ASSERT_NE(main->player(), nullptr);
+            EXPECT_TRUE(main->player()->isEndChop());
+        }
     }
 }
 
@@ -131,6 +134,37 @@ TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
     EXPECT_FALSE(tiles[7]->IsCrash());
     EXPECT_EQ(play->crashedKawaras().size(), 2u);
     EXPECT_FLOAT_EQ(play->score(), 15.625f);
+    // The hand rests on the highest whole tile.
+    ASSERT_NE(main->player(), nullptr);
+    EXPECT_NEAR(main->player()->leftHandTargetRoot()->localPosition().y,
+                stack->kawaraRoot()->position().y + 0.1f + 7 * 0.05f, 1e-4f);
+}
+
+TEST_F(MainStatePlayingTest, AChopShowsTheSlashAndEveryBrokenTileItsEffects) {
+    StartPlaying(GameMode::TimeAttack);
+    KawaraBase* stack = play->currentKawaraBase();
+    Engine::MeshRenderer* slash = play->slashLine();
+    ASSERT_NE(slash, nullptr);
+    EXPECT_FALSE(slash->enabled());
+    Press();
+    EXPECT_EQ(CountOf(Sounds("Se"), "wind-blowing-2"), 1);
+    EXPECT_TRUE(slash->enabled());
+    EXPECT_FLOAT_EQ(slash->material()->color().a, 1.0f);
+    Frames(10);
+    EXPECT_LT(slash->material()->color().a, 1.0f);
+    EXPECT_EQ(play->touchCount(), 1);
+    Frames(6);
+    EXPECT_FALSE(slash->enabled());
+    EXPECT_EQ(play->touchCount(), 2);
+
+    // One cracking sound per broken good tile, and the speed lines from the last one.
+    const int cracks = CountOf(Sounds("Se"), "Kawara01") + CountOf(Sounds("Se"), "Kawara02");
+    EXPECT_EQ(cracks, 2);
+    Vornik::RadialLine* lines = main->RadialLine();
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->TargetTransform(), stack->kawaras()[8]->transform());
+    EXPECT_TRUE(lines->MeshRenderer()->enabled());
+    EXPECT_FALSE(lines->spikes().empty());
 }
 
 TEST_F(MainStatePlayingTest, APressOnAStackStillSlidingInIsTooEarly) {
