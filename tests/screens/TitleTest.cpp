@@ -16,7 +16,6 @@
 #include "engine/save/SaveStore.h"
 #include "gameplay/MainStatePlaying.h"
 #include "screens/CreditPanel.h"
-#include "screens/CreditScroll.h"
 #include "screens/LeaderboardPanel.h"
 #include "screens/MainStateResult.h"
 #include "screens/MainStateTitle.h"
@@ -40,10 +39,7 @@ using Vornik::TitlePanel;
 namespace {
 
 // Every panel the title opens, and what their templates carry.
-void RegisterTitleTypes() {
-    Vornik::GameSetup::RegisterAll();
-    Engine::TypeRegistry::Register<Vornik::CreditScroll>();
-}
+void RegisterTitleTypes() { Vornik::GameSetup::RegisterAll(); }
 
 bool Shown(const Engine::RectTransform* rect) { return rect && rect->gameObject()->activeSelf(); }
 
