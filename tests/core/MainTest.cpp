@@ -256,3 +256,19 @@ TEST_F(MainTest, TheGameSceneLoadsWithoutErrorsAndRunsItsStartUp) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GameSetupTest, EveryGameComponentCanBeNamedInContent) {
+    Vornik::GameSetup::RegisterAll();
+    for (const char* name :
+         {"Main", "MainStateTitle", "MainStateTutorial", "MainStatePlaying", "MainStateResult", "Kawara", "KawaraBase",
+          "Player", "PlayerIK", "PlayerIdleMotion", "RadialLine", "TitlePanel", "TalkPanel", "PlayingPanel",
+          "ShodanGauge", "Roushi", "GetScore", "ResultPanel", "LeaderboardPanel", "Leaderboard", "OptionPanel",
+          "CreditPanel", "LoadingPanel", "DialogPanel", "DialogContentsBase",
+          // and the framework's and the engine's underneath
+          "FadePanel", "UIManager", "ButtonBase", "Camera", "MeshRenderer"})
+        EXPECT_NE(Engine::TypeRegistry::Find(name), nullptr) << name;
+}
+
+}  // namespace
