@@ -1,5 +1,6 @@
 #include "engine/platform/GameRun.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <exception>
@@ -206,7 +207,11 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
     try {
         run.Setup();
         if (buildScene) buildScene();
-        run.Run();
+        const auto start = std::chrono::steady_clock::now();
+        const long frames = run.Run();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        // What a run achieved, for measuring the frame rate of a whole session.
+        Log::Info("{} frames in {:.2f} s ({:.1f} frames a second)", frames, seconds, seconds > 0 ? frames / seconds : 0.0);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s: %s\n", run.programName().c_str(), e.what());
         code = 1;
