@@ -66,8 +66,9 @@ void PlayerIdleMotion::Pose(float seconds) {
     const float crouch = _maxLean > 0.0f ? _maxCrouch * _lean / _maxLean : 0.0f;
     set(_body, _bodyRest, Vector3(0.0f, _breathHeight * breath - crouch, 0.0f),
         Quaternion::Euler(_lean, 0.0f, 0.0f) * swayTurn);
+    // The head bends less than the body, so the eyes stay on the stack.
     set(_head, _headRest, Vector3::zero(),
-        Quaternion::Euler(-1.5f * _swayDegrees * breath, 0.0f, -0.8f * _swayDegrees * sway));
+        Quaternion::Euler(-1.5f * _swayDegrees * breath - 0.4f * _lean, 0.0f, -0.8f * _swayDegrees * sway));
     // The arms hang a little away from the body as the chest fills.
     const float armOut = 2.0f * breath;
     set(_leftUpperArm, _leftUpperRest, Vector3::zero(), Quaternion::Euler(0.0f, 0.0f, -armOut));

@@ -15,8 +15,8 @@ OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", 
 # stack puts tiles 0.05 apart, so the tile with its arch stays below that.
 TILE_WIDTH = 0.30
 TILE_DEPTH = 0.22
-TILE_THICKNESS = 0.014
-TILE_ARCH = 0.018
+TILE_THICKNESS = 0.022
+TILE_ARCH = 0.02
 TILE_SEGMENTS = 16
 
 

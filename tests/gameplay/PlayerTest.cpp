@@ -239,3 +239,47 @@ TEST_F(PlayerTest, SpaceKeyTestHookTogglesTheState) {
 
 }  // namespace
 }  // namespace GameplayTests
+
+namespace GameplayTests {
+namespace {
+
+class PlayerIdleMotionTest : public PlayerTest {
+protected:
+    Vornik::PlayerIdleMotion* motion() const { return player->GetComponent<Vornik::PlayerIdleMotion>(); }
+};
+
+TEST_F(PlayerIdleMotionTest, BreathesAndStaysUprightWhileTheArmIsFree) {
+    ASSERT_NE(motion(), nullptr);
+    Engine::Transform* body = ik->bones().body;
+    float lowest = 10.0f, highest = -10.0f;
+    for (int i = 0; i < 300; ++i) {
+        Frame();
+        lowest = std::min(lowest, body->localPosition().y);
+        highest = std::max(highest, body->localPosition().y);
+        // Nothing but the breath and a slight sway.
+        ASSERT_LT(Quaternion::Angle(body->localRotation(), Quaternion::identity()), 3.0f);
+    }
+    EXPECT_GT(highest - lowest, 0.004f);
+    EXPECT_LT(highest - lowest, 0.03f);
+    EXPECT_EQ(motion()->lean(), 0.0f);
+}
+
+TEST_F(PlayerIdleMotionTest, BendsForwardOnlyAsFarAsTheReachNeeds) {
+    player->Kamae();
+    Seconds(3.1f);
+    player->SetupChop();
+    player->SetChopPosition(12, 0.3f, 0.1f);  // high on a tall stack: within reach standing
+    Seconds(0.5f);
+    const float high = motion()->lean();
+    player->SetChopPosition(2, 0.3f, 0.1f);   // low: the body has to bend
+    Seconds(0.5f);
+    const float low = motion()->lean();
+    EXPECT_GT(low, high + 10.0f);
+    EXPECT_LE(low, 60.0f);
+    player->Idle();
+    Seconds(1.0f);
+    EXPECT_LT(motion()->lean(), 1.0f) << "upright again once the arm is free";
+}
+
+}  // namespace
+}  // namespace GameplayTests
