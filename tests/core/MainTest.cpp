@@ -42,6 +42,7 @@ struct TitleSeen {
     float fadeAlpha = 0.0f;
     std::size_t tweens = 0;
     bool isOpenSurvival = false;
+    int exits = 0;
 };
 
 // The title state of the test scene, taking notes as it is entered.
@@ -59,6 +60,10 @@ public:
         seen.tweens = Engine::Tweens::Count();
         seen.isOpenSurvival = main->isOpenSurvival();
         MainStateTitle::OnEnter();
+    }
+    void OnExit() override {
+        ++seen.exits;
+        MainStateTitle::OnExit();
     }
 };
 
@@ -226,6 +231,21 @@ TEST_F(MainTest, TheScreenIsBlackWithTheLoadingPanelUntilTheTitleFadesIn) {
     for (int i = 0; i < 30; ++i) Frame();
     EXPECT_FALSE(fade->gameObject()->activeInHierarchy()) << "uncovered after 0.5 s";
     EXPECT_EQ(seen.entries, 1);
+}
+
+TEST_F(MainTest, DestroyingTheControllerEndsItsStates) {
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+    Frame();
+    Frame();
+    ASSERT_EQ(MainTestTitleProbe::seen.entries, 1);
+    Engine::GameObject* host = main->gameObject();
+    Engine::Object::Destroy(host);
+    Frame();
+    EXPECT_EQ(MainTestTitleProbe::seen.exits, 1);
+    // The services live on without the scene's controller.
+    EXPECT_NE(Quillmoor::SoundManager::instance(), nullptr);
+    EXPECT_NE(Quillmoor::GlobalDataManager::instance(), nullptr);
 }
 
 // The program's own scene: it loads cleanly and starts from the title pose.
