@@ -1,10 +1,16 @@
 #include "screens/CreditPanel.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "engine/content/Resources.h"
+#include "engine/content/TextAsset.h"
+#include "engine/core/Log.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
+#include "engine/ui/PointerEventData.h"
+#include "engine/ui/RectTransformUtility.h"
 #include "services/SoundManager.h"
 
 namespace Vornik {
@@ -16,6 +22,12 @@ void PlayPaper() {
     if (Quillmoor::SoundManager* sound = Quillmoor::SoundManager::instance()) sound->PlaySE(kPaperSe);
 }
 }  // namespace
+
+// On the first frame, once the layout above the sheet has its final width.
+void CreditPanel::Start() {
+    PanelBase::Start();
+    LayoutTexts();
+}
 
 void CreditPanel::Setup() {
     if (_closeButton) _closeButton->SetOnClick([this] { Close(true); });
@@ -86,6 +98,67 @@ void CreditPanel::Close(bool isDestroy, std::function<void()> onComplete) {
                          Unlock();
                          PanelBase::Close(isDestroy, std::move(*finish));
                      });
+}
+
+void CreditPanel::LayoutTexts() {
+    Engine::RectTransform* content = _scrollContent.get();
+    if (!content) return;
+    float offset = 0.0f;
+    for (std::size_t i = 0; i < _creditTexts.size(); ++i) {
+        Quillmoor::UiTextBase* label = _creditTexts[i].get();
+        if (!label) continue;
+        if (i < _creditTextPaths.size() && !_creditTextPaths[i].empty()) {
+            if (auto asset = Engine::Resources::Load<Engine::TextAsset>(_creditTextPaths[i]))
+                label->SetText(asset->text());
+            else
+                Engine::Log::Warning("Load Failed! path = " + _creditTextPaths[i]);
+        }
+        label->Rebuild();
+        const float height = label->layout().size().y;
+        if (auto* rect = dynamic_cast<Engine::RectTransform*>(label->transform())) {
+            rect->SetAnchorMin(Engine::Vector2(0.0f, 1.0f));
+            rect->SetAnchorMax(Engine::Vector2(1.0f, 1.0f));
+            rect->SetPivot(Engine::Vector2(0.5f, 1.0f));
+            rect->SetAnchoredPosition(Engine::Vector2(0.0f, -offset));
+            rect->SetSizeDelta(Engine::Vector2(0.0f, height));
+        }
+        offset += height + _creditTextSpacing;
+    }
+    if (offset > 0.0f) offset -= _creditTextSpacing;
+    content->SetSizeDelta(Engine::Vector2(content->sizeDelta().x, offset));
+    ScrollBy(0.0f);
+}
+
+Engine::RectTransform* CreditPanel::ScrollArea() const {
+    return _scrollContent ? dynamic_cast<Engine::RectTransform*>(_scrollContent->parent()) : nullptr;
+}
+
+float CreditPanel::scrollPosition() const { return _scrollContent ? _scrollContent->anchoredPosition().y : 0.0f; }
+
+float CreditPanel::maxScroll() const {
+    const Engine::RectTransform* area = ScrollArea();
+    if (!area) return 0.0f;
+    return std::max(0.0f, _scrollContent->rect().height - area->rect().height);
+}
+
+void CreditPanel::ScrollBy(float dy) {
+    Engine::RectTransform* content = _scrollContent.get();
+    if (!content) return;
+    const float y = std::clamp(content->anchoredPosition().y + dy, 0.0f, maxScroll());
+    content->SetAnchoredPosition(Engine::Vector2(content->anchoredPosition().x, y));
+}
+
+void CreditPanel::OnDrag(Engine::UI::PointerEventData& eventData) {
+    const Engine::RectTransform* area = ScrollArea();
+    if (!area) return;
+    // Measured in the area's own units, so the texts follow the finger
+    // whatever the canvas scale.
+    Engine::Vector2 now, before;
+    if (!Engine::UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(area, eventData.position(), now)) return;
+    if (!Engine::UI::RectTransformUtility::ScreenPointToLocalPointInRectangle(
+            area, eventData.position() - eventData.delta(), before))
+        return;
+    ScrollBy(now.y - before.y);
 }
 
 void CreditPanel::OnDestroy() {

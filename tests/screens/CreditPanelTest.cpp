@@ -9,12 +9,10 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "screens/CreditPanel.h"
-#include "screens/CreditScroll.h"
 
 using namespace ScreenTests;
 using Quillmoor::AudioType;
 using Vornik::CreditPanel;
-using Vornik::CreditScroll;
 
 namespace {
 
@@ -35,7 +33,6 @@ protected:
     }
     float Alpha() const { return panel->GetComponent<Engine::UI::CanvasGroup>()->alpha(); }
     float Y() const { return panel->MyRectTransform()->anchoredPosition().y; }
-    CreditScroll* Scroll() const { return panel->GetComponentInChildren<CreditScroll>(); }
 
     CreditPanel* panel = nullptr;
     Engine::Ref<CreditPanel> held;
@@ -90,21 +87,20 @@ TEST_F(CreditPanelTest, ASheetDestroyedWhileSlidingLeavesTheInterfaceFree) {
 
 TEST_F(CreditPanelTest, TheTextsComeFromTheCreditsFilesAndScrollWithinTheirLength) {
     Seconds(0.3f);
-    CreditScroll* scroll = Scroll();
-    ASSERT_NE(scroll, nullptr);
-    ASSERT_EQ(scroll->labels().size(), 4u);
+    CreditPanel* scroll = panel;
+    ASSERT_EQ(scroll->creditTexts().size(), 4u);
     const char* files[] = {"Credits/Game", "Credits/Libraries", "Credits/Fonts", "Credits/Tools"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(files[i]);
         auto asset = Engine::Resources::Load<Engine::TextAsset>(files[i]);
         ASSERT_NE(asset, nullptr);
-        EXPECT_EQ(scroll->labels()[static_cast<std::size_t>(i)]->text(), asset->text());
+        EXPECT_EQ(scroll->creditTexts()[static_cast<std::size_t>(i)]->text(), asset->text());
     }
-    const std::string& libraries = scroll->labels()[1]->text();
+    const std::string& libraries = scroll->creditTexts()[1]->text();
     for (const char* name : {"SDL2", "libepoxy", "FreeType", "HarfBuzz", "fontconfig", "OpenAL Soft", "libsndfile",
                              "Bullet", "PhysicsFS", "SQLite", "libcurl", "nlohmann-json", "stb", "{fmt}"})
         EXPECT_NE(libraries.find(name), std::string::npos) << name;
-    const std::string& fonts = scroll->labels()[2]->text();
+    const std::string& fonts = scroll->creditTexts()[2]->text();
     EXPECT_NE(fonts.find("SIL Open Font License, Version 1.1"), std::string::npos);
     EXPECT_NE(fonts.find("Bitstream Vera"), std::string::npos);
 
@@ -117,7 +113,8 @@ TEST_F(CreditPanelTest, TheTextsComeFromTheCreditsFilesAndScrollWithinTheirLengt
     scroll->ScrollBy(-1.0e6f);
 
     // A finger dragging up by 400 pixels takes the texts with it.
-    const auto* view = RectOf(scroll);
+    const auto* view = dynamic_cast<const Engine::RectTransform*>(scroll->scrollContent()->parent());
+    ASSERT_NE(view, nullptr);
     const Engine::Vector2 from = Engine::UI::EventSystem::ScreenPointOf(view);
     Press(from);
     Frame();

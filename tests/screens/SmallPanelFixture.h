@@ -10,7 +10,6 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/save/SaveStore.h"
 #include "screens/CreditPanel.h"
-#include "screens/CreditScroll.h"
 #include "screens/LoadingPanel.h"
 #include "screens/OptionPanel.h"
 #include "screens/TalkPanel.h"
@@ -29,7 +28,6 @@ protected:
             Engine::TypeRegistry::Register<Vornik::TalkPanel>();
             Engine::TypeRegistry::Register<Vornik::OptionPanel>();
             Engine::TypeRegistry::Register<Vornik::CreditPanel>();
-            Engine::TypeRegistry::Register<Vornik::CreditScroll>();
             Engine::TypeRegistry::Register<Vornik::LoadingPanel>();
             Engine::TypeRegistry::Register<Quillmoor::DialogPanel>();
             Engine::TypeRegistry::Register<Quillmoor::DialogContentsBase>();
