@@ -115,6 +115,11 @@ void RadialLine::UpdateMesh(float weight) {
     _mesh->SetTriangles(std::move(indices), 0, false);
     _mesh->RecalculateNormals();
     _mesh->RecalculateBounds();
+    // The wedges lie flat on the near plane, where rounding would cull a box
+    // of no depth; let the box reach a little in front of and behind it.
+    Engine::Bounds bounds = _mesh->bounds();
+    bounds.Expand(_camera->nearClipPlane());
+    _mesh->SetBounds(bounds);
 }
 
 void RadialLine::Play(float duration) {
