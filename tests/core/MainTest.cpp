@@ -19,6 +19,7 @@
 #include "engine/save/SaveStore.h"
 #include "engine/tween/Tweens.h"
 #include "gameplay/Player.h"
+#include "graphics/RadialLine.h"
 #include "engine/ui/Image.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "screens/LoadingPanel.h"
@@ -266,6 +267,13 @@ TEST_F(MainTest, TheGameSceneLoadsWithoutErrorsAndRunsItsStartUp) {
     EXPECT_NE(main->BonusRadialLine(), nullptr);
     EXPECT_NE(main->RadialLine(), main->BonusRadialLine());
     EXPECT_EQ(main->CurrentState(), nullptr);
+    EXPECT_EQ(main->RadialLine()->mesh(), nullptr);
+    Frame();
+    // Both speed lines are made ready on the first frame.
+    for (Vornik::RadialLine* line : {main->RadialLine(), main->BonusRadialLine()}) {
+        ASSERT_NE(line->mesh(), nullptr);
+        EXPECT_EQ(line->mesh()->name(), "RadialEffectLineMesh");
+    }
     for (int i = 0; i < 60; ++i) Frame();
     for (const auto& e : log.entries()) EXPECT_NE(e.level, Engine::LogLevel::Error) << e.text;
     EXPECT_TRUE(main->IsState<Vornik::MainStateTitle>());
