@@ -51,6 +51,8 @@ template <class T> T* At(const std::vector<Engine::Ref<T>>& list, int index) {
 
 const Engine::Color LeaderboardPanel::kRowColor{1.0f, 0.98f, 0.94f, 1.0f};
 const Engine::Color LeaderboardPanel::kHighlightColor{0.89f, 0.33f, 0.21f, 1.0f};
+const Engine::Color LeaderboardPanel::kRowTextColor{0.13f, 0.11f, 0.10f, 1.0f};
+const Engine::Color LeaderboardPanel::kHighlightTextColor{0.98f, 0.95f, 0.88f, 1.0f};
 
 void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name) {
     _board = board;
@@ -144,6 +146,9 @@ void LeaderboardPanel::Refresh() {
         const LeaderboardEntry& row = _rows[index];
         bool highlighted = index == _highlightedRow;
         if (image) image->SetColor(highlighted ? kHighlightColor : kRowColor);
+        const Engine::Color& ink = highlighted ? kHighlightTextColor : kRowTextColor;
+        for (const auto* labels : {&_rankTexts, &_nameTexts, &_scoreTexts})
+            if (auto* label = At(*labels, i)) label->SetColor(ink);
         if (auto* rank = At(_rankTexts, i)) rank->SetFormattedText("{0}", row.rank);
         if (auto* name = At(_nameTexts, i)) {
             // The pending row shows the name as it is being typed.

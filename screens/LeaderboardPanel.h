@@ -28,6 +28,8 @@ public:
     static constexpr int kMaxNameLength = 12;
     static const Engine::Color kRowColor;
     static const Engine::Color kHighlightColor;
+    static const Engine::Color kRowTextColor;
+    static const Engine::Color kHighlightTextColor;
 
     // Fills the panel for `board` with `entries` (best first) and `score`
     // waiting to be entered under `name` (the name remembered from last time).

@@ -90,6 +90,8 @@ TEST_F(LeaderboardPanelTest, NewScoreIsHighlightedWhereItWouldRank) {
     EXPECT_EQ(rowImage->color(), LeaderboardPanel::kHighlightColor);
     EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row5/Rank")->text(), "16");
     EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row5/Score")->text(), "855");
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row5/Name")->color(),
+              LeaderboardPanel::kHighlightTextColor);
     EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row4/Name")->text(), "P14");
     EXPECT_EQ(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row4")->color(), LeaderboardPanel::kRowColor);
 
