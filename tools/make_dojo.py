@@ -56,7 +56,14 @@ class Mesh:
     def quad(self, slot, corners, normal, uvs):
         # Engine fronts wind clockwise seen from the front, which in the
         # engine's left-handed axes means cross(p1 - p0, p2 - p0) along the normal.
-        c = cross(sub(corners[1], corners[0]), sub(corners[2], corners[0]))
+        # Newell's sum, so that a quad with two equal corners (a fan
+        # triangle) still has a direction.
+        c = [0.0, 0.0, 0.0]
+        for i in range(4):
+            p, q = corners[i], corners[(i + 1) % 4]
+            c[0] += (p[1] - q[1]) * (p[2] + q[2])
+            c[1] += (p[2] - q[2]) * (p[0] + q[0])
+            c[2] += (p[0] - q[0]) * (p[1] + q[1])
         if dot(c, normal) < 0:
             corners = corners[::-1]
             uvs = uvs[::-1]
@@ -368,6 +375,62 @@ def windows_mesh():
     return m
 
 
+def barrel_z(mesh, side_slot, cap_slot, cx, cy, cz, radius, half_len, bulge=0.0, segments=28):
+    """A barrel along z (its skins facing the cameras): the side bulging by
+    `bulge` at the middle, flat caps."""
+    rings = 6
+    for i in range(segments):
+        a0, a1 = 2 * math.pi * i / segments, 2 * math.pi * (i + 1) / segments
+        for r in range(rings):
+            t0, t1 = -1 + 2 * r / rings, -1 + 2 * (r + 1) / rings
+            r0 = radius + bulge * (1 - t0 * t0)
+            r1 = radius + bulge * (1 - t1 * t1)
+            pts = [(cx + r0 * math.cos(a0), cy + r0 * math.sin(a0), cz + t0 * half_len),
+                   (cx + r0 * math.cos(a1), cy + r0 * math.sin(a1), cz + t0 * half_len),
+                   (cx + r1 * math.cos(a1), cy + r1 * math.sin(a1), cz + t1 * half_len),
+                   (cx + r1 * math.cos(a0), cy + r1 * math.sin(a0), cz + t1 * half_len)]
+            am = (a0 + a1) / 2
+            n = (math.cos(am), math.sin(am), 0.0)
+            uvs = [(i / segments, (t0 + 1) / 2), ((i + 1) / segments, (t0 + 1) / 2),
+                   ((i + 1) / segments, (t1 + 1) / 2), (i / segments, (t1 + 1) / 2)]
+            mesh.quad(side_slot, pts, n, uvs)
+        for sz in (-1.0, 1.0):
+            z = cz + sz * half_len
+            pts = [(cx, cy, z), (cx, cy, z), (cx + radius * math.cos(a1), cy + radius * math.sin(a1), z),
+                   (cx + radius * math.cos(a0), cy + radius * math.sin(a0), z)]
+            uvs = [(0.5, 0.5), (0.5, 0.5), (0.5 + 0.5 * math.cos(a1), 0.5 + 0.5 * math.sin(a1)),
+                   (0.5 + 0.5 * math.cos(a0), 0.5 + 0.5 * math.sin(a0))]
+            mesh.quad(cap_slot, pts, (0.0, 0.0, sz), uvs)
+
+
+def props_mesh():
+    """A taiko drum on its stand in one back corner, a striking post in the other."""
+    m = Mesh(["Wood", "Drum", "Skin", "Straw", "Ink"])
+    # Taiko, on the viewer's right of the title view (world -x), skin to the room.
+    tx, ty, tz = -3.5, 1.25, ROOM_BACK + 1.6
+    r, h = 0.46, 0.4
+    barrel_z(m, "Drum", "Skin", tx, ty, tz, r, h, bulge=0.07)
+    for k in range(16):  # tacks round the front skin
+        a = 2 * math.pi * k / 16
+        x, y, z = tx + (r + 0.005) * math.cos(a), ty + (r + 0.005) * math.sin(a), tz + h - 0.02
+        m.box("Ink", (x - 0.014, y - 0.014, z), (x + 0.014, y + 0.014, z + 0.03), 1.0)
+    # The stand: two posts with a cradle bar, on a base.
+    for sx in (-1, 1):
+        x = tx + sx * (r + 0.12)
+        m.box("Wood", (x - 0.05, 0.0, tz - 0.05), (x + 0.05, ty + 0.1, tz + 0.05), 1.0, grain=1)
+    m.box("Wood", (tx - r - 0.17, ty - r - 0.12, tz - 0.05), (tx + r + 0.17, ty - r - 0.04, tz + 0.05), 1.0,
+          grain=0)
+    m.box("Wood", (tx - r - 0.25, 0.0, tz - 0.3), (tx + r + 0.25, 0.07, tz + 0.3), 1.0, grain=0)
+    # Makiwara, on the viewer's left (world +x): a post with a straw pad.
+    px, pz = 3.7, ROOM_BACK + 1.4
+    m.box("Wood", (px - 0.06, 0.0, pz - 0.05), (px + 0.06, 1.35, pz + 0.05), 1.0, grain=1)
+    m.box("Straw", (px - 0.08, 1.02, pz + 0.05), (px + 0.08, 1.3, pz + 0.09), 0.3, grain=1)
+    for y in (1.06, 1.14, 1.22):
+        m.box("Ink", (px - 0.085, y, pz + 0.05), (px + 0.085, y + 0.012, pz + 0.095), 1.0)
+    m.box("Wood", (px - 0.2, 0.0, pz - 0.2), (px + 0.2, 0.06, pz + 0.2), 1.0, grain=0)
+    return m
+
+
 def quad_mesh():
     """A unit quad in the xy plane facing +z (towards the play camera), for
     sprites drawn in the room such as the slash over the stack."""
@@ -385,7 +448,8 @@ def main():
     os.makedirs(out, exist_ok=True)
     for name, mesh in (("Floor", floor_mesh()), ("Ceiling", ceiling_mesh()), ("Walls", walls_mesh()),
                        ("Wood", wood_mesh()), ("Scroll", scroll_mesh()), ("NameBoards", boards_mesh()),
-                       ("Windows", windows_mesh()), ("Gaku", gaku_mesh()), ("Quad", quad_mesh())):
+                       ("Windows", windows_mesh()), ("Gaku", gaku_mesh()), ("Quad", quad_mesh()),
+                       ("Props", props_mesh())):
         mesh.write(os.path.join(out, name + ".obj"))
 
 
