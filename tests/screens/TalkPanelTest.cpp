@@ -233,6 +233,12 @@ TEST_F(TalkPanelTest, DoushitemoShowsItsStoredLinesInEveryLanguageWithoutVoices)
         EXPECT_TRUE(panel->skipButton()->gameObject()->activeSelf());
         for (std::size_t i = 0; i < kDoushitemo.size(); ++i) {
             EXPECT_EQ(Shown(), kDoushitemo[i]) << "line " << i;
+            if (i == 6) {
+                // The colour tags are markup of the label, not words of the line.
+                panel->message()->Rebuild();
+                EXPECT_EQ(panel->message()->layout().displayText(),
+                          "「キーボードの\n\u3000左Ctrlと左Shiftを\n\u3000押しながら\n\u3000選んでみよ」");
+            }
             panel->OnClickScreen();
         }
         Seconds(0.3f);
