@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 
@@ -109,13 +110,37 @@ bool IsFile(const std::string& name) {
     return PHYSFS_stat(name.c_str(), &st) && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
 }
 
-// The first file of the loader's extensions that the store has.
+// Where `realDir` comes in the search order (0 first), so that a file in a
+// folder mounted on top wins over the base content whatever its extension.
+std::size_t SearchRank(const char* realDir) {
+    if (!realDir) return static_cast<std::size_t>(-1);
+    char** dirs = PHYSFS_getSearchPath();
+    std::size_t rank = static_cast<std::size_t>(-1);
+    for (std::size_t i = 0; dirs && dirs[i]; ++i) {
+        if (std::string_view(dirs[i]) == realDir) {
+            rank = i;
+            break;
+        }
+    }
+    PHYSFS_freeList(dirs);
+    return rank;
+}
+
+// The loader's file for `path`: from the topmost mount that has one, and
+// within a mount the first of the loader's extensions.
 std::optional<std::string> FindFile(const Loader& loader, const std::string& path) {
+    std::optional<std::string> best;
+    std::size_t bestRank = 0;
     for (const auto& ext : loader.extensions) {
         std::string name = path + ext;
-        if (IsFile(name)) return name;
+        if (!IsFile(name)) continue;
+        std::size_t rank = SearchRank(PHYSFS_getRealDir(name.c_str()));
+        if (!best || rank < bestRank) {
+            best = std::move(name);
+            bestRank = rank;
+        }
     }
-    return std::nullopt;
+    return best;
 }
 
 const Loader* FindLoader(std::type_index type) {

@@ -155,4 +155,22 @@ TEST_F(ResourcesTest, LaterMountsOverrideEarlierOnesAndArchivesWork) {
     EXPECT_FALSE(Resources::Mount(VORNIK_SOURCE_DIR "/tests/data/NoSuchFolder"));
 }
 
+TEST_F(ResourcesTest, AMountOnTopWinsEvenWhenItsFileHasAnotherExtension) {
+    // The base store has "Text/Hello" as a .txt; a folder on top offers the
+    // same asset as .json, which the text loader would only try second.
+    namespace fs = std::filesystem;
+    fs::path top = fs::temp_directory_path() / ("vornik-mount-" + std::to_string(::getpid()));
+    fs::create_directories(top / "Text");
+    std::ofstream(top / "Text/Hello.json") << "\"from the top\"";
+    ASSERT_TRUE(Resources::Mount(top.string()));
+    Resources::Clear();
+    auto text = Resources::Load<TextAsset>("Text/Hello");
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text(), "\"from the top\"");
+    EXPECT_TRUE(Resources::Unmount(top.string()));
+    Resources::Clear();
+    EXPECT_EQ(Resources::Load<TextAsset>("Text/Hello")->text(), "hello from the store\n");
+    fs::remove_all(top);
+}
+
 }  // namespace
