@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
@@ -28,10 +29,16 @@ protected:
     }
     void SetUp() override {
         Engine::World::Reset();
+        // The game's own tables live in the base content; these tests see
+        // only the tables they mount.
+        _hidden = Engine::Resources::SearchPath();
+        for (const std::string& dir : _hidden) Engine::Resources::Unmount(dir);
         Use("Game", "ja");
     }
     void TearDown() override {
         Unuse();
+        for (auto it = _hidden.rbegin(); it != _hidden.rend(); ++it) Engine::Resources::Mount(*it);
+        _hidden.clear();
         Quillmoor::SystemLanguage::ClearOverride();
         Engine::Resources::Clear();
         Quillmoor::TextData::ClearCache();
@@ -44,6 +51,7 @@ private:
         _mounted.clear();
     }
     std::string _mounted;
+    std::vector<std::string> _hidden;
 };
 
 }  // namespace TextTests
