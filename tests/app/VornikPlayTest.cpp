@@ -168,8 +168,14 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
     EXPECT_EQ((*result)["black"], 0);
     EXPECT_EQ((*result)["title"], "Result.Name03") << "39,625 points lie in the band from 30,000";
 
-    // The sheet opens after the fade; its end button leads back to the title.
+    // The sheet opens after the fade. Sharing opens the share address (a
+    // headless run only traces it); the end button leads back to the title.
     bot.RunSeconds(2.0);
+    bot.Click("ResultPanel._twitterButton");
+    auto share = bot.WaitForEvent("url", 1.0);
+    ASSERT_TRUE(share);
+    EXPECT_NE((*share)["url"].get<std::string>().find("/intent/tweet?text="), std::string::npos) << *share;
+    EXPECT_NE((*share)["url"].get<std::string>().find("&hashtags="), std::string::npos) << *share;
     bot.Click("ResultPanel._endButton");
     EXPECT_TRUE(bot.WaitForState("MainStateTitle", 3.0)) << bot.Tail();
     EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();
@@ -178,6 +184,11 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
 TEST(VornikPlayTest, SurvivalOpensWithBothKeysAndEndsAtTheFirstFailedChop) {
     Bot bot(TempDir("survival"));
     ReachTitle(bot);
+    bot.Click("TitlePanel._privacyPolicyButton");
+    auto policy = bot.WaitForEvent("url", 1.0);
+    ASSERT_TRUE(policy);
+    const std::string address = (*policy)["url"];
+    EXPECT_EQ(address.substr(address.size() - 23), "/PrivacyPolicy/top.html") << address;
     bot.Click("TitlePanel._startButton");
     // Locked: refused without the keys, and with only one of them.
     bot.Click("TitlePanel._survivalModeButton");
