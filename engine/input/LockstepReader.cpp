@@ -28,8 +28,11 @@ bool LockstepReader::WaitForFrame(double nextFrameTime) {
         }
         // The frame may run once a command is known to lie beyond it: nothing
         // read later can then be due in it.
-        for (const InputReplay::Command& c : _queue)
+        for (const InputReplay::Command& c : _queue) {
             if (c.at > nextFrameTime + kTolerance) return true;
+            // Nothing after a quit matters: the frame that delivers it is the last.
+            if (c.at == kNow && c.body.contains("quit")) return true;
+        }
         if (_eof) return !_queue.empty();
         if (!ReadLine()) {
             _eof = true;

@@ -16,6 +16,7 @@ namespace Engine {
 //   {...}            a command without "at" acts before the next frame
 //   {"run": S}       lets S seconds of frames run, then answers {"ready": true, "t": T}
 //                    (written after everything those frames traced)
+//   {"quit": true}   without "at": the next frame runs, delivers it and is the last
 // The reader blocks for the next line only when the coming frame needs it. The
 // end of the input ends the run once every command read has been delivered.
 class LockstepReader {

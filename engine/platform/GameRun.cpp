@@ -168,6 +168,7 @@ long GameRun::Run() {
     const long maxFrames = static_cast<long>(_flags.Number("frames", -1.0));
     long frames = 0;
     while (maxFrames < 0 || frames < maxFrames) {
+        if (Application::quitRequested()) break;
         if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) break;
         if (!_app->RunFrame()) break;
         ++frames;

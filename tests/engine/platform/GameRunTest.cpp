@@ -277,6 +277,17 @@ TEST_F(GameRunTest, LockstepEndsAtTheEndOfItsInputAndAnswersAZeroRunAtOnce) {
                                  nlohmann::json(Time::realtimeSinceStartup()).dump() + "}\n");
 }
 
+TEST_F(GameRunTest, ALockstepQuitEndsTheRunWithoutWaitingForMoreInput) {
+    LineSource source({R"({"run": 0.05})", R"({"quit": true})", R"({"run": 1})"});
+    std::istream in(&source);
+    std::stringbuf answers;
+    std::ostream out(&answers);
+    GameRun run("test");
+    run.SetLockstepStreams(in, out);
+    EXPECT_EQ(Run({"--headless", "--replay", "-"}, {}, &run), 4) << "three frames, then the one that quits";
+    EXPECT_EQ(source.askedAtFrame.size(), 2u) << "a controller need not send anything after its quit";
+}
+
 TEST_F(GameRunTest, MalformedLockstepLinesNameTheirLine) {
     const std::vector<std::pair<std::string, std::string>> cases = {
         {"{oops", "stdin line 2: not a JSON object"},
