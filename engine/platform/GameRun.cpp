@@ -114,7 +114,9 @@ void GameRun::Setup() {
     // the run before anything happens.
     OpenReplay();
 
-    const bool wantsPicture = _flags.Has("screenshot");
+    // Pictures need a GL context: headless runs get Mesa's off-screen one for
+    // --screenshot, or for a script's own "screenshot" commands with --offscreen.
+    const bool wantsPicture = _flags.Has("screenshot") || _flags.Has("offscreen");
     std::unique_ptr<FrameBackend> backend;
     if (headless()) {
         AudioDevice::SetSilent(true);

@@ -29,7 +29,8 @@ class LockstepReader;
 //
 // Besides the replay's own commands a script may "click" a button by
 // "PanelClass._buttonField" (through the real pointer path, so input locks
-// apply) and take a "screenshot" of the current frame. A program declares its
+// apply) and take a "screenshot" of the current frame (headless, that needs
+// --screenshot or --offscreen for a GL context). A program declares its
 // own flags on flags() before Parse, sets up its scene between Setup and Run,
 // and wires what lives above the engine (the interface language) through the
 // handlers.
