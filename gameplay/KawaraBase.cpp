@@ -98,8 +98,9 @@ void KawaraBase::BuildKawaras() {
 }
 
 Engine::Tween KawaraBase::PlayIn(float time, std::function<void()> onComplete) {
-    _onPlayIn = std::move(onComplete);
+    // Before the new callback is stored, so an earlier arrival cannot call it.
     if (_moveTween.IsActive()) _moveTween.Complete();
+    _onPlayIn = std::move(onComplete);
     transform()->SetLocalPosition(Engine::Vector3(waitingX, 0.0f, 0.0f));
     return SlideTo(chopX, time).OnComplete([this] {
         _isPlayable = true;

@@ -127,6 +127,26 @@ TEST_F(KawaraBaseTest, PlayInReachesTheChoppingPlaceAndThenIsPlayable) {
     EXPECT_EQ(calls, 1);
 }
 
+TEST_F(KawaraBaseTest, PlayInDuringTheEntrySlideFinishesItFirst) {
+    KawaraBase* stack = MakeStack();
+    stack->Setup(Stack(4));
+    stack->PlayInNext(&Level(2));
+    Frames(3);
+    int first = 0, second = 0;
+    stack->PlayIn(0.2f, [&] { ++first; });
+    EXPECT_EQ(stack->kawaras().size(), 4u) << "the tiles are built when the entry slide is cut short";
+    EXPECT_FLOAT_EQ(X(stack), -0.6f);
+    Frames(3);
+    stack->PlayIn(0.2f, [&] { ++second; });
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    Frames(12);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 1);
+    EXPECT_TRUE(stack->IsPlayable());
+    EXPECT_EQ(stack->kawaras().size(), 4u);
+}
+
 TEST_F(KawaraBaseTest, PlayInTakesTheGivenTime) {
     KawaraBase* stack = WaitingStack(4, &Level(2));
     stack->PlayIn(0.5f);
