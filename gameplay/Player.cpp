@@ -53,7 +53,6 @@ void Player::Idle() {
 void Player::Kamae(std::function<void()> onComplete) {
     if (_ik) _ik->bodyEffector().positionWeight = 1.0f;
     if (_leftHandTargetRoot) _leftHandTargetRoot->SetLocalPosition(kKamaePosition);
-    _onKamae = std::move(onComplete);
     Engine::Tweens::To(
         [this](float w) {
             if (!_ik) return;
@@ -62,11 +61,8 @@ void Player::Kamae(std::function<void()> onComplete) {
         },
         0.0f, 1.0f, 3.0f)
         .SetLink(this)
-        .OnComplete([this] {
-            if (!_onKamae) return;
-            auto callback = std::move(_onKamae);
-            _onKamae = nullptr;
-            callback();
+        .OnComplete([callback = std::move(onComplete)] {
+            if (callback) callback();
         });
 }
 

@@ -60,7 +60,6 @@ private:
     float _timer = 0.0f;
     Engine::Tween _chopTween;
     bool _isEndChop = false;
-    std::function<void()> _onKamae;
 };
 
 }  // namespace Vornik
