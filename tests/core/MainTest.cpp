@@ -189,6 +189,15 @@ TEST_F(MainTest, PacingAndCameraStackAreSetAtCreation) {
     EXPECT_EQ(ui->BgCamera()->renderType(), Engine::CameraRenderType::Overlay);
     EXPECT_EQ(ui->uiCamera()->renderType(), Engine::CameraRenderType::Overlay);
     EXPECT_EQ(camera->renderType(), Engine::CameraRenderType::Base);
+
+    // Layers share the root canvas's draw list in hierarchy order: the fade
+    // covers the screens and the loading indicator shows over the fade.
+    auto order = [](Engine::UI::Canvas* c) { return c->transform()->GetSiblingIndex(); };
+    EXPECT_EQ(ui->mainCanvas()->transform()->parent(), ui->rootCanvas()->transform());
+    EXPECT_FALSE(ui->overlayCanvas()->overrideSorting());
+    EXPECT_FALSE(ui->systemMainCanvas()->overrideSorting());
+    EXPECT_LT(order(ui->mainCanvas()), order(ui->overlayCanvas()));
+    EXPECT_LT(order(ui->overlayCanvas()), order(ui->systemMainCanvas()));
 }
 
 TEST_F(MainTest, TheScreenIsBlackWithTheLoadingPanelUntilTheTitleFadesIn) {
