@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
+#include "engine/core/Trace.h"
 #include "engine/save/SaveStore.h"
 #include "engine/tween/Tweens.h"
 #include "gameplay/Player.h"
@@ -128,6 +130,30 @@ TEST_F(MainTest, FirstRunWritesTheFiveDefaultsAndAppliesThem) {
     EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Voice), 0.8f);
     EXPECT_FALSE(main->isOpenSurvival());
     EXPECT_FALSE(main->isPlayedEffectOpenSurvival());
+}
+
+// The keys Main writes while it starts, in order, seen through the run trace.
+std::vector<std::string> SavesDuring(const std::function<void()>& run) {
+    std::vector<std::string> keys;
+    Engine::Trace::SetSink([&](const nlohmann::json& line) {
+        if (line.value("event", "") == "save") keys.push_back(line.value("key", ""));
+    });
+    run();
+    Engine::Trace::Close();
+    return keys;
+}
+
+TEST_F(MainTest, OnlyMissingKeysAreWritten) {
+    {
+        Engine::SaveStore earlier(dir);
+        earlier.SetFloat("SeVolume", 0.3f);
+        earlier.SetBool("isOpenSurvival", false);
+    }
+    EXPECT_EQ(SavesDuring([&] { ASSERT_NE(Start(), nullptr); }),
+              (std::vector<std::string>{"BgmVolume", "VoiceVolume", "isPlayedEffectOpenSurvival"}));
+    // The next run finds every key and writes none.
+    World::Reset();
+    EXPECT_EQ(SavesDuring([&] { ASSERT_NE(Start(), nullptr); }), std::vector<std::string>{});
 }
 
 TEST_F(MainTest, StoredSettingsAreAppliedAndNothingStoredIsOverwritten) {
