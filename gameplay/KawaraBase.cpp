@@ -25,7 +25,10 @@ void KawaraBase::Setup(const KawaraSetData& data) {
 }
 
 void KawaraBase::CreateKawara(const KawaraData& data) {
-    const std::string path = Kawara::GetPath(data);
+    // Built in a kept buffer: a stack builds its tiles all through play, and
+    // the path is only a lookup key.
+    static std::string path;
+    path.assign("Prefabs/").append(data.prefabName);
     Quillmoor::AssetManager* assets = Quillmoor::AssetManager::instance();
     auto request = assets ? assets->Load<Engine::GameObject>(path) : nullptr;
     Engine::GameObject* source = request ? request->Get().get() : nullptr;

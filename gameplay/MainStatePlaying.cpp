@@ -494,7 +494,10 @@ void MainStatePlaying::CrashKawara(Kawara* kawara, int touchIndex, bool isPlayEf
 Quillmoor::EffectController* MainStatePlaying::PlayEffect(const std::string& effectName, Vector3 pos) {
     auto* effects = Quillmoor::EffectManager::instance();
     if (!effects) return nullptr;
-    Quillmoor::EffectController* effect = effects->Create("Prefabs/Effects/" + effectName, transform());
+    // A kept buffer: effects start on every chop, and the path is only a lookup key.
+    static std::string path;
+    path.assign("Prefabs/Effects/").append(effectName);
+    Quillmoor::EffectController* effect = effects->Create(path, transform());
     if (effect) effect->transform()->SetPosition(pos);
     return effect;
 }

@@ -55,6 +55,7 @@ void RadialLine::Setup() {
     _meshFilter->SetSharedMesh(_mesh);
 
     _vertices.assign(static_cast<std::size_t>(3 * (_spikeCount > 0 ? _spikeCount : 0)), Vector3::zero());
+    _indices.reserve(_vertices.size());
 }
 
 void RadialLine::CreateSpikes() {
@@ -90,6 +91,7 @@ void RadialLine::UpdateMesh(float weight) {
     if (!_mesh || !_camera) return;
     const std::size_t needed = _spikes.size() * 3;
     if (_vertices.size() < needed) _vertices.assign(needed, Vector3::zero());
+    if (_indices.capacity() < needed) _indices.reserve(needed);
 
     const float w = Engine::Mathf::Clamp01(weight);
     int drawn = 0;
@@ -107,12 +109,13 @@ void RadialLine::UpdateMesh(float weight) {
         ++drawn;
     }
 
-    std::vector<int> indices(static_cast<std::size_t>(drawn) * 3);
-    for (std::size_t i = 0; i < indices.size(); ++i) indices[i] = static_cast<int>(i);
+    _indices.resize(static_cast<std::size_t>(drawn) * 3);
+    for (std::size_t i = 0; i < _indices.size(); ++i) _indices[i] = static_cast<int>(i);
 
+    // Copied into the mesh's own storage: the shrink rebuilds it every frame.
     _mesh->Clear(true);
-    _mesh->SetVertices(_vertices);
-    _mesh->SetTriangles(std::move(indices), 0, false);
+    _mesh->SetVertices(std::span<const Vector3>(_vertices));
+    _mesh->SetTriangles(std::span<const int>(_indices), 0, false);
     _mesh->RecalculateNormals();
     _mesh->RecalculateBounds();
     // The wedges lie flat on the near plane, where rounding would cull a box

@@ -122,6 +122,7 @@ private:
     std::vector<Spike> _spikes;
     Engine::Vector3 _centerViewportPosition;
     std::vector<Engine::Vector3> _vertices;
+    std::vector<int> _indices;
     Engine::Tween _tweener;
 };
 

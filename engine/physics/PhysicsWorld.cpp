@@ -23,6 +23,20 @@ using PhysicsMath::FromBullet;
 using PhysicsMath::ToBullet;
 
 namespace {
+// Borrows a kept list for one call and gives it back empty with its
+// storage; a nested call finds it taken and starts a fresh one.
+template <class T> struct KeptList {
+    std::vector<T>& home;
+    std::vector<T> list;
+    explicit KeptList(std::vector<T>& kept) : home(kept), list(std::move(kept)) { list.clear(); }
+    ~KeptList() {
+        list.clear();
+        if (list.capacity() > home.capacity()) home = std::move(list);
+    }
+    KeptList(const KeptList&) = delete;
+    KeptList& operator=(const KeptList&) = delete;
+};
+
 
 std::unique_ptr<PhysicsWorld>& Instance() {
     static std::unique_ptr<PhysicsWorld> instance;
@@ -159,10 +173,16 @@ void PhysicsWorld::Simulate(float step) {
 void PhysicsWorld::Refresh(GameObject* object) {
     EnsureHook();
     Rigidbody* rb = object->GetComponent<Rigidbody>();
-    std::vector<Collider*> colliders;
+    // Colliders are switched on and off all through play (a tile breaking,
+    // a pooled tile coming back): the working lists keep their storage.
+    static std::vector<Collider*> keptColliders, keptSolid;
+    static std::vector<int> keptTaking;
+    KeptList<Collider*> collidersList(keptColliders);
+    std::vector<Collider*>& colliders = collidersList.list;
     object->GetComponents(colliders);
 
-    std::vector<int> wereTaking;
+    KeptList<int> takingList(keptTaking);
+    std::vector<int>& wereTaking = takingList.list;
     for (Collider* c : colliders)
         if (Participating(c)) wereTaking.push_back(c->_handle);
 
@@ -182,7 +202,8 @@ void PhysicsWorld::Refresh(GameObject* object) {
         if (c->_simulated) c->BuildShape(scale);
 
     if (rb && rb->_simulated) {
-        std::vector<Collider*> solid;
+        KeptList<Collider*> solidList(keptSolid);
+        std::vector<Collider*>& solid = solidList.list;
         for (Collider* c : colliders)
             if (c->_simulated && !c->_isTrigger) solid.push_back(c);
         rb->BuildShape(solid, scale);

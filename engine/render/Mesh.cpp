@@ -55,7 +55,7 @@ void Mesh::ReleaseGpu() {
     _vboCapacity = _iboCapacity = 0;
 }
 
-void Mesh::CheckIndices(const std::vector<int>& indices) const {
+void Mesh::CheckIndices(std::span<const int> indices) const {
     const int n = vertexCount();
     for (int i : indices)
         if (i < 0 || i >= n)
@@ -63,18 +63,32 @@ void Mesh::CheckIndices(const std::vector<int>& indices) const {
                                         std::to_string(n) + " vertices");
 }
 
-void Mesh::SetVertices(std::vector<Vector3> vertices) {
-    const int n = static_cast<int>(vertices.size());
+void Mesh::CheckVertexCount(std::size_t count) const {
+    const int n = static_cast<int>(count);
     for (const SubMesh& s : _subMeshes)
         for (int i : s.indices)
             if (i >= n)
                 throw std::invalid_argument("Mesh '" + _name + "': " + std::to_string(n) +
                                             " vertices are fewer than the indices use");
-    _vertices = std::move(vertices);
+}
+
+void Mesh::FitChannelsToVertices() {
     FitChannel(_normals, _keepNormals, _vertices.size(), Vector3::zero());
     FitChannel(_uv, _keepUv, _vertices.size(), Vector2::zero());
     FitChannel(_colors, _keepColors, _vertices.size(), Color::white());
     Touch();
+}
+
+void Mesh::SetVertices(std::vector<Vector3> vertices) {
+    CheckVertexCount(vertices.size());
+    _vertices = std::move(vertices);
+    FitChannelsToVertices();
+}
+
+void Mesh::SetVertices(std::span<const Vector3> vertices) {
+    CheckVertexCount(vertices.size());
+    _vertices.assign(vertices.begin(), vertices.end());
+    FitChannelsToVertices();
 }
 
 void Mesh::SetNormals(std::vector<Vector3> normals) {
@@ -128,14 +142,34 @@ void Mesh::SetTriangles(std::vector<int> triangles, int subMesh, bool calculateB
 }
 
 void Mesh::SetIndices(std::vector<int> indices, MeshTopology topology, int subMesh, bool calculateBounds) {
-    if (subMesh < 0) throw std::invalid_argument("Mesh: negative sub-mesh");
-    if (topology == MeshTopology::Lines && indices.size() % 2 != 0)
-        throw std::invalid_argument("Mesh '" + _name + "': line index count must be even");
-    CheckIndices(indices);
+    CheckIndexList(indices, topology, subMesh);
     if (subMesh >= subMeshCount()) _subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
     _subMeshes[static_cast<std::size_t>(subMesh)] = SubMesh{std::move(indices), topology};
     if (calculateBounds) RecalculateBounds();
     Touch();
+}
+
+void Mesh::SetTriangles(std::span<const int> triangles, int subMesh, bool calculateBounds) {
+    if (triangles.size() % 3 != 0)
+        throw std::invalid_argument("Mesh '" + _name + "': triangle index count must be a multiple of 3");
+    SetIndices(triangles, MeshTopology::Triangles, subMesh, calculateBounds);
+}
+
+void Mesh::SetIndices(std::span<const int> indices, MeshTopology topology, int subMesh, bool calculateBounds) {
+    CheckIndexList(indices, topology, subMesh);
+    if (subMesh >= subMeshCount()) _subMeshes.resize(static_cast<std::size_t>(subMesh) + 1);
+    SubMesh& target = _subMeshes[static_cast<std::size_t>(subMesh)];
+    target.indices.assign(indices.begin(), indices.end());
+    target.topology = topology;
+    if (calculateBounds) RecalculateBounds();
+    Touch();
+}
+
+void Mesh::CheckIndexList(std::span<const int> indices, MeshTopology topology, int subMesh) const {
+    if (subMesh < 0) throw std::invalid_argument("Mesh: negative sub-mesh");
+    if (topology == MeshTopology::Lines && indices.size() % 2 != 0)
+        throw std::invalid_argument("Mesh '" + _name + "': line index count must be even");
+    CheckIndices(indices);
 }
 
 void Mesh::RecalculateBounds() {
@@ -152,7 +186,10 @@ void Mesh::RecalculateBounds() {
 }
 
 void Mesh::RecalculateNormals() {
-    std::vector<Vector3> normals(_vertices.size(), Vector3::zero());
+    // Summed in place: the normals are not read while they are rebuilt, and
+    // a mesh rebuilt every frame keeps its storage.
+    std::vector<Vector3>& normals = _normals;
+    normals.assign(_vertices.size(), Vector3::zero());
     for (const SubMesh& s : _subMeshes) {
         if (s.topology != MeshTopology::Triangles) continue;
         for (std::size_t i = 0; i + 2 < s.indices.size(); i += 3) {
@@ -166,7 +203,6 @@ void Mesh::RecalculateNormals() {
         }
     }
     for (Vector3& n : normals) n = n.normalized();
-    _normals = std::move(normals);
     Touch();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,9 @@ public:
     // entries get defaults). Throws std::invalid_argument when an index of a
     // sub-mesh would point past the new vertices.
     void SetVertices(std::vector<Vector3> vertices);
+    // The same, copied into the storage the mesh already has, so a mesh
+    // rebuilt every frame does not touch the heap once it has its size.
+    void SetVertices(std::span<const Vector3> vertices);
     const std::vector<Vector3>& normals() const { return _normals; }
     const std::vector<Vector2>& uv() const { return _uv; }
     const std::vector<Color>& colors() const { return _colors; }
@@ -63,6 +67,9 @@ public:
     // end grows the list.
     void SetTriangles(std::vector<int> triangles, int subMesh = 0, bool calculateBounds = true);
     void SetIndices(std::vector<int> indices, MeshTopology topology, int subMesh = 0, bool calculateBounds = true);
+    // Copying forms of the two above that reuse the sub-mesh's storage.
+    void SetTriangles(std::span<const int> triangles, int subMesh = 0, bool calculateBounds = true);
+    void SetIndices(std::span<const int> indices, MeshTopology topology, int subMesh = 0, bool calculateBounds = true);
 
     const Bounds& bounds() const { return _bounds; }
     void SetBounds(const Bounds& b) { _bounds = b; }
@@ -90,7 +97,10 @@ public:
 private:
     Mesh() = default;
     void Touch() { ++_version; }
-    void CheckIndices(const std::vector<int>& indices) const;
+    void CheckIndices(std::span<const int> indices) const;
+    void CheckIndexList(std::span<const int> indices, MeshTopology topology, int subMesh) const;
+    void CheckVertexCount(std::size_t count) const;
+    void FitChannelsToVertices();
     void ReleaseGpu();
 
     struct SubMesh {

@@ -77,25 +77,34 @@ void EventSystem::SetSelectedGameObject(GameObject* selected) {
 void EventSystem::RaycastAll(Vector2 screenPoint, std::vector<RaycastResult>& results) const {
     results.clear();
     // Copy: a raycaster's layout pass may not change the registry, but keep the walk independent of it.
-    std::vector<GraphicRaycaster*> raycasters = GraphicRaycaster::activeRaycasters();
-    for (GraphicRaycaster* r : raycasters)
+    ScratchList<GraphicRaycaster*> raycasters(_raycasterScratch);
+    raycasters.list.assign(GraphicRaycaster::activeRaycasters().begin(), GraphicRaycaster::activeRaycasters().end());
+    for (GraphicRaycaster* r : raycasters.list)
         if (r->isActiveAndEnabled()) r->Raycast(screenPoint, results);
-    std::stable_sort(results.begin(), results.end(), [](const RaycastResult& a, const RaycastResult& b) {
+    // A stable insertion sort: the hits are few, and a stable sort's buffer
+    // would come from the heap on every press.
+    const auto before = [](const RaycastResult& a, const RaycastResult& b) {
         if (a.sortingOrder != b.sortingOrder) return a.sortingOrder > b.sortingOrder;
         return a.depth > b.depth;
-    });
+    };
+    for (std::size_t i = 1; i < results.size(); ++i) {
+        RaycastResult moving = results[i];
+        std::size_t j = i;
+        for (; j > 0 && before(moving, results[j - 1]); --j) results[j] = results[j - 1];
+        results[j] = moving;
+    }
     for (std::size_t i = 0; i < results.size(); ++i) results[i].index = static_cast<int>(i);
 }
 
 RaycastResult EventSystem::RaycastFirst(Vector2 screenPoint) const {
-    std::vector<RaycastResult> results;
-    RaycastAll(screenPoint, results);
-    if (results.empty()) {
+    ScratchList<RaycastResult> results(_resultScratch);
+    RaycastAll(screenPoint, results.list);
+    if (results.list.empty()) {
         RaycastResult none;
         none.screenPosition = screenPoint;
         return none;
     }
-    return results.front();
+    return results.list.front();
 }
 
 bool EventSystem::IsPointerOverGameObject(int pointerId) const {
@@ -246,9 +255,10 @@ void EventSystem::ProcessUp(PointerEventData& data, Vector2 position) {
 
 void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, GameObject* newEnter) {
     if (!newEnter || !data.pointerEnter()) {
-        std::vector<Ref<GameObject>> hovered = data.hovered();
+        ScratchList<Ref<GameObject>> hovered(_exitScratch);
+        hovered.list = data.hovered();
         data.hovered().clear();
-        for (const Ref<GameObject>& h : hovered)
+        for (const Ref<GameObject>& h : hovered.list)
             if (GameObject* o = h.get())
                 ExecuteEvents::Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
         if (!newEnter) {
@@ -261,9 +271,9 @@ void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, GameObject* 
     GameObject* common = FindCommonRoot(data.pointerEnter(), newEnter);
     if (GameObject* old = data.pointerEnter()) {
         // Collect first: exit handlers may reparent or deactivate objects.
-        std::vector<Ref<GameObject>> leaving;
-        for (GameObject* o = old; o && o != common; o = o->ParentObject()) leaving.emplace_back(o);
-        for (const Ref<GameObject>& r : leaving) {
+        ScratchList<Ref<GameObject>> leaving(_exitScratch);
+        for (GameObject* o = old; o && o != common; o = o->ParentObject()) leaving.list.emplace_back(o);
+        for (const Ref<GameObject>& r : leaving.list) {
             std::erase_if(data.hovered(), [&](const Ref<GameObject>& h) { return h == r; });
             if (GameObject* o = r.get())
                 ExecuteEvents::Execute<IPointerExitHandler>(o, [&](IPointerExitHandler& x) { x.OnPointerExit(data); });
@@ -271,9 +281,9 @@ void EventSystem::HandlePointerExitAndEnter(PointerEventData& data, GameObject* 
     }
     if (!target) return;
     data.SetPointerEnter(target.get());
-    std::vector<Ref<GameObject>> entering;
-    for (GameObject* o = target.get(); o && o != common; o = o->ParentObject()) entering.emplace_back(o);
-    for (const Ref<GameObject>& r : entering) {
+    ScratchList<Ref<GameObject>> entering(_enterScratch);
+    for (GameObject* o = target.get(); o && o != common; o = o->ParentObject()) entering.list.emplace_back(o);
+    for (const Ref<GameObject>& r : entering.list) {
         data.hovered().push_back(r);
         if (GameObject* o = r.get())
             ExecuteEvents::Execute<IPointerEnterHandler>(o, [&](IPointerEnterHandler& x) { x.OnPointerEnter(data); });

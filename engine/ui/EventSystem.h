@@ -12,6 +12,8 @@
 
 namespace Engine::UI {
 
+class GraphicRaycaster;
+
 // Turns the frame's pointer events into interface events. The current event
 // system handles, in the Input stage of each frame (after Input has applied
 // the frame's events), every pointer event of that frame in arrival order:
@@ -70,7 +72,26 @@ private:
     void DeselectIfSelectionChanged(GameObject* hit);
     static void ProcessFrame();
 
+    // Borrows a kept list for the length of a call and hands it back empty
+    // with its storage, so presses do not touch the heap. A nested call finds
+    // the kept list taken and starts a fresh one.
+    template <class T> struct ScratchList {
+        std::vector<T>& home;
+        std::vector<T> list;
+        explicit ScratchList(std::vector<T>& kept) : home(kept), list(std::move(kept)) { list.clear(); }
+        ~ScratchList() {
+            list.clear();
+            if (list.capacity() > home.capacity()) home = std::move(list);
+        }
+        ScratchList(const ScratchList&) = delete;
+        ScratchList& operator=(const ScratchList&) = delete;
+    };
+
     std::vector<std::unique_ptr<PointerEventData>> _pointers;
+    mutable std::vector<GraphicRaycaster*> _raycasterScratch;
+    mutable std::vector<RaycastResult> _resultScratch;
+    std::vector<Ref<GameObject>> _exitScratch;
+    std::vector<Ref<GameObject>> _enterScratch;
     Ref<GameObject> _selected;
     bool _alreadySelecting = false;
     int _pixelDragThreshold = 10;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -27,12 +28,25 @@ public:
     // Calls `f(handler)` on every handler of H on `target`; false when none.
     template <class H, class F> static bool Execute(GameObject* target, F&& f) {
         if (!target || !target->activeInHierarchy()) return false;
-        // Collect first: a handler may add or remove components.
-        std::vector<H*> handlers;
-        for (const auto& c : target->components())
-            if (auto* h = dynamic_cast<H*>(c.get()); h && c->isActiveAndEnabled()) handlers.push_back(h);
-        for (H* h : handlers) f(*h);
-        return !handlers.empty();
+        // Collect first: a handler may add or remove components. An object
+        // has few handlers, so they are gathered on the stack; every press
+        // runs through here and must not touch the heap.
+        constexpr std::size_t kInline = 8;
+        H* inlineHandlers[kInline];
+        std::size_t count = 0;
+        std::vector<H*> more;
+        for (const auto& c : target->components()) {
+            auto* h = dynamic_cast<H*>(c.get());
+            if (!h || !c->isActiveAndEnabled()) continue;
+            if (count < kInline) {
+                inlineHandlers[count++] = h;
+            } else {
+                more.push_back(h);
+            }
+        }
+        for (std::size_t i = 0; i < count; ++i) f(*inlineHandlers[i]);
+        for (H* h : more) f(*h);
+        return count > 0;
     }
 
     // Executes on the nearest object with a handler of H and returns it (or null).

@@ -20,7 +20,7 @@ struct Walk {
     Canvas* own;
     Vector2 point;
     int counter = 0;
-    std::vector<std::pair<Graphic*, int>> hits;
+    std::vector<std::pair<Graphic*, int>>& hits;
 
     void Visit(Transform* node, bool isStart) {
         GameObject* go = node->gameObject();
@@ -55,12 +55,15 @@ void GraphicRaycaster::Raycast(Vector2 screenPoint, std::vector<RaycastResult>& 
     if (screenPoint.x < px.xMin() || screenPoint.x > px.xMax() || screenPoint.y < px.yMin() || screenPoint.y > px.yMax())
         return;
     Canvas* root = own->batchRoot();
-    std::vector<Canvas*> order;
+    // Kept between casts: every press casts, and play must not touch the heap.
+    std::vector<Canvas*>& order = _order;
+    order.clear();
     Canvas::GetCanvasesInDrawOrder(order);
     auto it = std::find(order.begin(), order.end(), root);
     int sortingOrder = it == order.end() ? -1 : static_cast<int>(it - order.begin());
 
-    Walk walk{own, screenPoint, 0, {}};
+    _hits.clear();
+    Walk walk{own, screenPoint, 0, _hits};
     walk.Visit(root->transform(), true);
     for (auto h = walk.hits.rbegin(); h != walk.hits.rend(); ++h) {
         RaycastResult r;

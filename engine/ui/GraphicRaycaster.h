@@ -30,6 +30,10 @@ public:
 protected:
     void OnEnable() override;
     void OnDisable() override;
+
+private:
+    std::vector<Canvas*> _order;
+    std::vector<std::pair<Graphic*, int>> _hits;
 };
 
 }  // namespace Engine::UI

@@ -1,27 +1,57 @@
 #include "engine/ui/UINode.h"
 
 #include <unordered_map>
+#include <vector>
 
 namespace Engine::UI {
 
 namespace {
-std::unordered_map<const GameObject*, UINode>& Nodes() {
-    static std::unordered_map<const GameObject*, UINode> nodes;
-    return nodes;
+using NodeMap = std::unordered_map<const GameObject*, UINode>;
+
+// Objects of pooled pop-ups are switched on and off all through play; the
+// nodes of unlisted objects are kept for the next listing instead of going
+// back to the heap and being allocated again.
+struct NodeTable {
+    static constexpr std::size_t kMaxSpare = 512;
+    NodeMap nodes;
+    std::vector<NodeMap::node_type> spare;
+    NodeTable() { spare.reserve(kMaxSpare); }
+};
+
+NodeTable& Table() {
+    static NodeTable table;
+    return table;
 }
+
+NodeMap& Nodes() { return Table().nodes; }
 
 template <class T> void Set(GameObject* object, T* UINode::*field, T* value, bool on) {
     if (!object || !value) return;
-    auto& nodes = Nodes();
+    NodeTable& table = Table();
+    auto& nodes = table.nodes;
     if (on) {
-        nodes[object].*field = value;
+        auto it = nodes.find(object);
+        if (it == nodes.end()) {
+            if (!table.spare.empty()) {
+                NodeMap::node_type node = std::move(table.spare.back());
+                table.spare.pop_back();
+                node.key() = object;
+                node.mapped() = UINode{};
+                it = nodes.insert(std::move(node)).position;
+            } else {
+                it = nodes.emplace(object, UINode{}).first;
+            }
+        }
+        it->second.*field = value;
         return;
     }
     auto it = nodes.find(object);
     if (it == nodes.end() || it->second.*field != value) return;
     it->second.*field = nullptr;
     const UINode& n = it->second;
-    if (!n.canvas && !n.group && !n.mask && !n.graphic) nodes.erase(it);
+    if (n.canvas || n.group || n.mask || n.graphic) return;
+    NodeMap::node_type node = nodes.extract(it);
+    if (table.spare.size() < NodeTable::kMaxSpare) table.spare.push_back(std::move(node));
 }
 }  // namespace
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <span>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/render/Mesh.h"
 
@@ -103,6 +105,35 @@ TEST(MeshTest, ClearKeepsTheVertexLayoutForTheNextFill) {
     m->Clear(false);
     m->SetVertices({{0, 0, 0}});
     EXPECT_TRUE(m->colors().empty());
+}
+
+TEST(MeshTest, CopyingSettersCheckLikeTheOthersAndReuseTheStorage) {
+    auto m = Mesh::Create("m");
+    const std::vector<Vector3> three{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    m->SetVertices(std::span<const Vector3>(three));
+    m->SetTriangles(std::span<const int>(std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(m->GetIndices(0), (std::vector<int>{0, 1, 2}));
+    const std::vector<int> bad[] = {{0, 1}, {0, 1, 3}, {0, -1, 2}};
+    for (const auto& indices : bad)
+        EXPECT_THROW(m->SetTriangles(std::span<const int>(indices)), std::invalid_argument);
+    EXPECT_THROW(m->SetIndices(std::span<const int>(bad[0].data(), 1), MeshTopology::Lines), std::invalid_argument);
+    const std::vector<Vector3> one{{0, 0, 0}};
+    EXPECT_THROW(m->SetVertices(std::span<const Vector3>(one)), std::invalid_argument);
+    EXPECT_EQ(m->GetIndices(0), (std::vector<int>{0, 1, 2})) << "a rejected list leaves the old one";
+
+    // A mesh rebuilt every frame: cleared and filled again in place.
+    const Vector3* vertexStorage = m->vertices().data();
+    const int* indexStorage = m->GetIndices(0).data();
+    m->Clear(true);
+    const std::vector<Vector3> moved{{0, 0, 0}, {0, 2, 0}, {2, 0, 0}};
+    m->SetVertices(std::span<const Vector3>(moved));
+    m->SetTriangles(std::span<const int>(std::vector<int>{0, 1, 2}), 0, false);
+    m->RecalculateNormals();
+    EXPECT_EQ(m->vertices().data(), vertexStorage);
+    EXPECT_EQ(m->GetIndices(0).data(), indexStorage);
+    EXPECT_EQ(m->vertices()[1], (Vector3{0, 2, 0}));
+    ExpectNear(m->normals()[0], m->normals()[2]);
+    EXPECT_NEAR(m->normals()[0].magnitude(), 1.0f, 1e-5f);
 }
 
 }  // namespace
