@@ -107,6 +107,20 @@ void PrefabManager::PreInstantiate(const std::string& path, int num) {
     if (const Engine::GameObject* source = LoadTemplate(path)) PreInstantiate(source, num);
 }
 
+void PrefabManager::DestroyPooled(const std::string& path) {
+    const Engine::GameObject* source = LoadTemplate(path);
+    if (!source) return;
+    auto it = _instanceStack.find(source->GetInstanceID());
+    if (it == _instanceStack.end()) return;
+    for (const Engine::Ref<Engine::GameObject>& ref : it->second) {
+        Engine::GameObject* instance = ref.get();
+        if (!instance) continue;
+        UnmarkPooled(instance->GetInstanceID());
+        Engine::Object::Destroy(instance);
+    }
+    it->second.clear();
+}
+
 int PrefabManager::GetInstanceCount(int baseInstanceId) const {
     auto it = _instanceStack.find(baseInstanceId);
     if (it == _instanceStack.end()) return 0;

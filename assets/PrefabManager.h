@@ -31,6 +31,9 @@ public:
     // Fills the pool of `baseObj` with new inactive instances up to `num`.
     void PreInstantiate(const Engine::GameObject* baseObj, int num);
     void PreInstantiate(const std::string& path, int num);
+    // Destroys the instances of the template at `path` that wait in the pool
+    // (those handed out are left alone).
+    void DestroyPooled(const std::string& path);
 
     // Instances waiting in the pool `baseInstanceId`.
     int GetInstanceCount(int baseInstanceId) const;

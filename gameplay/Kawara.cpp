@@ -19,23 +19,32 @@ void Kawara::DeclareFields(Engine::FieldList<Kawara>& f) {
         .Add("_loadBaseObject", &Kawara::_loadBaseObject);
 }
 
-void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index) {
-    _loadBaseObject = loadBaseObject;
+void Kawara::Awake() {
+    BehaviourBase::Awake();
+    // On the copy's creation, so a tile made ahead of play does its look-ups
+    // before play rather than on its first use.
+    CollectParts();
+}
 
+void Kawara::CollectParts() {
     // Component look-ups and rest poses only once per instance: a pooled tile
     // is reused many times.
-    if (_crashPartRigidbodies.empty()) {
-        _collider = GetComponent<Engine::BoxCollider>();
-        _crashPartRigidbodies.reserve(_crashParts.size());
-        for (std::size_t i = 0; i < _crashParts.size(); ++i) {
-            Engine::GameObject* part = _crashParts[i];
-            _crashPartRigidbodies.emplace_back(part ? part->GetComponent<Engine::Rigidbody>() : nullptr);
-            if (part) {
-                _crashPartDefaultPositions[i] = part->transform()->localPosition();
-                _crashPartDefaultRotations[i] = part->transform()->localRotation();
-            }
+    if (!_crashPartRigidbodies.empty()) return;
+    _collider = GetComponent<Engine::BoxCollider>();
+    _crashPartRigidbodies.reserve(_crashParts.size());
+    for (std::size_t i = 0; i < _crashParts.size(); ++i) {
+        Engine::GameObject* part = _crashParts[i];
+        _crashPartRigidbodies.emplace_back(part ? part->GetComponent<Engine::Rigidbody>() : nullptr);
+        if (part) {
+            _crashPartDefaultPositions[i] = part->transform()->localPosition();
+            _crashPartDefaultRotations[i] = part->transform()->localRotation();
         }
     }
+}
+
+void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index) {
+    _loadBaseObject = loadBaseObject;
+    CollectParts();
 
     for (std::size_t i = 0; i < _crashParts.size(); ++i) {
         if (Engine::Rigidbody* body = _crashPartRigidbodies[i]) {

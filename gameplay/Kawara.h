@@ -22,6 +22,10 @@ class Kawara : public Quillmoor::BehaviourBase {
 public:
     static void DeclareFields(Engine::FieldList<Kawara>& f);
 
+    // Room for every type's sounds, so a tile's first set-up during play
+    // copies its type without growing.
+    Kawara() { _data.crashSeNames.reserve(4); }
+
     // Prepares a new or pooled instance made from `loadBaseObject` as tile
     // `index` (0 = bottom) of type `data`.
     void Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index);
@@ -51,7 +55,12 @@ public:
     // Contacts need no reaction.
     void OnCollisionEnter(const Engine::Collision&) override {}
 
+protected:
+    void Awake() override;
+
 private:
+    void CollectParts();
+
     Engine::Ref<Engine::GameObject> _baseObject;
     std::array<Engine::Ref<Engine::GameObject>, 2> _crashParts;
     int _index = 0;

@@ -17,7 +17,15 @@ void KawaraBase::DeclareFields(Engine::FieldList<KawaraBase>& f) {
         .Add("_data", &KawaraBase::_data);
 }
 
-KawaraBase::KawaraBase() { _kawaras.reserve(32); }
+KawaraBase::KawaraBase() { _kawaras.reserve(kMaxTiles); }
+
+void KawaraBase::Awake() {
+    BehaviourBase::Awake();
+    // Room for the largest stack, made when the copy is: a stack made ahead
+    // of play then takes its description and tiles without growing.
+    _data.kawaraIds.reserve(kMaxTiles);
+    if (_kawaraRoot) _kawaraRoot->ReserveChildren(kMaxTiles);
+}
 
 void KawaraBase::Setup(const KawaraSetData& data) {
     _data = data;
@@ -59,10 +67,12 @@ Engine::Tween KawaraBase::SlideTo(float x, float duration) {
 }
 
 void KawaraBase::PlayInNext(const LevelData* levelData) {
+    // Only the level's points are needed when the tiles are built; a copy of
+    // the whole level would allocate for every new stack.
     if (levelData)
-        _pendingLevelData = *levelData;
+        _pendingLevelScore = levelData->score;
     else
-        _pendingLevelData.reset();
+        _pendingLevelScore.reset();
     if (_moveTween.IsActive()) _moveTween.Complete();
     transform()->SetLocalPosition(Engine::Vector3(entryX, 0.0f, 0.0f));
     SlideTo(waitingX, moveTime).OnComplete([this] { BuildKawaras(); });
@@ -75,12 +85,12 @@ void KawaraBase::BuildKawaras() {
         else
             Engine::Log::Error("Not Found KawaraData! id = " + std::to_string(id));
     }
-    if (!_pendingLevelData) return;  // Survival: every tile is worth 0
-    const LevelData& level = *_pendingLevelData;
+    if (!_pendingLevelScore) return;  // Survival: every tile is worth 0
+    const int levelScore = *_pendingLevelScore;
 
     // Halves from the bottom up; the top tile takes what is left, so the good
     // tiles together carry exactly the level's points.
-    float remaining = static_cast<float>(level.score);
+    float remaining = static_cast<float>(levelScore);
     const std::size_t count = _kawaras.size();
     for (std::size_t i = 0; i < count; ++i) {
         Kawara* kawara = _kawaras[i];
@@ -95,7 +105,7 @@ void KawaraBase::BuildKawaras() {
     const auto notGood = std::count_if(_kawaras.begin(), _kawaras.end(),
                                        [](const Engine::Ref<Kawara>& k) { return k && !k->data().isGood; });
     if (notGood == 0) return;
-    const float penalty = -static_cast<float>(level.score) / static_cast<float>(notGood);
+    const float penalty = -static_cast<float>(levelScore) / static_cast<float>(notGood);
     for (const auto& kawara : _kawaras)
         if (kawara && !kawara->data().isGood) kawara->SetScore(penalty);
 }
@@ -143,7 +153,8 @@ void KawaraBase::Cleanup() {
 void KawaraBase::SetupShodan(const LevelData& levelData) {
     Cleanup();
     if (Quillmoor::EffectManager* effects = Quillmoor::EffectManager::instance()) {
-        if (Quillmoor::EffectController* effect = effects->Create("Prefabs/Effects/ShodanBonus", nullptr))
+        static const std::string bonusPath = "Prefabs/Effects/ShodanBonus";
+        if (Quillmoor::EffectController* effect = effects->Create(bonusPath, nullptr))
             effect->transform()->SetPosition(Engine::Vector3::zero());
     }
     if (const KawaraData* yellow = KawaraData::Find(4))

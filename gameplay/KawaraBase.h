@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -32,6 +33,8 @@ public:
     static void DeclareFields(Engine::FieldList<KawaraBase>& f);
 
     KawaraBase();
+    // Tiles a stack holds at most (the largest description has 20).
+    static constexpr std::size_t kMaxTiles = 32;
 
     void Setup(const KawaraSetData& data);
     // Appends a pooled tile of type `data` on top of the stack.
@@ -56,6 +59,9 @@ public:
     void SetIsPlayable(bool playable) { _isPlayable = playable; }
     const KawaraSetData& data() const { return _data; }
 
+protected:
+    void Awake() override;
+
 private:
     Engine::Tween SlideTo(float x, float duration);
     void BuildKawaras();
@@ -65,7 +71,7 @@ private:
     bool _isPlayable = false;
     KawaraSetData _data;
     // The level whose points the tiles get once the stack has arrived.
-    std::optional<LevelData> _pendingLevelData;
+    std::optional<int> _pendingLevelScore;
     std::function<void()> _onPlayIn;
     Engine::Tween _moveTween;
 };

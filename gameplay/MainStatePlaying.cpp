@@ -54,6 +54,9 @@ void PlaySe(const std::string& name) {
     if (auto* sound = Sound()) sound->PlaySE(name);
 }
 
+// A kept string: the pool is asked for a stack all through play.
+const std::string kStackPath = "Prefabs/KawaraBase";
+
 const char* ShodanResultName(float fill) {
     if (fill >= 1.0f) return "miss";
     if (fill >= 0.8f && fill <= 0.9f) return "good";
@@ -158,6 +161,7 @@ void MainStatePlaying::OnEnter() {
 
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
+    FillPools();
 
     if (auto* ui = Quillmoor::UIManager::instance()) {
         _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
@@ -308,13 +312,27 @@ void MainStatePlaying::UpdateFailedChop() {
     _step = Step::HandUp;
 }
 
+void MainStatePlaying::FillPools() {
+    auto* pool = Quillmoor::PrefabManager::instance();
+    if (!pool) return;
+    // A stack is never handed back, and a hidden one keeps its intact tiles
+    // (mostly the two red ones at the bottom) until the game ends: a game
+    // takes a new stack and two new red tiles per set. Making them here, as
+    // the camera moves in, keeps their copying out of the play frames.
+    _kawaraBases.reserve(static_cast<std::size_t>(kPooledStacks));
+    pool->PreInstantiate(kStackPath, kPooledStacks);
+    const std::pair<int, int> tiles[] = {{1, 2 * kPooledStacks + 16}, {2, 64}, {3, 16}, {4, 16}};
+    for (const auto& [id, count] : tiles)
+        if (const KawaraData* data = KawaraData::Find(id)) pool->PreInstantiate(Kawara::GetPath(*data), count);
+}
+
 void MainStatePlaying::CreateKawaraSet() {
     if (_nextKawaraBase) {
         Engine::Log::Error("tukurenai");
         return;
     }
     auto* pool = Quillmoor::PrefabManager::instance();
-    Engine::GameObject* object = pool ? pool->InstantiateOrGetObject("Prefabs/KawaraBase", _kawaraBaseRoot.get()) : nullptr;
+    Engine::GameObject* object = pool ? pool->InstantiateOrGetObject(kStackPath, _kawaraBaseRoot.get()) : nullptr;
     KawaraBase* kawaraBase = object ? object->GetComponent<KawaraBase>() : nullptr;
     if (!kawaraBase) {
         Engine::Log::Error("MainStatePlaying: no stack from Prefabs/KawaraBase");
@@ -721,6 +739,8 @@ void MainStatePlaying::OnExit() {
         }
     }
     _kawaraBases.clear();
+    // Stacks made ahead and not used go too: every stack belongs to one game.
+    if (auto* pool = Quillmoor::PrefabManager::instance()) pool->DestroyPooled(kStackPath);
     _currentKawaraBase = nullptr;
     _nextKawaraBase = nullptr;
     _finishedKawaraBase = nullptr;

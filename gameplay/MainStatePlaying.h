@@ -62,6 +62,8 @@ public:
     // The hand rests this far above the tile it is on.
     static constexpr float kChopOffsetY = 0.1f;
     static constexpr float kBonusTimeScale = 0.2f;
+    // Stacks made ahead of a game: it takes a new one for every set.
+    static constexpr int kPooledStacks = 128;
 
     MainStatePlaying();
 
@@ -80,6 +82,8 @@ public:
     // The level data of `_level`.
     const LevelData& GetCurrentLevelData() const;
     void CreateKawaraSet();
+    // Tops the pools up with the stacks and tiles a whole game uses.
+    void FillPools();
     void StartGame();
     void NextHandUp();
     void OnClickRetire();

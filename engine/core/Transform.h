@@ -62,6 +62,9 @@ public:
     bool IsChildOf(const Transform* ancestor) const;
 
     int childCount() const { return static_cast<int>(_children.size()); }
+    // Room for `count` children, for parents that take pooled objects all
+    // through play.
+    void ReserveChildren(std::size_t count) { _children.reserve(count); }
     Transform* GetChild(int index) const { return _children.at(static_cast<std::size_t>(index)); }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);

@@ -107,6 +107,24 @@ TEST_F(PrefabManagerTest, PreInstantiateFillsThePoolUpToTheNumberAsked) {
     }
 }
 
+TEST_F(PrefabManagerTest, DestroyPooledTakesOnlyTheWaitingInstances) {
+    GameObject* handedOut = pool->InstantiateOrGetObject("Prefabs/Block", holder->transform());
+    pool->PreInstantiate("Prefabs/Block", 3);
+    std::vector<GameObject*> waiting;
+    for (int i = 0; i < pool->gameObject()->ChildCount(); ++i) waiting.push_back(pool->gameObject()->ChildObject(i));
+    ASSERT_EQ(waiting.size(), 3u);
+
+    pool->DestroyPooled("Prefabs/Block");
+    EXPECT_EQ(pool->GetInstanceCount(BlockKey()), 0);
+    for (GameObject* o : waiting) EXPECT_TRUE(o->IsPendingDestroy());
+    EXPECT_FALSE(handedOut->IsPendingDestroy());
+
+    // The pool works on: what comes back is pooled again, and a new request makes a fresh copy.
+    pool->PushObject(BlockKey(), handedOut);
+    EXPECT_EQ(pool->GetInstanceCount(BlockKey()), 1);
+    EXPECT_EQ(pool->InstantiateOrGetObject("Prefabs/Block", nullptr), handedOut);
+}
+
 TEST_F(PrefabManagerTest, OnlyWaitingInstancesAreCounted) {
     GameObject* a = pool->InstantiateOrGetObject("Prefabs/Block", nullptr);
     pool->InstantiateOrGetObject("Prefabs/Block", nullptr);
