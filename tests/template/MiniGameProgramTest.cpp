@@ -57,8 +57,14 @@ protected:
 };
 
 TEST_F(MiniGameProgramTest, TheFirstRunWritesTheVolumeDefaultsAndStartsOnTheTitle) {
-    RunResult r = RunMiniGame("--frames 10", saveDir);
+    // A scripted run: a tap on the empty screen, then the end at half a second.
+    fs::path replay = saveDir / "replay.jsonl";
+    std::ofstream(replay) << R"({"at": 0.2, "press": "down"})" << "\n"
+                          << R"({"at": 0.25, "press": "up"})" << "\n"
+                          << R"({"at": 0.5, "quit": true})" << "\n";
+    RunResult r = RunMiniGame("--replay " + replay.string(), saveDir);
     ASSERT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_NE(r.output.find("30 frames in"), std::string::npos) << "the replay's quit ends the run\n" << r.output;
     std::map<std::string, double> saved;
     std::vector<std::string> states;
     for (const auto& line : r.trace) {
