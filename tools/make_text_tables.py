@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Writes content/Fonts/TextDataja.json and TextDataen.json.
 
-The game's own texts come first, in the order of tools/text/spec_texts.tsv.
+The game's own texts come first, in the order of tools/text/game_texts.tsv.
 Screen labels follow, sorted by key: those already in the tables are kept and
 the key lists given on the command line (files or folders of
 {"Key": {"ja": ..., "en": ...}}) add to or replace them. tools/text/labels.json
@@ -18,9 +18,9 @@ FONTS = ROOT / "content" / "Fonts"
 LANGS = {"ja": "Ja", "en": "En"}
 
 
-def read_spec_texts():
+def read_game_texts():
     entries = []
-    path = ROOT / "tools" / "text" / "spec_texts.tsv"
+    path = ROOT / "tools" / "text" / "game_texts.tsv"
     for number, line in enumerate(path.read_text(encoding="utf-8").splitlines(), 1):
         if not line.strip() or line.startswith("#"):
             continue
@@ -32,14 +32,14 @@ def read_spec_texts():
     return entries
 
 
-def read_existing(spec_keys):
+def read_existing(game_keys):
     labels = {}
     for code in LANGS:
         path = FONTS / f"TextData{code}.json"
         if not path.exists():
             continue
         for pair in json.loads(path.read_text(encoding="utf-8"))["textPairs"]:
-            if pair["key"] not in spec_keys:
+            if pair["key"] not in game_keys:
                 labels.setdefault(pair["key"], {})[code] = pair["text"]
     return labels
 
@@ -65,21 +65,21 @@ def read_key_lists(args):
 
 
 def main():
-    spec = read_spec_texts()
-    spec_keys = {k for k, _ in spec}
-    labels = read_existing(spec_keys)
+    game = read_game_texts()
+    game_keys = {k for k, _ in game}
+    labels = read_existing(game_keys)
     for key, texts in read_key_lists(sys.argv[1:]).items():
-        if key in spec_keys:
+        if key in game_keys:
             print(f"ignored {key}: the game's own text is kept", file=sys.stderr)
             continue
         labels.setdefault(key, {}).update(texts)
     for key, texts in read_key_lists([ROOT / "tools" / "text" / "labels.json"]).items():
-        if key not in spec_keys:
+        if key not in game_keys:
             current = labels.setdefault(key, {})
             for code, text in texts.items():
                 current.setdefault(code, text)
     for code, language in LANGS.items():
-        pairs = [{"key": k, "text": t[code]} for k, t in spec]
+        pairs = [{"key": k, "text": t[code]} for k, t in game]
         for key in sorted(labels):
             texts = labels[key]
             # A label without this language falls back to the other one, so
