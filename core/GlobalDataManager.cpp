@@ -1,6 +1,9 @@
 #include "core/GlobalDataManager.h"
 
+#include <fmt/format.h>
+
 #include <stdexcept>
+#include <string>
 
 #include "engine/core/Trace.h"
 
@@ -21,7 +24,10 @@ bool GlobalDataManager::HasKey(const std::string& keyName) const { return Store(
 
 void GlobalDataManager::SetFloat(const std::string& valueName, float value) {
     Store().SetFloat(valueName, value);
-    if (Engine::Trace::enabled()) Engine::Trace::Emit("save", {{"key", valueName}, {"value", value}});
+    // The float's shortest decimal form, so 0.7f is traced as 0.7 rather than
+    // as the double nearest to it.
+    if (Engine::Trace::enabled())
+        Engine::Trace::Emit("save", {{"key", valueName}, {"value", std::stod(fmt::format("{}", value))}});
 }
 void GlobalDataManager::SetInt(const std::string& valueName, int value) {
     Store().SetInt(valueName, value);

@@ -1,5 +1,7 @@
 #include "core/Main.h"
 
+#include <stdexcept>
+
 #include "assets/AssetManager.h"
 #include "assets/EffectManager.h"
 #include "assets/PrefabManager.h"
@@ -105,13 +107,41 @@ Engine::Routine Main::FirstFrameRoutine() {
     SetState<MainStateTitle>();
 }
 
-void Main::SetupSaveData() {
+namespace {
+
+// A key that holds a value of another type (a file written by something else,
+// or edited by hand) would make every later read throw; it counts as missing.
+template <class Get>
+bool Readable(const char* key, Get get) {
     GlobalDataManager* data = GlobalDataManager::instance();
-    if (!data->HasKey(kBgmVolumeKey)) data->SetFloat(kBgmVolumeKey, kDefaultBgmVolume);
-    if (!data->HasKey(kSeVolumeKey)) data->SetFloat(kSeVolumeKey, kDefaultSeVolume);
-    if (!data->HasKey(kVoiceVolumeKey)) data->SetFloat(kVoiceVolumeKey, kDefaultVoiceVolume);
-    if (!data->HasKey(kIsOpenSurvivalKey)) data->SetBool(kIsOpenSurvivalKey, false);
-    if (!data->HasKey(kIsPlayedEffectOpenSurvivalKey)) data->SetBool(kIsPlayedEffectOpenSurvivalKey, false);
+    if (!data->HasKey(key)) return false;
+    try {
+        get(*data, key);
+        return true;
+    } catch (const std::invalid_argument&) {
+        Engine::Log::Warning("Save data \"{}\" holds a value of another type; its default is written", key);
+        return false;
+    }
+}
+
+void EnsureFloat(const char* key, float value) {
+    if (!Readable(key, [](GlobalDataManager& d, const char* k) { d.GetFloat(k); }))
+        GlobalDataManager::instance()->SetFloat(key, value);
+}
+
+void EnsureBool(const char* key, bool value) {
+    if (!Readable(key, [](GlobalDataManager& d, const char* k) { d.GetBool(k); }))
+        GlobalDataManager::instance()->SetBool(key, value);
+}
+
+}  // namespace
+
+void Main::SetupSaveData() {
+    EnsureFloat(kBgmVolumeKey, kDefaultBgmVolume);
+    EnsureFloat(kSeVolumeKey, kDefaultSeVolume);
+    EnsureFloat(kVoiceVolumeKey, kDefaultVoiceVolume);
+    EnsureBool(kIsOpenSurvivalKey, false);
+    EnsureBool(kIsPlayedEffectOpenSurvivalKey, false);
     LoadData();
 }
 

@@ -50,9 +50,8 @@ SoundManager::ClipRecord SoundManager::FindOrLoadClip(const std::string& path) {
 
 bool SoundManager::ReadStoredVolume(const char* key, float& volume) {
     GlobalDataManager* data = GlobalDataManager::instance();
-    if (!data || !data->HasKey(key)) return false;
-    volume = data->GetFloat(key);
-    return true;
+    // A key of another type is left to the game's start-up, which replaces it.
+    return data && data->TryGetFloat(key, volume);
 }
 
 void SoundManager::Awake() {

@@ -19,8 +19,13 @@ namespace Quillmoor {
 
 namespace {
 
+// A key that holds another type would make the reads below throw: it is
+// replaced like a missing one.
 void WriteMissing(GlobalDataManager& data, const char* key, float value) {
-    if (!data.HasKey(key)) data.SetFloat(key, value);
+    float stored = 0.0f;
+    if (data.TryGetFloat(key, stored)) return;
+    if (data.HasKey(key)) Engine::Log::Warning("Save data \"{}\" holds a value of another type; its default is written", key);
+    data.SetFloat(key, value);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
@@ -154,6 +155,28 @@ TEST_F(MainTest, OnlyMissingKeysAreWritten) {
     // The next run finds every key and writes none.
     World::Reset();
     EXPECT_EQ(SavesDuring([&] { ASSERT_NE(Start(), nullptr); }), std::vector<std::string>{});
+}
+
+TEST_F(MainTest, AStoredValueOfTheWrongTypeIsReplacedByItsDefaultInsteadOfStoppingStartUp) {
+    {
+        // Written by something else: the music volume as a whole number and
+        // the unlock as text.
+        Engine::SaveStore foreign(dir);
+        foreign.SetInt("BgmVolume", 1);
+        foreign.SetString("isOpenSurvival", "yes");
+        foreign.SetFloat("SeVolume", 0.5f);
+    }
+    Engine::LogCapture log;
+    Vornik::Main* main = Start();
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 2);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "BgmVolume"));
+    Engine::SaveStore stored(dir);
+    EXPECT_FLOAT_EQ(stored.GetFloat("BgmVolume"), 0.7f);
+    EXPECT_FALSE(stored.GetBool("isOpenSurvival"));
+    EXPECT_FLOAT_EQ(stored.GetFloat("SeVolume"), 0.5f) << "values of the right type are kept";
+    EXPECT_FLOAT_EQ(Sound()->GetVolume(AudioType::Bgm), 0.7f);
+    EXPECT_FALSE(main->isOpenSurvival());
 }
 
 TEST_F(MainTest, StoredSettingsAreAppliedAndNothingStoredIsOverwritten) {
