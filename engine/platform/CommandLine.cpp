@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <stdexcept>
+#include <string_view>
 
 namespace Engine {
 
@@ -30,7 +31,10 @@ void CommandLine::Parse(int argc, const char* const* argv) {
         if (inlineValue) {
             _values[name] = *inlineValue;
         } else {
-            if (i + 1 >= argc) throw std::invalid_argument("flag '--" + name + "' needs a value");
+            // "--dt --headless" forgot the number; taking the next flag as the
+            // value would report the wrong argument later.
+            if (i + 1 >= argc || std::string_view(argv[i + 1]).starts_with("--"))
+                throw std::invalid_argument("flag '--" + name + "' needs a value");
             _values[name] = argv[++i];
         }
     }

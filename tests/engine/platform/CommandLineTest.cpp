@@ -34,6 +34,7 @@ TEST(CommandLineTest, BadArgumentsAreClearErrors) {
     const Case cases[] = {
         {{"x", "--fast"}, "unknown flag '--fast'"},
         {{"x", "--seed"}, "flag '--seed' needs a value"},
+        {{"x", "--seed", "--headless"}, "flag '--seed' needs a value"},
         {{"x", "--headless=1"}, "flag '--headless' takes no value"},
         {{"x", "stray"}, "unexpected argument 'stray'"},
     };
