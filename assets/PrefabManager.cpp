@@ -38,7 +38,15 @@ Engine::GameObject* PrefabManager::InstantiateOrGetObject(const Engine::GameObje
             return instance;
         }
     }
-    return MakeInstance(obj, parent);
+    Engine::GameObject* made = MakeInstance(obj, parent);
+    RoomForMade(obj->GetInstanceID());
+    return made;
+}
+
+void PrefabManager::RoomForMade(int baseInstanceId) {
+    const std::size_t made = ++_madeCount[baseInstanceId];
+    Stack& stack = _instanceStack[baseInstanceId];
+    if (stack.capacity() < made) stack.reserve(std::max(made, stack.capacity() * 2));
 }
 
 Engine::GameObject* PrefabManager::MakeInstance(const Engine::GameObject* src, Engine::Transform* parent) {
@@ -97,6 +105,7 @@ void PrefabManager::PreInstantiate(const Engine::GameObject* baseObj, int num) {
     std::erase_if(stack, [](const Engine::Ref<Engine::GameObject>& r) { return !r; });
     while (static_cast<int>(stack.size()) < num) {
         Engine::GameObject* instance = MakeInstance(baseObj, _myTransform);
+        ++_madeCount[baseObj->GetInstanceID()];
         instance->SetActive(false);
         MarkPooled(instance->GetInstanceID());
         stack.emplace_back(instance);

@@ -47,6 +47,10 @@ private:
     static void ResetLocalPose(Engine::Transform* t);
 
     std::unordered_map<int, Stack> _instanceStack;
+    // Copies made of each template: its pool list keeps room for all of them,
+    // so handing one back never grows the list.
+    std::unordered_map<int, std::size_t> _madeCount;
+    void RoomForMade(int baseInstanceId);
     // Instance ids of the objects now waiting in a pool.
     // Ids of the instances waiting in some pool, kept sorted: a flat list keeps
     // its storage, so handing instances back and forth allocates nothing.

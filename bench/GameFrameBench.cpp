@@ -7,12 +7,15 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
 #include "AllocationCounter.h"
+#include "assets/AssetManager.h"
 #include "core/GameSetup.h"
 #include "core/Main.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Random.h"
@@ -114,6 +117,12 @@ void BM_GamePlayFrame(benchmark::State& state) {
     // Priming: the stacks of level 1, its bonus, and the first stacks of level 2.
     game.FramesUntil([&] { return game.playing()->level() >= 2; }, 60 * 60, "level 2");
     game.Frames(300);
+    // The master's voices load on their first use, which a long game has had
+    // for every one of them; the scripted minute has not, so load them here.
+    if (const char* content = std::getenv("VORNIK_CONTENT"); content && Quillmoor::AssetManager::instance())
+        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(content) / "Sounds/Voice"))
+            Quillmoor::AssetManager::instance()->Load<Engine::AudioClip>("Sounds/Voice/" + file.path().stem().string(),
+                                                                         nullptr, nullptr);
 
     long allocations = 0, framesWithAllocations = 0, maxInFrame = 0;
     double slowest = 0.0;

@@ -320,6 +320,7 @@ void MainStatePlaying::FillPools() {
     // takes a new stack and two new red tiles per set. Making them here, as
     // the camera moves in, keeps their copying out of the play frames.
     _kawaraBases.reserve(static_cast<std::size_t>(kPooledStacks));
+    if (_kawaraBaseRoot) _kawaraBaseRoot->ReserveChildren(static_cast<std::size_t>(kPooledStacks));
     pool->PreInstantiate(kStackPath, kPooledStacks);
     const std::pair<int, int> tiles[] = {{1, 2 * kPooledStacks + 16}, {2, 64}, {3, 16}, {4, 16}};
     for (const auto& [id, count] : tiles)
