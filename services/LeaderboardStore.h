@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-struct sqlite3;
+#include "engine/save/SqliteFile.h"
 
 namespace Vornik {
 
@@ -41,9 +41,9 @@ public:
     // The save data's directory (which the --save-dir flag moves).
     static std::filesystem::path DefaultDirectory();
 
-    const std::filesystem::path& path() const { return _path; }
+    const std::filesystem::path& path() const { return _file.path(); }
     // False when the boards live in memory only.
-    bool persistent() const { return _persistent; }
+    bool persistent() const { return _file.persistent(); }
 
     // Stores a score and trims the board to its best 100. The new row's id,
     // or 0 when the score did not make the board.
@@ -57,16 +57,7 @@ public:
     int RankFor(int board, double score) const;
 
 private:
-    void Open();
-    bool OpenAndCheck(std::string& problem);
-    void Close();
-    void MoveAside(const std::string& problem);
-    void OpenInMemory();
-    void Exec(const char* sql);
-
-    std::filesystem::path _path;
-    sqlite3* _db = nullptr;
-    bool _persistent = false;
+    Engine::SqliteFile _file;
 };
 
 }  // namespace Vornik

@@ -3,10 +3,9 @@
 #include <sqlite3.h>
 
 #include <cstdlib>
-#include <ctime>
-#include <system_error>
 
 #include "engine/core/Log.h"
+#include "engine/save/SqliteStatement.h"
 
 namespace Engine {
 
@@ -38,56 +37,7 @@ std::optional<SaveStore::ValueType> TypeFromName(std::string_view name) {
     return std::nullopt;
 }
 
-// A prepared statement that finalises itself.
-class Statement {
-public:
-    Statement(sqlite3* db, const char* sql) : _db(db) {
-        if (sqlite3_prepare_v2(db, sql, -1, &_stmt, nullptr) != SQLITE_OK) {
-            std::string error = sqlite3_errmsg(db);
-            sqlite3_finalize(_stmt);
-            throw std::runtime_error("save data: " + error);
-        }
-    }
-    ~Statement() { sqlite3_finalize(_stmt); }
-    Statement(const Statement&) = delete;
-    Statement& operator=(const Statement&) = delete;
-
-    void BindText(int index, std::string_view text) {
-        Check(sqlite3_bind_text(_stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT));
-    }
-    void BindInt(int index, long long value) { Check(sqlite3_bind_int64(_stmt, index, value)); }
-    void BindDouble(int index, double value) { Check(sqlite3_bind_double(_stmt, index, value)); }
-
-    // True while there is a row.
-    bool Step() {
-        int rc = sqlite3_step(_stmt);
-        if (rc == SQLITE_ROW) return true;
-        if (rc == SQLITE_DONE) return false;
-        throw std::runtime_error(std::string("save data: ") + sqlite3_errmsg(_db));
-    }
-    std::string Text(int column) const {
-        auto* text = reinterpret_cast<const char*>(sqlite3_column_text(_stmt, column));
-        return text ? std::string(text, static_cast<std::size_t>(sqlite3_column_bytes(_stmt, column))) : std::string();
-    }
-    long long Int(int column) const { return sqlite3_column_int64(_stmt, column); }
-    double Double(int column) const { return sqlite3_column_double(_stmt, column); }
-
-private:
-    void Check(int rc) {
-        if (rc != SQLITE_OK) throw std::runtime_error(std::string("save data: ") + sqlite3_errmsg(_db));
-    }
-    sqlite3* _db;
-    sqlite3_stmt* _stmt = nullptr;
-};
-
-std::string UtcStamp() {
-    std::time_t now = std::time(nullptr);
-    std::tm utc{};
-    gmtime_r(&now, &utc);
-    char text[32];
-    std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
-    return text;
-}
+constexpr const char* kContext = "save data";
 
 }  // namespace
 
@@ -112,128 +62,14 @@ std::filesystem::path SaveStore::DefaultDirectory() {
 
 void SaveStore::SetDirectoryOverride(std::filesystem::path directory) { DirectoryOverride() = std::move(directory); }
 
-SaveStore::SaveStore(const std::filesystem::path& directory) : _path(directory / kFileName) {
-    std::error_code ec;
-    std::filesystem::create_directories(directory, ec);
-    if (ec) {
-        Log::Error("Save data directory {} cannot be made ({}); settings will not be kept", directory.string(),
-                   ec.message());
-        _path.clear();
-    }
-    Open();
-}
+SaveStore::SaveStore(const std::filesystem::path& directory)
+    : _file(directory, kFileName,
+            {"entries", "key,type,value,",
+             "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, "
+             "type TEXT NOT NULL CHECK(type IN ('int','float','bool','string')), value)"},
+            {"Save data", "settings will not be kept", "starting with empty save data"}) {}
 
-SaveStore::~SaveStore() { Close(); }
-
-void SaveStore::Close() {
-    if (_db) sqlite3_close_v2(_db);
-    _db = nullptr;
-}
-
-void SaveStore::Open() {
-    std::string problem;
-    if (!_path.empty()) {
-        if (OpenAndCheck(problem)) return;
-        Close();
-        if (!problem.empty()) {
-            MoveAside(problem);
-            if (OpenAndCheck(problem)) return;
-            Close();
-        }
-        Log::Error("Save data at {} cannot be opened ({}); settings will not be kept", _path.string(), problem);
-    }
-    // Without a usable file the game still runs, on a store that lives in memory.
-    sqlite3_open_v2(":memory:", &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    Exec("CREATE TABLE entries(key TEXT PRIMARY KEY NOT NULL, type TEXT NOT NULL, value)");
-}
-
-// Opens the file and checks that it is ours. False with `problem` empty when
-// the file could not be opened at all (nothing to move aside), false with a
-// problem when it is damaged.
-bool SaveStore::OpenAndCheck(std::string& problem) {
-    problem.clear();
-    int rc = sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc != SQLITE_OK) {
-        problem.clear();
-        return false;
-    }
-    sqlite3_extended_result_codes(_db, 1);
-    sqlite3_busy_timeout(_db, 5000);
-    try {
-        {
-            Statement check(_db, "PRAGMA quick_check");
-            if (!check.Step() || check.Text(0) != "ok") {
-                problem = "integrity check failed";
-                return false;
-            }
-        }
-        bool hasTables = false;
-        {
-            Statement tables(_db, "SELECT count(*) FROM sqlite_schema");
-            tables.Step();
-            hasTables = tables.Int(0) > 0;
-        }
-        if (hasTables) {
-            Statement columns(_db, "SELECT name FROM pragma_table_info('entries') ORDER BY cid");
-            std::string names;
-            while (columns.Step()) names += columns.Text(0) + ",";
-            if (names != "key,type,value,") {
-                problem = "not a save data schema";
-                return false;
-            }
-        }
-        {
-            Statement wal(_db, "PRAGMA journal_mode=WAL");
-            wal.Step();
-        }
-        Exec("PRAGMA synchronous=FULL");
-        if (!hasTables)
-            Exec("CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, "
-                 "type TEXT NOT NULL CHECK(type IN ('int','float','bool','string')), value)");
-    } catch (const std::runtime_error& e) {
-        problem = e.what();
-        // A file that is locked by another process is not damaged.
-        int code = sqlite3_errcode(_db) & 0xff;
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_CANTOPEN || code == SQLITE_IOERR ||
-            code == SQLITE_READONLY || code == SQLITE_PERM || code == SQLITE_FULL)
-            problem.clear();
-        return false;
-    }
-    return true;
-}
-
-void SaveStore::MoveAside(const std::string& problem) {
-    namespace fs = std::filesystem;
-    std::string base = _path.string() + ".damaged-" + UtcStamp();
-    fs::path target = base;
-    for (int n = 2; fs::exists(target) || fs::exists(target.string() + "-wal"); ++n)
-        target = base + "-" + std::to_string(n);
-    std::error_code ec;
-    fs::rename(_path, target, ec);
-    if (ec) {
-        Log::Error("Save data at {} is damaged ({}) and could not be moved to {}: {}", _path.string(), problem,
-                   target.string(), ec.message());
-        _path.clear();
-        return;
-    }
-    // The journal belongs to the damaged file: keep it beside it under the
-    // matching name so the pair still opens together.
-    for (const char* suffix : {"-wal", "-shm"}) {
-        fs::path side = _path.string() + suffix;
-        if (fs::exists(side, ec)) fs::rename(side, target.string() + suffix, ec);
-    }
-    Log::Error("Save data at {} is damaged ({}); kept as {}, starting with empty save data", _path.string(), problem,
-               target.string());
-}
-
-void SaveStore::Exec(const char* sql) {
-    char* error = nullptr;
-    if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string text = error ? error : sqlite3_errmsg(_db);
-        sqlite3_free(error);
-        throw std::runtime_error("save data: " + text);
-    }
-}
+SaveStore::~SaveStore() = default;
 
 bool SaveStore::HasKey(std::string_view key) const { return Read(key).has_value(); }
 
@@ -244,7 +80,7 @@ std::optional<SaveStore::ValueType> SaveStore::TypeOf(std::string_view key) cons
 }
 
 std::optional<SaveStore::Stored> SaveStore::Read(std::string_view key) const {
-    Statement select(_db, "SELECT type, value FROM entries WHERE key = ?1");
+    SqliteStatement select(_file.db(), "SELECT type, value FROM entries WHERE key = ?1", kContext);
     select.BindText(1, key);
     if (!select.Step()) return std::nullopt;
     auto type = TypeFromName(select.Text(0));
@@ -270,11 +106,12 @@ SaveStore::Stored SaveStore::ReadTyped(std::string_view key, ValueType type) con
 }
 
 void SaveStore::Write(std::string_view key, ValueType type, const void* value) {
-    Exec("BEGIN IMMEDIATE");
+    _file.Exec("BEGIN IMMEDIATE");
     try {
-        Statement upsert(_db,
-                         "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
-                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value");
+        SqliteStatement upsert(_file.db(),
+                               "INSERT INTO entries(key, type, value) VALUES(?1, ?2, ?3) "
+                         "ON CONFLICT(key) DO UPDATE SET type = excluded.type, value = excluded.value",
+                               kContext);
         upsert.BindText(1, key);
         upsert.BindText(2, TypeName(type));
         switch (type) {
@@ -292,9 +129,9 @@ void SaveStore::Write(std::string_view key, ValueType type, const void* value) {
                 break;
         }
         upsert.Step();
-        Exec("COMMIT");
+        _file.Exec("COMMIT");
     } catch (...) {
-        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(_file.db(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
 }
@@ -321,11 +158,11 @@ bool SaveStore::TryGetFloat(std::string_view key, float& value) const {
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
-    Statement remove(_db, "DELETE FROM entries WHERE key = ?1");
+    SqliteStatement remove(_file.db(), "DELETE FROM entries WHERE key = ?1", kContext);
     remove.BindText(1, key);
     remove.Step();
 }
 
-void SaveStore::DeleteAll() { Exec("DELETE FROM entries"); }
+void SaveStore::DeleteAll() { _file.Exec("DELETE FROM entries"); }
 
 }  // namespace Engine

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-struct sqlite3;
+#include "engine/save/SqliteFile.h"
 
 namespace Engine {
 
@@ -45,7 +45,7 @@ public:
     static void SetDirectoryOverride(std::filesystem::path directory);
 
     static constexpr std::string_view kFileName = "save.db";
-    const std::filesystem::path& path() const { return _path; }
+    const std::filesystem::path& path() const { return _file.path(); }
 
     bool HasKey(std::string_view key) const;
     std::optional<ValueType> TypeOf(std::string_view key) const;
@@ -70,17 +70,11 @@ public:
 
 private:
     struct Stored;
-    void Open();
-    bool OpenAndCheck(std::string& problem);
-    void Close();
-    void MoveAside(const std::string& problem);
     void Write(std::string_view key, ValueType type, const void* value);
-    void Exec(const char* sql);
     std::optional<Stored> Read(std::string_view key) const;
     Stored ReadTyped(std::string_view key, ValueType type) const;
 
-    std::filesystem::path _path;
-    sqlite3* _db = nullptr;
+    SqliteFile _file;
 };
 
 }  // namespace Engine
