@@ -38,7 +38,7 @@ std::int64_t LeaderboardStore::Add(int board, std::string_view name, double scor
         try {
             {
                 Engine::SqliteStatement insert(_file.db(), "INSERT INTO scores(board, name, score) VALUES(?1, ?2, ?3)",
-                                       kContext);
+                                               kContext);
                 insert.BindInt(1, board);
                 insert.BindText(2, name);
                 insert.BindDouble(3, score);
@@ -47,9 +47,9 @@ std::int64_t LeaderboardStore::Add(int board, std::string_view name, double scor
             }
             {
                 Engine::SqliteStatement trim(_file.db(),
-                                     "DELETE FROM scores WHERE board = ?1 AND id NOT IN "
-                                     "(SELECT id FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2)",
-                                     kContext);
+                                             "DELETE FROM scores WHERE board = ?1 AND id NOT IN "
+                                             "(SELECT id FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2)",
+                                             kContext);
                 trim.BindInt(1, board);
                 trim.BindInt(2, kMaxEntries);
                 trim.Step();
@@ -77,8 +77,8 @@ std::vector<LeaderboardEntry> LeaderboardStore::Top(int board, int limit) const 
     if (limit <= 0) return entries;
     try {
         Engine::SqliteStatement select(_file.db(),
-                               "SELECT id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2",
-                               kContext);
+                                       "SELECT id, name, score FROM scores WHERE board = ?1 ORDER BY score DESC, id ASC LIMIT ?2",
+                                       kContext);
         select.BindInt(1, board);
         select.BindInt(2, limit);
         while (select.Step()) {
@@ -98,7 +98,7 @@ std::vector<LeaderboardEntry> LeaderboardStore::Top(int board, int limit) const 
 int LeaderboardStore::RankFor(int board, double score) const {
     try {
         Engine::SqliteStatement count(_file.db(), "SELECT count(*) FROM scores WHERE board = ?1 AND score >= ?2",
-                              kContext);
+                                      kContext);
         count.BindInt(1, board);
         count.BindDouble(2, score);
         count.Step();
