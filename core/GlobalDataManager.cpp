@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 
 namespace Quillmoor {
@@ -50,6 +51,20 @@ std::string GlobalDataManager::GetString(const std::string& valueName) const { r
 bool GlobalDataManager::TryGetFloat(const std::string& valueName, float& value) const {
     value = 0;
     return Store().TryGetFloat(valueName, value);
+}
+
+void GlobalDataManager::SetFloatIfMissing(const std::string& valueName, float value) {
+    auto type = Store().TypeOf(valueName);
+    if (type == Engine::SaveStore::ValueType::Float) return;
+    if (type) Engine::Log::Warning("Save data \"{}\" holds a value of another type; its default is written", valueName);
+    SetFloat(valueName, value);
+}
+
+void GlobalDataManager::SetBoolIfMissing(const std::string& valueName, bool value) {
+    auto type = Store().TypeOf(valueName);
+    if (type == Engine::SaveStore::ValueType::Bool) return;
+    if (type) Engine::Log::Warning("Save data \"{}\" holds a value of another type; its default is written", valueName);
+    SetBool(valueName, value);
 }
 
 void GlobalDataManager::DeleteAllData() { Store().DeleteAll(); }

@@ -38,6 +38,12 @@ public:
     // When the key holds a float: that value and true; otherwise 0 and false.
     bool TryGetFloat(const std::string& valueName, float& value) const;
 
+    // Writes `value` unless the key holds a value of the same type. A value
+    // of another type (a file written by something else, or edited by hand)
+    // would make every later read throw, so it is replaced, with a warning.
+    void SetFloatIfMissing(const std::string& valueName, float value);
+    void SetBoolIfMissing(const std::string& valueName, bool value);
+
     // Every Set… has already written through; kept for callers that close a
     // group of writes with it.
     void Save() {}

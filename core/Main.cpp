@@ -1,10 +1,6 @@
 #include "core/Main.h"
 
-#include <stdexcept>
-
-#include "assets/AssetManager.h"
-#include "assets/EffectManager.h"
-#include "assets/PrefabManager.h"
+#include "core/FrameworkServices.h"
 #include "core/GlobalDataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -14,7 +10,6 @@
 #include "engine/routine/Routines.h"
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
-#include "graphics/GraphicsManager.h"
 #include "screens/LoadingPanel.h"
 #include "screens/MainStateTitle.h"
 #include "services/AudioType.h"
@@ -56,35 +51,10 @@ void Main::Awake() {
     // The state components on this object are collected and disabled first.
     SceneBase::Awake();
 
-    Quillmoor::AssetManager::CreateObject(nullptr);
-    Quillmoor::GlobalDataManager::CreateObject(nullptr);
-    GlobalDataManager::instance()->Setup();
-    SoundManager::CreateObject(nullptr);
-    SoundManager::instance()->Setup();
-    // The UI manager is part of the scene, not made here.
-    UIManager* ui = UIManager::instance();
-    if (ui)
-        ui->Setup();
-    else
-        Engine::Log::Error("Main: the scene holds no UIManager");
-    Quillmoor::PrefabManager::CreateObject(nullptr);
-    Quillmoor::EffectManager::CreateObject(nullptr);
-    Quillmoor::GraphicsManager::CreateObject(nullptr);
-    Quillmoor::GraphicsManager::instance()->Setup();
-
+    UIManager* ui = Quillmoor::FrameworkServices::Start("Main");
     Engine::Application::SetVSyncCount(0);
     Engine::Application::SetTargetFrameRate(kTargetFrameRate);
-
-    // 3D scene first, then the background layer, then the interface.
-    if (ui && _mainCamera) {
-        for (Engine::Camera* overlay : {ui->BgCamera(), ui->uiCamera()}) {
-            if (!overlay) continue;
-            overlay->SetRenderType(Engine::CameraRenderType::Overlay);
-            _mainCamera->cameraStack().emplace_back(overlay);
-        }
-    } else if (!_mainCamera) {
-        Engine::Log::Error("Main: _mainCamera is not set");
-    }
+    Quillmoor::FrameworkServices::StackInterfaceCameras(ui, _mainCamera.get(), "Main");
 
     SetupSaveData();
 
@@ -107,41 +77,13 @@ Engine::Routine Main::FirstFrameRoutine() {
     SetState<MainStateTitle>();
 }
 
-namespace {
-
-// A key that holds a value of another type (a file written by something else,
-// or edited by hand) would make every later read throw; it counts as missing.
-template <class Get>
-bool Readable(const char* key, Get get) {
-    GlobalDataManager* data = GlobalDataManager::instance();
-    if (!data->HasKey(key)) return false;
-    try {
-        get(*data, key);
-        return true;
-    } catch (const std::invalid_argument&) {
-        Engine::Log::Warning("Save data \"{}\" holds a value of another type; its default is written", key);
-        return false;
-    }
-}
-
-void EnsureFloat(const char* key, float value) {
-    if (!Readable(key, [](GlobalDataManager& d, const char* k) { d.GetFloat(k); }))
-        GlobalDataManager::instance()->SetFloat(key, value);
-}
-
-void EnsureBool(const char* key, bool value) {
-    if (!Readable(key, [](GlobalDataManager& d, const char* k) { d.GetBool(k); }))
-        GlobalDataManager::instance()->SetBool(key, value);
-}
-
-}  // namespace
-
 void Main::SetupSaveData() {
-    EnsureFloat(kBgmVolumeKey, kDefaultBgmVolume);
-    EnsureFloat(kSeVolumeKey, kDefaultSeVolume);
-    EnsureFloat(kVoiceVolumeKey, kDefaultVoiceVolume);
-    EnsureBool(kIsOpenSurvivalKey, false);
-    EnsureBool(kIsPlayedEffectOpenSurvivalKey, false);
+    GlobalDataManager* data = GlobalDataManager::instance();
+    data->SetFloatIfMissing(kBgmVolumeKey, kDefaultBgmVolume);
+    data->SetFloatIfMissing(kSeVolumeKey, kDefaultSeVolume);
+    data->SetFloatIfMissing(kVoiceVolumeKey, kDefaultVoiceVolume);
+    data->SetBoolIfMissing(kIsOpenSurvivalKey, false);
+    data->SetBoolIfMissing(kIsPlayedEffectOpenSurvivalKey, false);
     LoadData();
 }
 
