@@ -23,6 +23,7 @@
 #include "gameplay/Kawara.h"
 #include "gameplay/KawaraBase.h"
 #include "gameplay/KawaraData.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
@@ -196,12 +197,7 @@ void MainStatePlaying::OnEnter() {
 
     _isStart = false;
     _isUpdateTimer = false;
-    switch (_gameMode) {
-        case GameMode::Choiwari: _timer = _time = choiwariMaxTime; break;
-        case GameMode::TimeAttack: _timer = _time = maxTime; break;
-        case GameMode::Survival: _timer = _time = 0.0f; break;
-        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
-    }
+    _timer = _time = GameModeRules::Of(_gameMode).timeLimit;
 }
 
 void MainStatePlaying::Update() {
@@ -237,32 +233,29 @@ void MainStatePlaying::Update() {
 
 void MainStatePlaying::UpdateClock() {
     if (!_isStart) return;
-    switch (_gameMode) {
-        case GameMode::Choiwari:
-        case GameMode::TimeAttack: {
-            bool ranOut = false;
-            if (_isUpdateTimer) {
-                _timer -= Engine::Time::deltaTime();
-                if (_timer <= 0.0f) {
-                    _timer = 0.0f;
-                    _isStart = false;
-                    ranOut = true;
-                }
-            }
-            if (_panel) {
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    bool ranOut = false;
+    if (rules.HasClock() && _isUpdateTimer) {
+        _timer -= Engine::Time::deltaTime();
+        if (_timer <= 0.0f) {
+            _timer = 0.0f;
+            _isStart = false;
+            ranOut = true;
+        }
+    }
+    if (_panel) {
+        switch (rules.hud) {
+            case GameModeRules::Hud::TimeAndLevel: {
                 const LevelData& level = GetCurrentLevelData();
                 _panel->SetRemainTime(_timer, _time);
                 _panel->SetExp(_exp, level.clearExp);
                 _panel->SetLevelText(Quillmoor::TextData::Get(level.levelName));
+                break;
             }
-            if (ranOut) End();
-            break;
+            case GameModeRules::Hud::SuccessCount: _panel->SetSurvivalCount(_exp); break;
         }
-        case GameMode::Survival:
-            if (_panel) _panel->SetSurvivalCount(_exp);
-            break;
-        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
     }
+    if (ranOut) End();
 }
 
 void MainStatePlaying::SupplyKawaraBase() {
@@ -346,7 +339,7 @@ void MainStatePlaying::CreateKawaraSet() {
         const int i = Engine::Random::Range(0, static_cast<int>(kawaraSetDataArray.size()));
         return &kawaraSetDataArray[static_cast<std::size_t>(i)];
     };
-    if (_gameMode == GameMode::Survival) {
+    if (GameModeRules::Of(_gameMode).stacks == GameModeRules::Stacks::Random) {
         data = randomSet();
     } else {
         levelData = &GetCurrentLevelData();
@@ -372,14 +365,9 @@ void MainStatePlaying::CreateKawaraSet() {
 }
 
 void MainStatePlaying::StartGame() {
-    auto* sound = Sound();
-    if (_gameMode == GameMode::Survival) {
-        if (sound) sound->PlayBGM("Wind01", 0.0f, true);
-        _isUpdateTimer = false;
-    } else {
-        if (sound) sound->PlayBGM("audiostock_831147", 0.0f, false);
-        _isUpdateTimer = true;
-    }
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    if (auto* sound = Sound()) sound->PlayBGM(rules.bgm, 0.0f, rules.bgmLoops);
+    _isUpdateTimer = rules.HasClock();
     if (_panel) _panel->PlayInGame();
     _isStart = true;
 }
@@ -455,25 +443,22 @@ void MainStatePlaying::UpdateChop() {
                                      {"exp", _exp}});
     }
 
-    MessageType message;
-    if (_gameMode == GameMode::Survival) {
-        if (!success) {
-            End();
-            return;
-        }
-        message = MessageType::Wasshoi;
-    } else {
-        if (_exp >= GetCurrentLevelData().clearExp) {
-            StartShodan();
-            return;
-        }
-        if (_touchCount == 0) message = MessageType::ChikaraKomero;
-        else if (_touchCount == n - 2) message = MessageType::Wasshoi;
-        else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
-        else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
-        else if (_touchCount < n) message = MessageType::Madamada;
-        else message = MessageType::Yarisugi;
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    if (!success && rules.endsOnFailedChop) {
+        End();
+        return;
     }
+    if (rules.stacks == GameModeRules::Stacks::ByLevel && _exp >= GetCurrentLevelData().clearExp) {
+        StartShodan();
+        return;
+    }
+    MessageType message;
+    if (success) message = MessageType::Wasshoi;
+    else if (_touchCount == 0) message = MessageType::ChikaraKomero;
+    else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
+    else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
+    else if (_touchCount < n) message = MessageType::Madamada;
+    else message = MessageType::Yarisugi;
     _panel->PlayRoushi(message);
     NextHandUp();
 }
@@ -576,12 +561,13 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     _nextKawaraBase = nullptr;
     co_await Engine::WaitForSeconds(0.5f);
 
-    ShodanGauge* gauge = _panel ? _panel->shodanGauge() : nullptr;
+    // Kept across frames: the HUD and its gauge may go while the bonus runs.
+    Engine::Ref<ShodanGauge> gauge = _panel ? _panel->shodanGauge() : nullptr;
     KawaraBase* bonus = _currentKawaraBase.get();
     if (gauge && bonus) {
         co_await Engine::WaitForTween(gauge->PlayIn());
         PlaySe("ShakuHachi");
-        gauge->StartGauge([this] { DecideShodanGauge(); });
+        if (gauge) gauge->StartGauge([this] { DecideShodanGauge(); });
         while (gauge && !gauge->isCompleteEnd()) {
             if (!gauge->isStop() && _panel && _panel->isPointerDown()) DecideShodanGauge();
             co_await Engine::NextFrame();
@@ -663,7 +649,7 @@ void MainStatePlaying::DecideShodanGauge() {
 void MainStatePlaying::EndShodan() {
     if (_panel) _panel->SetEnableRetireButton(true);
     _exp = 0;
-    _isUpdateTimer = true;
+    _isUpdateTimer = GameModeRules::Of(_gameMode).HasClock();
     _kawaraSetIndex = 0;
     _level = GetCurrentLevelData().nextId;
     _touchCount = 0;
@@ -713,7 +699,11 @@ void MainStatePlaying::OnTalkComplete() {
 }
 
 int MainStatePlaying::ResultScore() const {
-    return _gameMode == GameMode::Survival ? _exp : RoundHalfToEven(_score);
+    switch (GameModeRules::Of(_gameMode).score) {
+        case GameModeRules::Score::Successes: return _exp;
+        case GameModeRules::Score::Points: return RoundHalfToEven(_score);
+    }
+    return 0;
 }
 
 void MainStatePlaying::GoToResult() {

@@ -52,9 +52,6 @@ public:
     static constexpr Engine::Vector3 cameraPosition{0.0f, 0.5f, 1.5f};
     static constexpr Engine::Vector3 cameraRotateEular{-15.0f, 180.0f, 0.0f};
     static constexpr float cameraFov = 80.0f;
-    // Seconds of a TimeAttack and of a Choiwari game.
-    static constexpr float maxTime = 130.0f;
-    static constexpr float choiwariMaxTime = 60.0f;
 
     // The camera's approach, and the real-time pause before the first press counts.
     static constexpr float kCameraInTime = 3.0f;

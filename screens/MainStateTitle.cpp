@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "gameplay/Player.h"
 #include "screens/CreditPanel.h"
@@ -48,21 +49,24 @@ void MainStateTitle::OnEnter() {
     if (TitlePanel* panel = _panel.get()) panel->PlayInTop();
 }
 
-void MainStateTitle::OnClickChoiwari() {
-    if (Main* owner = Owner())
-        owner->SetState<MainStateTutorial>([](MainStateTutorial* next) { next->SetGameMode(GameMode::Choiwari); });
+void MainStateTitle::StartMode(GameMode mode) {
+    Main* owner = Owner();
+    if (!owner) return;
+    if (GameModeRules::Of(mode).tutorial.empty())
+        owner->SetState<MainStatePlaying>([mode](MainStatePlaying* next) { next->SetGameMode(mode); });
+    else
+        owner->SetState<MainStateTutorial>([mode](MainStateTutorial* next) { next->SetGameMode(mode); });
 }
 
-void MainStateTitle::OnClickNormal() {
-    if (Main* owner = Owner())
-        owner->SetState<MainStatePlaying>([](MainStatePlaying* next) { next->SetGameMode(GameMode::TimeAttack); });
-}
+void MainStateTitle::OnClickChoiwari() { StartMode(GameMode::Choiwari); }
+
+void MainStateTitle::OnClickNormal() { StartMode(GameMode::TimeAttack); }
 
 void MainStateTitle::OnClickSurvivalMode() {
     Main* owner = Owner();
     if (!owner) return;
     if (owner->isOpenSurvival() || IsSecretKeyHeld()) {
-        owner->SetState<MainStateTutorial>([](MainStateTutorial* next) { next->SetGameMode(GameMode::Survival); });
+        StartMode(GameMode::Survival);
         return;
     }
     if (TitlePanel* panel = _panel.get()) panel->PlayRoushi(Roushi::MessageType::DontSurvival);

@@ -2,15 +2,17 @@
 #include "core/Main.h"
 #include "core/StateBehavior.h"
 #include "engine/core/Ref.h"
+#include "gameplay/GameMode.h"
 
 namespace Vornik {
 
 class TitlePanel;
 
 // The title screen's state: the top menu (start, credits, options, privacy
-// policy) and the mode menu. Choosing a mode leaves for the tutorial (the
-// short game and Survival) or straight for the play (TimeAttack); Survival
-// waits for its unlock, or for left Shift and left Control held on a keyboard.
+// policy) and the mode menu. Choosing a mode leaves for the tutorial when the
+// mode has one (the short game and Survival) or straight for the play
+// (TimeAttack); Survival waits for its unlock, or for left Shift and left
+// Control held on a keyboard.
 class MainStateTitle : public Quillmoor::DesignPattern::StateBehavior<Main> {
     ENGINE_COMPONENT(MainStateTitle, Quillmoor::DesignPattern::StateBehaviourBase)
 public:
@@ -34,6 +36,9 @@ public:
     TitlePanel* panel() const { return _panel.get(); }
 
 private:
+    // Leaves for the mode's tutorial, or for the game when it has none.
+    void StartMode(GameMode mode);
+
     Engine::Ref<TitlePanel> _panel;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/GameModeRules.h"
 #include "ui/TextData.h"
 
 namespace Vornik {
@@ -61,7 +62,7 @@ void PlayingPanel::Setup(GameMode gameMode) {
     SetShown(_survivalHeaderRoot, false);
     if (_roushi) _roushi->Setup();
     if (_shodanGauge) _shodanGauge->Setup();
-    _isTimeAttack = gameMode != GameMode::Survival;
+    _isTimeAttack = GameModeRules::Of(gameMode).hud == GameModeRules::Hud::TimeAndLevel;
     SetShown(_timeAttackRoot, _isTimeAttack);
     SetShown(_survivalRoot, !_isTimeAttack);
 }

@@ -19,15 +19,10 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 
 namespace Engine {
-
-// One entry of an enumeration's name table (see ENGINE_ENUM_NAMES).
-template <class E> struct EnumName {
-    E value;
-    std::string_view name;
-};
 
 namespace FieldCodecDetail {
 
@@ -370,12 +365,3 @@ template <class A> struct FieldCodec<std::shared_ptr<A>> {
 };
 
 }  // namespace Engine
-
-// Gives an enumeration names in content files. At namespace scope next to the
-// enum (or with `friend` in front, inside the class that holds it):
-//   ENGINE_ENUM_NAMES(GameMode, {GameMode::Choiwari, "Choiwari"}, {GameMode::TimeAttack, "TimeAttack"})
-#define ENGINE_ENUM_NAMES(Enum, ...)                                                   \
-    inline std::span<const ::Engine::EnumName<Enum>> EngineEnumNames(Enum) {           \
-        static constexpr ::Engine::EnumName<Enum> kNames[] = {__VA_ARGS__};            \
-        return kNames;                                                                 \
-    }

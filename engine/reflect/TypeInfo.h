@@ -70,6 +70,10 @@ struct TypeAccess {
 
     // The one TypeInfo of T, built on first use (never by a static initialiser).
     template <class T, class Base> static const TypeInfo& Info(const char* name) {
+        // A declared base the class does not derive from would give it the
+        // inherited fields and the IsA answers of a class it is not.
+        static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
+                      "ENGINE_COMPONENT: the declared base is not a base class of the component");
         static const FieldList<T> ownFields = [] {
             FieldList<T> list;
             Declare<T>(list);

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "EngineFixture.h"
 #include "core/GlobalDataManager.h"
 #include "core/ISaveData.h"
 #include "engine/core/World.h"
@@ -27,16 +28,16 @@ public:
     void Save() override {}
 };
 
-class GlobalDataManagerTest : public ::testing::Test {
+class GlobalDataManagerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         std::string pattern = (fs::temp_directory_path() / "vornik-gdm-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Engine::SaveStore::SetDirectoryOverride({});
         fs::remove_all(dir);
     }

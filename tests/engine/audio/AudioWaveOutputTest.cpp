@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "EngineFixture.h"
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
@@ -15,7 +16,7 @@ namespace {
 
 // A real device: OpenAL's wave backend mixes into a file in real time. OpenAL
 // keeps the first output file for the whole process, so the suite shares one.
-class AudioWaveOutputTest : public ::testing::Test {
+class AudioWaveOutputTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() { dir = new TempDir(); }
     static void TearDownTestSuite() {
@@ -23,7 +24,7 @@ protected:
         dir = nullptr;
     }
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(false);
         AudioDevice::SetWaveOutput(dir->File("mix.wav"));
@@ -32,7 +33,7 @@ protected:
                             "have fixed its settings first)";
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         AudioDevice::Shutdown();
         AudioDevice::SetWaveOutput("");
     }

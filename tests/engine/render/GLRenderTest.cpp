@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "EngineFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -33,7 +34,7 @@ namespace {
 std::unique_ptr<SdlBackend> g_backend;
 std::string g_why;
 
-class GLTest : public ::testing::Test {
+class GLTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() {
         if (g_backend || !g_why.empty()) return;
@@ -52,7 +53,7 @@ protected:
         Screen::SetResolution(120, 200);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::ClearRendererFeatures();
         Renderer::SetRenderScale(1.0f);
         Light::SetAmbientColor(Color(0.2f, 0.2f, 0.2f, 1.0f));
