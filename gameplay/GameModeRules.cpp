@@ -24,10 +24,13 @@ constexpr GameModeRules kRules[] = {
      .stacks = Stacks::ByLevel,
      .endsOnFailedChop = false,
      .leaderboardBoard = 2,
+     .leaderboardTitleKey = "Leaderboard.Choiwari",
      .shareTextKey = "Result.TwitterMessage1",
      .hud = Hud::TimeAndLevel,
      .score = Score::Points,
-     .tutorial = kIntroduction},
+     .tutorial = kIntroduction,
+     .titleButton = "SafeArea/ModeSelect/ChoiwariButton",
+     .needsUnlock = false},
     {.mode = GameMode::TimeAttack,
      .timeLimit = 130.0f,
      .bgm = "audiostock_831147",
@@ -35,10 +38,13 @@ constexpr GameModeRules kRules[] = {
      .stacks = Stacks::ByLevel,
      .endsOnFailedChop = false,
      .leaderboardBoard = 0,
+     .leaderboardTitleKey = "Leaderboard.TimeAttack",
      .shareTextKey = "Result.TwitterMessage2",
      .hud = Hud::TimeAndLevel,
      .score = Score::Points,
-     .tutorial = {}},
+     .tutorial = {},
+     .titleButton = "SafeArea/ModeSelect/NormalButton",
+     .needsUnlock = false},
     {.mode = GameMode::Survival,
      .timeLimit = 0.0f,
      .bgm = "Wind01",
@@ -46,10 +52,13 @@ constexpr GameModeRules kRules[] = {
      .stacks = Stacks::Random,
      .endsOnFailedChop = true,
      .leaderboardBoard = 1,
+     .leaderboardTitleKey = "Leaderboard.Survival",
      .shareTextKey = "Result.TwitterMessage3",
      .hud = Hud::SuccessCount,
      .score = Score::Successes,
-     .tutorial = kSurvivalIntroduction},
+     .tutorial = kSurvivalIntroduction,
+     .titleButton = "SafeArea/ModeSelect/SurvivalModeButton",
+     .needsUnlock = true},
 };
 
 // The row of M, checked while compiling: a mode added to the enumeration and
@@ -62,6 +71,14 @@ template <GameMode M> constexpr const GameModeRules& Row() {
 }
 
 }  // namespace
+
+std::span<const GameModeRules> GameModeRules::All() { return kRules; }
+
+const GameModeRules* GameModeRules::OfBoard(int board) {
+    for (const GameModeRules& rules : kRules)
+        if (rules.leaderboardBoard == board) return &rules;
+    return nullptr;
+}
 
 const GameModeRules& GameModeRules::Of(GameMode mode) {
     // Every mode listed and no default, so that the compiler names a mode

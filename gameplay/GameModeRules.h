@@ -43,8 +43,10 @@ struct GameModeRules {
     Stacks stacks;
     // A chop that does not break exactly the stack's white tiles ends the game.
     bool endsOnFailedChop;
-    // The leaderboard's board for this mode's scores.
+    // The leaderboard's board for this mode's scores (stored under this
+    // number, so a mode keeps its number), and the text key of its title.
     int leaderboardBoard;
+    const char* leaderboardTitleKey;
     // The text key of the share message's format.
     const char* shareTextKey;
     Hud hud;
@@ -52,11 +54,20 @@ struct GameModeRules {
     // The master's talks before the game, in order; none: the game starts
     // straight from the title.
     std::span<const TalkType> tutorial;
+    // The mode's button in the title panel's mode menu, as a path from the panel.
+    const char* titleButton;
+    // Locked (greyed; pressing it has the master explain) until a game has
+    // scored enough to open it.
+    bool needsUnlock;
 
     bool HasClock() const { return timeLimit > 0.0f; }
 
     // The row of `mode`; std::invalid_argument for a value that is no mode.
     static const GameModeRules& Of(GameMode mode);
+    // Every row, in the enumeration's order.
+    static std::span<const GameModeRules> All();
+    // The row whose scores go to `board`; nullptr when no mode uses it.
+    static const GameModeRules* OfBoard(int board);
 };
 
 }  // namespace Vornik

@@ -453,8 +453,9 @@ void MainStatePlaying::UpdateChop() {
         return;
     }
     MessageType message;
-    if (success) message = MessageType::Wasshoi;
-    else if (_touchCount == 0) message = MessageType::ChikaraKomero;
+    // In a game that a failed chop ends, only successes get this far.
+    if (_touchCount == 0 && !rules.endsOnFailedChop) message = MessageType::ChikaraKomero;
+    else if (success) message = MessageType::Wasshoi;
     else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
     else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
     else if (_touchCount < n) message = MessageType::Madamada;

@@ -28,9 +28,7 @@ void MainStateTitle::OnEnter() {
     _panel = ui ? ui->CreatePanel<TitlePanel>(Quillmoor::CanvasType::Main) : nullptr;
     if (TitlePanel* panel = _panel.get()) {
         panel->Setup(owner && owner->isOpenSurvival());
-        panel->onClickChoiwari = [this] { OnClickChoiwari(); };
-        panel->onClickNormal = [this] { OnClickNormal(); };
-        panel->onClickSurvivalMode = [this] { OnClickSurvivalMode(); };
+        panel->onClickMode = [this](GameMode mode) { OnClickMode(mode); };
         panel->onClickCredit = [this] { OnClickCredit(); };
         panel->onClickOption = [this] { OnClickOption(); };
         panel->onClickPrivacyPolicy = [this] { OnClickPrivacyPolicy(); };
@@ -58,15 +56,11 @@ void MainStateTitle::StartMode(GameMode mode) {
         owner->SetState<MainStateTutorial>([mode](MainStateTutorial* next) { next->SetGameMode(mode); });
 }
 
-void MainStateTitle::OnClickChoiwari() { StartMode(GameMode::Choiwari); }
-
-void MainStateTitle::OnClickNormal() { StartMode(GameMode::TimeAttack); }
-
-void MainStateTitle::OnClickSurvivalMode() {
+void MainStateTitle::OnClickMode(GameMode mode) {
     Main* owner = Owner();
     if (!owner) return;
-    if (owner->isOpenSurvival() || IsSecretKeyHeld()) {
-        StartMode(GameMode::Survival);
+    if (!GameModeRules::Of(mode).needsUnlock || owner->isOpenSurvival() || IsSecretKeyHeld()) {
+        StartMode(mode);
         return;
     }
     if (TitlePanel* panel = _panel.get()) panel->PlayRoushi(Roushi::MessageType::DontSurvival);

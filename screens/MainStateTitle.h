@@ -11,8 +11,8 @@ class TitlePanel;
 // The title screen's state: the top menu (start, credits, options, privacy
 // policy) and the mode menu. Choosing a mode leaves for the tutorial when the
 // mode has one (the short game and Survival) or straight for the play
-// (TimeAttack); Survival waits for its unlock, or for left Shift and left
-// Control held on a keyboard.
+// (TimeAttack); a mode that needs an unlock (Survival) waits for it, or for
+// left Shift and left Control held on a keyboard.
 class MainStateTitle : public Quillmoor::DesignPattern::StateBehavior<Main> {
     ENGINE_COMPONENT(MainStateTitle, Quillmoor::DesignPattern::StateBehaviourBase)
 public:
@@ -22,9 +22,9 @@ public:
     void OnEnter() override;
     void OnExit() override;
 
-    void OnClickChoiwari();
-    void OnClickNormal();
-    void OnClickSurvivalMode();
+    // A mode's button: its tutorial or its game, or, for a mode still locked
+    // (neither unlocked nor the secret keys held), the master saying so.
+    void OnClickMode(GameMode mode);
     void OnClickCredit();
     void OnClickOption();
     void OnClickDoushitemo();

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/GlobalDataManager.h"
+#include "engine/reflect/FieldCodec.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/DialogPanel.h"
@@ -142,6 +143,20 @@ void OptionPanel::OnClickDevelopment() {
     builder.centerButtonCaption = Quillmoor::TextData::Get("System.Close");
     builder.onClickCenterButton = [](Quillmoor::DialogPanel* d) { d->Close(true); };
     dialog->Setup(builder);
+}
+
+void OptionPanel::DeclareFields(Engine::FieldList<OptionPanel>& f) {
+    f.Add("_closeButton", &OptionPanel::_closeButton)
+        .Add("_bgmVolumeSlider", &OptionPanel::_bgmVolumeSlider)
+        .Add("_seVolumeSlider", &OptionPanel::_seVolumeSlider)
+        .Add("_voiceVolumeSlider", &OptionPanel::_voiceVolumeSlider)
+        .Add("_bgmButton", &OptionPanel::_bgmButton)
+        .Add("_seButton", &OptionPanel::_seButton)
+        .Add("_voiceButton", &OptionPanel::_voiceButton)
+        .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
+        .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
+        .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
+        .Add("_doushitemoButton", &OptionPanel::_doushitemoButton);
 }
 
 }  // namespace Vornik

@@ -62,19 +62,7 @@ private:
     Engine::Ref<Engine::RectTransform> _doushitemoRoot;
     Engine::Ref<Quillmoor::ButtonBase> _doushitemoButton;
 
-    static void DeclareFields(Engine::FieldList<OptionPanel>& f) {
-        f.Add("_closeButton", &OptionPanel::_closeButton)
-            .Add("_bgmVolumeSlider", &OptionPanel::_bgmVolumeSlider)
-            .Add("_seVolumeSlider", &OptionPanel::_seVolumeSlider)
-            .Add("_voiceVolumeSlider", &OptionPanel::_voiceVolumeSlider)
-            .Add("_bgmButton", &OptionPanel::_bgmButton)
-            .Add("_seButton", &OptionPanel::_seButton)
-            .Add("_voiceButton", &OptionPanel::_voiceButton)
-            .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
-            .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
-            .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
-            .Add("_doushitemoButton", &OptionPanel::_doushitemoButton);
-    }
+    static void DeclareFields(Engine::FieldList<OptionPanel>& f);
 };
 
 }  // namespace Vornik

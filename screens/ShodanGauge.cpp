@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -82,6 +83,10 @@ Engine::Tween ShodanGauge::Stop(std::function<void()> onComplete) {
             if (done) done();
         });
     return sequence;
+}
+
+void ShodanGauge::DeclareFields(Engine::FieldList<ShodanGauge>& f) {
+    f.Add("_gauge", &ShodanGauge::_gauge);
 }
 
 }  // namespace Vornik

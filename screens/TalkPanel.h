@@ -119,16 +119,7 @@ private:
     // The lock taken while the paper closes, handed back to the same manager.
     Engine::Ref<Quillmoor::UIManager> _lockedUi;
 
-    static void DeclareFields(Engine::FieldList<TalkPanel>& f) {
-        f.Add("_type1Root", &TalkPanel::_type1Root)
-            .Add("_roushiRoot", &TalkPanel::_roushiRoot)
-            .Add("_message", &TalkPanel::_message)
-            .Add("_screenTap", &TalkPanel::_screenTap)
-            .Add("_skipButton", &TalkPanel::_skipButton)
-            .Add("_type2Root", &TalkPanel::_type2Root)
-            .Add("_paperRoot", &TalkPanel::_paperRoot)
-            .Add("_readFinishButton", &TalkPanel::_readFinishButton);
-    }
+    static void DeclareFields(Engine::FieldList<TalkPanel>& f);
 };
 
 }  // namespace Vornik

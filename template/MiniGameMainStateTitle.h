@@ -23,9 +23,7 @@ public:
     const std::string& siteUrl() const { return _siteUrl; }
     void SetSiteUrl(std::string url) { _siteUrl = std::move(url); }
 
-    static void DeclareFields(Engine::FieldList<MiniGameMainStateTitle>& f) {
-        f.Add("_siteUrl", &MiniGameMainStateTitle::_siteUrl);
-    }
+    static void DeclareFields(Engine::FieldList<MiniGameMainStateTitle>& f);
 
 private:
     // The maker's web site, scheme and host; set on the scene.

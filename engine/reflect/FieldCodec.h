@@ -21,6 +21,7 @@
 #include "engine/math/Vector4.h"
 #include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
+#include "engine/reflect/Json.h"
 
 namespace Engine {
 

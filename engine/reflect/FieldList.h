@@ -80,8 +80,12 @@ public:
 //   struct PostData {
 //       ENGINE_RECORD(PostData)
 //       std::string text;
-//       static void DeclareFields(Engine::FieldList<PostData>& f) { f.Add("text", &PostData::text); }
+//       static void DeclareFields(Engine::FieldList<PostData>& f);
 //   };
+// with the declarations in the source file, which includes FieldCodec.h:
+//   void PostData::DeclareFields(Engine::FieldList<PostData>& f) { f.Add("text", &PostData::text); }
+// Declaring fields instantiates their codecs, which need the whole JSON
+// library; kept out of the header, it reaches only the one source file.
 // Records can be fields of components and other records, and are what
 // JsonUtility serialises.
 #define ENGINE_RECORD(Type)                                                \
@@ -94,5 +98,3 @@ public:                                                                    \
         }();                                                               \
         return fields;                                                     \
     }
-
-#include "engine/reflect/FieldCodec.h"

@@ -1,6 +1,10 @@
 #include "engine/reflect/TypeInfo.h"
 
+#include "engine/reflect/Json.h"
+
 namespace Engine {
+
+Json FieldBinding::Write(const Component* c, WriteContext& context) const { return field->Write(constSelf(c), context); }
 
 TypeInfo::TypeInfo(std::string name, std::type_index type, const TypeInfo* base, Factory factory,
                    const FieldListBase* ownFields, void* (*self)(Component*), const void* (*constSelf)(const Component*))

@@ -22,7 +22,7 @@ struct FieldBinding {
 
     const std::string& name() const { return field->name(); }
     void Read(Component* c, const Json& value, ReadContext& context) const { field->Read(self(c), value, context); }
-    Json Write(const Component* c, WriteContext& context) const { return field->Write(constSelf(c), context); }
+    Json Write(const Component* c, WriteContext& context) const;
     void Copy(const Component* source, Component* target, const CopyContext& context) const {
         field->Copy(constSelf(source), self(target), context);
     }
@@ -109,8 +109,10 @@ private:
 //   class Kawara : public Engine::Behaviour {
 //       ENGINE_COMPONENT(Kawara, Engine::Behaviour)
 //   public:
-//       static void DeclareFields(Engine::FieldList<Kawara>& f) { f.Add("_time", &Kawara::_time); }
+//       static void DeclareFields(Engine::FieldList<Kawara>& f);
 //   };
+// and in Kawara.cpp, which includes FieldCodec.h (see ENGINE_RECORD):
+//   void Kawara::DeclareFields(Engine::FieldList<Kawara>& f) { f.Add("_time", &Kawara::_time); }
 // The type still has to be registered (TypeRegistry::Register<Kawara>()) for
 // templates to name it.
 #define ENGINE_COMPONENT(Type, BaseType)                                                       \

@@ -143,6 +143,26 @@ TEST_F(GLTest, BrokenOrMissingShadersDrawMagentaAndSayWhy) {
     EXPECT_EQ(target->ReadPixel(16, 16), Color32(255, 0, 255, 255));
 }
 
+// Every shader of the game's content builds with its shared includes, under
+// the GLSL version the renderer asks for.
+TEST_F(GLTest, EveryContentShaderCompilesAndLinks) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(VORNIK_SOURCE_DIR) / "content";
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shaders")) {
+        if (entry.path().extension() != ".glsl") continue;
+        std::string name = fs::relative(entry.path(), root).replace_extension().generic_string();
+        SCOPED_TRACE(name);
+        LogCapture log;
+        auto shader = Shader::Find(name);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(shader->Use());
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        ++count;
+    }
+    EXPECT_GE(count, 8);
+}
+
 TEST_F(GLTest, OverlayCamerasDrawOverTheBaseClearingDepthOnly) {
     Camera* base = MakeCamera({0, 0, -3}, Color(0, 0, 1, 1));
     base->SetCullingMask(~(1 << 5));
