@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/WaitForTween.h"

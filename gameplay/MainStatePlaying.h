@@ -11,6 +11,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/MeshRenderer.h"

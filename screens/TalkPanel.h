@@ -7,6 +7,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/tween/Tween.h"
 #include "screens/TalkType.h"

@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonBase.h"

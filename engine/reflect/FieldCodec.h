@@ -25,6 +25,26 @@
 
 namespace Engine {
 
+// A data member `member` of class C, seen from T (C is T or one of its bases).
+template <class T, class C, class M>
+class MemberField final : public Field {
+public:
+    MemberField(std::string name, M C::*member) : Field(std::move(name)), _member(member) {}
+
+    void Read(void* self, const Json& value, ReadContext& context) const override {
+        FieldCodec<M>::Read(value, static_cast<T*>(self)->*_member, context);
+    }
+    Json Write(const void* self, WriteContext& context) const override {
+        return FieldCodec<M>::Write(static_cast<const T*>(self)->*_member, context);
+    }
+    void Copy(const void* source, void* target, const CopyContext& context) const override {
+        FieldCodec<M>::Copy(static_cast<const T*>(source)->*_member, static_cast<T*>(target)->*_member, context);
+    }
+
+private:
+    M C::*_member;
+};
+
 namespace FieldCodecDetail {
 
 // The shortest decimal that reads back as the same float, as a double, so

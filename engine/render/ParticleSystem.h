@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/UiAtlasTexture.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"

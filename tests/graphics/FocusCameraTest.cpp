@@ -11,6 +11,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "graphics/CameraTypes.h"
 #include "graphics/FocusCamera.h"

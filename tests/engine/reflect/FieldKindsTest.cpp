@@ -9,6 +9,9 @@
 #include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
+#include "engine/reflect/EnumNames.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 
