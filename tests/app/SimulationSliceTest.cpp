@@ -45,7 +45,7 @@ bool NamesDevice(const std::string& library) {
     return false;
 }
 
-ProgramResult Run(const char* program, const std::string& args, const std::string& dir) {
+ProgramResult RunWith(const char* program, const std::string& args, const std::string& dir) {
     const std::string out = dir + "/output.txt";
     const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(program) + " " + args + " > " + out + " 2>&1";
     const int rc = std::system(cmd.c_str());
@@ -88,6 +88,12 @@ const Game kGames[] = {
      "\n"
      R"({"at": 2.2, "click": "TitlePanel._choiwariButton"})"
      "\n"
+     R"({"at": 3.5, "click": "TalkPanel._skipButton"})"
+     "\n"
+     R"({"at": 4.5, "click": "TalkPanel._readFinishButton"})"
+     "\n"
+     R"({"at": 5.5, "click": "TalkPanel._screenTap"})"
+     "\n"
      R"({"at": 12.0, "press": "down"})"
      "\n"
      R"({"at": 12.85, "press": "up"})"
@@ -122,8 +128,8 @@ TEST_P(SimulationSliceTraceTest, HeadlessRunWritesTheSameTraceAsThePlayersProgra
     const char* programs[2] = {VORNIK_BIN, VORNIK_SIM_BIN};
     for (int i = 0; i < 2; ++i) {
         const std::string trace = dir + "/trace" + std::to_string(i) + ".jsonl";
-        ProgramResult run = Run(programs[i],
-                                "--headless --seed 7 --frames " + std::to_string(game.frames) + " --replay " + replay +
+        ProgramResult run = RunWith(programs[i],
+                                    "--headless --seed 7 --frames " + std::to_string(game.frames) + " --replay " + replay +
                                     " --trace " + trace + " --save-dir " + dir + "/saves" + std::to_string(i),
                                 dir);
         ASSERT_EQ(run.code, 0) << programs[i] << "\n" << run.output;
@@ -140,7 +146,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimulationSliceTraceTest, ::testing::ValuesIn(kG
 
 TEST(SimulationSliceTest, AWindowedRunSaysToRunHeadless) {
     const std::string dir = TempDir("slice-window");
-    ProgramResult run = Run(VORNIK_SIM_BIN, "--frames 1 --save-dir " + dir + "/saves", dir);
+    ProgramResult run = RunWith(VORNIK_SIM_BIN, "--frames 1 --save-dir " + dir + "/saves", dir);
     EXPECT_NE(run.code, 0);
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
 }
