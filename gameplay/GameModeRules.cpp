@@ -61,6 +61,17 @@ constexpr GameModeRules kRules[] = {
      .needsUnlock = true},
 };
 
+// Each mode keeps its scores on a board of its own.
+constexpr bool BoardsAreDistinct() {
+    for (std::size_t a = 0; a < std::size(kRules); ++a) {
+        if (kRules[a].leaderboardBoard < 0) return false;
+        for (std::size_t b = a + 1; b < std::size(kRules); ++b)
+            if (kRules[a].leaderboardBoard == kRules[b].leaderboardBoard) return false;
+    }
+    return true;
+}
+static_assert(BoardsAreDistinct(), "every game mode needs a leaderboard board of its own");
+
 // The row of M, checked while compiling: a mode added to the enumeration and
 // to the switch below without its row in kRules does not build.
 template <GameMode M> constexpr const GameModeRules& Row() {

@@ -104,7 +104,6 @@ public:
     // What the result state is given as the score.
     int ResultScore() const;
 
-    Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
     void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
     Engine::MeshRenderer* slashLine() const { return _slashLine.get(); }
     void SetSlashLine(Engine::MeshRenderer* renderer) { _slashLine = renderer; }
@@ -120,7 +119,6 @@ public:
     KawaraBase* currentKawaraBase() const { return _currentKawaraBase.get(); }
     KawaraBase* nextKawaraBase() const { return _nextKawaraBase.get(); }
     KawaraBase* finishedKawaraBase() const { return _finishedKawaraBase.get(); }
-    int touchCount() const { return _touchCount; }
     int kawaraSetIndex() const { return _kawaraSetIndex; }
     float score() const { return _score; }
     float timer() const { return _timer; }
@@ -129,12 +127,10 @@ public:
     bool isUpdateTimer() const { return _isUpdateTimer; }
     int level() const { return _level; }
     int exp() const { return _exp; }
-    Engine::Tween handUpSequence() const { return _handUpSequence; }
     int blueKawaraCount() const { return _blueKawaraCount; }
     int redKawaraCount() const { return _redKawaraCount; }
     int yellowKawaraCount() const { return _yellowKawaraCount; }
     int blackKawaraCount() const { return _blackKawaraCount; }
-    const std::vector<Engine::Ref<Kawara>>& crashedKawaras() const { return _crashedKawaras; }
     TalkPanel* talkPanel() const { return _talkPanel.get(); }
 
 protected:

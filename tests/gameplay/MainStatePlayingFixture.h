@@ -181,6 +181,13 @@ protected:
     }
 
     // ---- what the game reported --------------------------------------------------
+    // Tiles of `stack` broken so far: the chop in progress, seen on the stack.
+    static int BrokenTiles(const KawaraBase* stack) {
+        int broken = 0;
+        for (const auto& tile : stack->kawaras())
+            if (tile && tile->IsCrash()) ++broken;
+        return broken;
+    }
     std::vector<nlohmann::json> Events(const std::string& name) const {
         std::vector<nlohmann::json> out;
         for (const auto& line : trace)

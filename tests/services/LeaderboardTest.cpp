@@ -60,7 +60,7 @@ TEST_F(LeaderboardTest, SubmitKeepsLettersAndDigitsOfAtMostTwelve) {
     EXPECT_EQ(board->Submit(2, "--- !!", 600), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
     EXPECT_EQ(board->Entries(2).size(), 1u) << "a name with nothing left is not stored";
-    EXPECT_THROW(board->Submit(3, "Name", 1), std::invalid_argument);
+    EXPECT_THROW(board->Submit(99, "Name", 1), std::invalid_argument);
     EXPECT_THROW(board->Entries(-1), std::invalid_argument);
 }
 
