@@ -182,7 +182,7 @@ protected:
 
     // ---- what the game reported --------------------------------------------------
     // Tiles of `stack` broken so far: the chop in progress, seen on the stack.
-    static int BrokenTiles(const KawaraBase* stack) {
+    static int BrokenTiles(const Vornik::KawaraBase* stack) {
         int broken = 0;
         for (const auto& tile : stack->kawaras())
             if (tile && tile->IsCrash()) ++broken;
