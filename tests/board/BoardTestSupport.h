@@ -1,0 +1,241 @@
+#pragma once
+// Real parts for the server's tests: a PostgreSQL server of its own in a
+// temporary folder on a free port, the server program as a child process,
+// and a small keep-alive HTTP client.
+#include <boost/asio/connect.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace BoardTest {
+
+using Json = nlohmann::json;
+
+inline std::string TempDir(const std::string& name) {
+    static int count = 0;
+    std::string dir = ::testing::TempDir() + "/board-" + std::to_string(getpid()) + "-" + std::to_string(++count) + "-" + name;
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+inline std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+inline int FreePort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t size = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+inline int Shell(const std::string& command) {
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// A PostgreSQL cluster made by initdb and run by pg_ctl. PostgreSQL refuses
+// to run as root, so under root the cluster belongs to "nobody".
+class PostgresServer {
+public:
+    PostgresServer() : _dir(TempDir("pg")), _port(FreePort()) {
+        const char* bin = std::getenv("PG_BIN_DIR");
+        _bin = bin ? bin : PG_BIN_DIR;
+        if (geteuid() == 0) {
+            _as = "runuser -u nobody -- ";
+            Shell("chown -R nobody " + _dir);
+        }
+        const std::string data = _dir + "/data";
+        if (Run("initdb -D " + data + " -U board --auth=trust -E UTF8 --no-sync > " + _dir + "/initdb.log 2>&1") != 0)
+            throw std::runtime_error("initdb failed: " + ReadFile(_dir + "/initdb.log"));
+        std::ofstream(data + "/postgresql.conf", std::ios::app)
+            << "listen_addresses = '127.0.0.1'\nport = " << _port << "\nunix_socket_directories = '" << _dir
+            << "'\nfsync = on\nmax_connections = 200\n";
+        Start();
+    }
+    ~PostgresServer() { Run("pg_ctl -D " + _dir + "/data -m immediate stop > /dev/null 2>&1"); }
+
+    void Start() {
+        if (Run("pg_ctl -D " + _dir + "/data -l " + _dir + "/server.log -w -t 60 start > /dev/null 2>&1") != 0)
+            throw std::runtime_error("PostgreSQL did not start: " + ReadFile(_dir + "/server.log"));
+    }
+    void Stop(const std::string& mode = "fast") { Run("pg_ctl -D " + _dir + "/data -m " + mode + " -w stop > /dev/null 2>&1"); }
+    void Restart() { Run("pg_ctl -D " + _dir + "/data -m fast -w -t 60 restart -l " + _dir + "/server.log > /dev/null 2>&1"); }
+
+    std::string Url(const std::string& database = "postgres") const {
+        return "postgresql://board@127.0.0.1:" + std::to_string(_port) + "/" + database;
+    }
+    // A fresh, empty database for one test.
+    std::string NewDatabase() {
+        const std::string name = "t" + std::to_string(++_databases);
+        if (Run("psql -q -h 127.0.0.1 -p " + std::to_string(_port) + " -U board -d postgres -c 'CREATE DATABASE " + name +
+                "' > /dev/null 2>&1") != 0)
+            throw std::runtime_error("cannot create database " + name);
+        return Url(name);
+    }
+
+    // The one server of this test program, started at first use.
+    static PostgresServer& Shared() {
+        static PostgresServer server;
+        return server;
+    }
+
+private:
+    int Run(const std::string& command) const { return Shell(_as + _bin + "/" + command); }
+
+    std::string _dir, _bin, _as;
+    int _port;
+    int _databases = 0;
+};
+
+// The server program, started with `args`, on a port of its choosing.
+class BoardProcess {
+public:
+    explicit BoardProcess(std::vector<std::string> args, std::string dir = TempDir("board")) : _dir(std::move(dir)) {
+        _args = std::move(args);
+        Start();
+    }
+    ~BoardProcess() {
+        if (_pid > 0) Kill();
+    }
+
+    void Start() {
+        const std::string portFile = _dir + "/port";
+        std::filesystem::remove(portFile);
+        std::vector<std::string> args = {BOARD_BIN, "--port", "0", "--port-file", portFile};
+        args.insert(args.end(), _args.begin(), _args.end());
+        _pid = fork();
+        if (_pid == 0) {
+            int err = open((_dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
+            dup2(err, 2);
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            std::vector<char*> argv;
+            for (auto& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        for (int i = 0; i < 600 && !std::filesystem::exists(portFile); ++i) {
+            int status = 0;
+            if (waitpid(_pid, &status, WNOHANG) == _pid) {
+                _pid = -1;
+                throw std::runtime_error("vornik-board exited at start: " + log());
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        std::ifstream(portFile) >> _port;
+        if (_port <= 0) throw std::runtime_error("vornik-board did not start: " + log());
+    }
+    // SIGTERM; returns the exit status.
+    int Stop() {
+        kill(_pid, SIGTERM);
+        int status = 0;
+        waitpid(_pid, &status, 0);
+        _pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    void Kill() {
+        kill(_pid, SIGKILL);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+    }
+    int port() const { return _port; }
+    pid_t pid() const { return _pid; }
+    const std::string& dir() const { return _dir; }
+    std::string log() const { return ReadFile(_dir + "/stderr.txt"); }
+
+private:
+    std::string _dir;
+    std::vector<std::string> _args;
+    pid_t _pid = -1;
+    int _port = 0;
+};
+
+struct Reply {
+    int status = 0;
+    Json json;
+    std::string body;
+    std::string retryAfter;
+    bool keepAlive = false;
+};
+
+// A keep-alive HTTP/1.1 client on one connection.
+class Client {
+public:
+    explicit Client(int port) : _stream(_io) { _stream.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(port)}); }
+
+    Reply Send(const std::string& method, const std::string& target, const std::string& body = {},
+               const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+        namespace http = boost::beast::http;
+        http::request<http::string_body> request{http::string_to_verb(method), target, 11};
+        request.set(http::field::host, "localhost");
+        for (const auto& [name, value] : headers) request.set(name, value);
+        if (!body.empty()) {
+            request.set(http::field::content_type, "application/json");
+            request.body() = body;
+        }
+        request.prepare_payload();
+        http::write(_stream, request);
+        http::response_parser<http::string_body> parser;
+        parser.body_limit(64 * 1024 * 1024);
+        http::read(_stream, _buffer, parser);
+        Reply reply;
+        auto& response = parser.get();
+        reply.status = response.result_int();
+        reply.body = response.body();
+        reply.json = Json::parse(reply.body, nullptr, false);
+        reply.retryAfter = std::string(response[http::field::retry_after]);
+        reply.keepAlive = response.keep_alive();
+        return reply;
+    }
+    Reply Get(const std::string& target) { return Send("GET", target); }
+    Reply Post(const std::string& target, const Json& body, const std::vector<std::pair<std::string, std::string>>& headers = {}) {
+        return Send("POST", target, body.dump(), headers);
+    }
+    boost::beast::tcp_stream& stream() { return _stream; }
+
+private:
+    boost::asio::io_context _io;
+    boost::beast::tcp_stream _stream;
+    boost::beast::flat_buffer _buffer;
+};
+
+struct Player {
+    std::string id, token;
+    std::vector<std::pair<std::string, std::string>> auth() const { return {{"Authorization", "Bearer " + token}}; }
+};
+
+inline Player Register(Client& client, const std::string& name) {
+    Reply reply = client.Post("/v1/players", {{"name", name}});
+    if (reply.status != 201) throw std::runtime_error("register failed: " + reply.body);
+    return {reply.json["player"], reply.json["token"]};
+}
+
+}  // namespace BoardTest
