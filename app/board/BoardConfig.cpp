@@ -37,7 +37,8 @@ std::string BoardConfig::Usage() {
            "  --idle-timeout S       keep-alive idle limit (30); --request-timeout S whole request (10)\n"
            "  --rate-address R       requests a second per address (50), burst twice that\n"
            "  --rate-submit R        submissions a second per player (0.2), burst 10\n"
-           "  --trusted-proxy ADDR   take the client address from that proxy's X-Forwarded-For\n";
+           "  --trusted-proxy ADDR   take the client address from that proxy's X-Forwarded-For\n"
+           "  --allow-origin ORIGIN  let web pages of ORIGIN (https://host[:port], or *) call the API; repeatable\n";
 }
 
 BoardConfig BoardConfig::Parse(const std::vector<std::string>& args) {
@@ -85,6 +86,16 @@ BoardConfig BoardConfig::Parse(const std::vector<std::string>& args) {
             c.addressBurst = c.addressRate * 2;
         } else if (flag == "--rate-submit") c.submitRate = Number(flag, value(), 0.001, 1e9);
         else if (flag == "--trusted-proxy") c.trustedProxy = value();
+        else if (flag == "--allow-origin") {
+            const std::string& origin = value();
+            // An origin is a scheme and host, never a path; a slip such as a
+            // trailing slash would match no browser and fail silently.
+            const bool web = origin.rfind("http://", 0) == 0 || origin.rfind("https://", 0) == 0;
+            const std::size_t hostStart = origin.find("://") + 3;
+            if (origin != "*" && (!web || origin.size() == hostStart || origin.find('/', hostStart) != std::string::npos))
+                throw std::invalid_argument("flag '--allow-origin' needs * or scheme://host[:port], not '" + origin + "'");
+            c.allowOrigins.push_back(origin);
+        }
         else throw std::invalid_argument("unknown flag '" + flag + "'");
     }
     if (!c.postgresRead.empty() && c.postgres.empty())

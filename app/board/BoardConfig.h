@@ -27,6 +27,7 @@ struct BoardConfig {
     double addressRate = 50, addressBurst = 100;  // requests a second per address
     double submitRate = 0.2, submitBurst = 10;    // submissions a second per player
     std::string trustedProxy;  // its X-Forwarded-For names the client
+    std::vector<std::string> allowOrigins;  // browser origins allowed to call the API ("*": any)
     double drainSeconds = 15;
 
     // Throws std::invalid_argument naming the flag at fault.

@@ -151,6 +151,12 @@ private:
             while (!last.empty() && last.front() == ' ') last.erase(0, 1);
             if (!last.empty()) api.address = last;
         }
+        _origin = AllowedOrigin(std::string(request[http::field::origin]));
+        // A browser's preflight before a cross-origin call: what it may send.
+        if (request.method() == http::verb::options && !_server.config.allowOrigins.empty()) {
+            _preflight = true;
+            return Write({_origin.empty() ? 403 : 204, "", 0});
+        }
         _stream.expires_never();  // a submission waits for its verification, which has its own limits
         auto self = shared_from_this();
         _server.service.Handle(api, [self](ApiResponse response) {
@@ -167,12 +173,32 @@ private:
         Write({status, nlohmann::json{{"error", error}, {"detail", detail}}.dump(), 0});
     }
 
+    // The value of Access-Control-Allow-Origin for a request from `origin`;
+    // empty when it may not be told the answer.
+    std::string AllowedOrigin(const std::string& origin) const {
+        if (origin.empty()) return {};
+        for (const std::string& allowed : _server.config.allowOrigins)
+            if (allowed == "*" || allowed == origin) return allowed == "*" ? "*" : origin;
+        return {};
+    }
+
     void Write(ApiResponse response) {
         _response.emplace();
         _response->version(11);
         _response->result(static_cast<http::status>(response.status));
         _response->set(http::field::server, "vornik-board");
-        _response->set(http::field::content_type, "application/json");
+        if (!_origin.empty()) {
+            _response->set(http::field::access_control_allow_origin, _origin);
+            if (_origin != "*") _response->set(http::field::vary, "Origin");
+            if (_preflight) {
+                _response->set(http::field::access_control_allow_methods, "GET, POST, PUT, OPTIONS");
+                _response->set(http::field::access_control_allow_headers, "Authorization, Content-Type, Idempotency-Key");
+                _response->set(http::field::access_control_max_age, "600");
+            } else {
+                _response->set(http::field::access_control_expose_headers, "Retry-After");
+            }
+        }
+        if (!response.body.empty()) _response->set(http::field::content_type, "application/json");
         _response->set(http::field::cache_control, "no-store");
         if (response.retryAfter > 0) _response->set(http::field::retry_after, std::to_string(response.retryAfter));
         _response->body() = std::move(response.body);
@@ -192,6 +218,8 @@ private:
         _response.reset();
         _method.clear();
         _target.clear();
+        _origin.clear();
+        _preflight = false;
         if (!again) return Close();
         WaitForRequest();
     }
@@ -207,8 +235,9 @@ private:
     beast::flat_buffer _buffer;
     std::optional<http::request_parser<http::string_body>> _parser;
     std::optional<http::response<http::string_body>> _response;
-    std::string _peer, _method, _target;
+    std::string _peer, _method, _target, _origin;
     bool _keepAlive = false;
+    bool _preflight = false;
     bool _idle = false;
     int _status = 0;
     std::chrono::steady_clock::time_point _started;

@@ -127,10 +127,11 @@ Verdict Verifier::Parse(const std::string& text) {
     if (!json.is_object()) return Failed("the verifier's answer is not a JSON object: " + line.substr(0, 200));
     Verdict v;
     try {
-        if (json.contains("error")) {
-            v.outcome = Verdict::Outcome::Refused;
-            v.reason = json.at("error").get<std::string>();
+        if (json.contains("error") || (json.contains("ok") && json["ok"] == false)) {
+            v.reason = json.value("error", std::string("malformed"));
             v.detail = json.value("detail", std::string());
+            // "internal": the verifier could not play the run; the run is not to blame.
+            v.outcome = v.reason == "internal" ? Verdict::Outcome::Failed : Verdict::Outcome::Refused;
             return v;
         }
         v.outcome = Verdict::Outcome::Played;

@@ -3,8 +3,10 @@
 // process per run (the game's simulation is process-wide, and a process is
 // the unit the kernel can limit), the run on its standard input, one JSON
 // line on its standard output:
-//   {"version": 1, "mode": "TimeAttack", "board": 0, "score": 12345, "result": true, "seconds": 131.2}
-//   {"error": "malformed", "detail": "..."}
+//   {"ok": true, "version": 1, "mode": "TimeAttack", "board": 0, "score": 12345, "result": true, "seconds": 131.2}
+//   {"ok": false, "error": "malformed", "detail": "..."}
+// An error other than "internal" is the run's fault and its reason is passed
+// on to the client; "internal" means the verifier could not do its work.
 // The child gets a CPU-time limit and a wall-clock deadline.
 #include <cstdint>
 #include <string>

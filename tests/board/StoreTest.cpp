@@ -36,7 +36,12 @@ std::unique_ptr<Store> MakeStore(Backend backend, std::string* where = nullptr) 
 
 class StoreTest : public ::testing::TestWithParam<Backend> {
 protected:
-    void SetUp() override { store = MakeStore(GetParam()); }
+    void SetUp() override {
+        if (GetParam() == Backend::Postgres && !PostgresServer::Available())
+            GTEST_SKIP() << "PostgreSQL's server programs are not installed in " << PostgresServer::BinDir()
+                         << " (Debian package postgresql)";
+        store = MakeStore(GetParam());
+    }
 
     std::string AddPlayer(const std::string& name) {
         const std::string id = Tokens::NewPlayerId();

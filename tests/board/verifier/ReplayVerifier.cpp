@@ -18,7 +18,7 @@ using Json = nlohmann::json;
 namespace {
 
 int Refuse(const std::string& reason, const std::string& detail) {
-    std::cout << Json{{"error", reason}, {"detail", detail}}.dump() << std::endl;
+    std::cout << Json{{"ok", false}, {"error", reason}, {"detail", detail}}.dump() << std::endl;
     return 0;
 }
 
@@ -44,10 +44,10 @@ int main(int argc, char** argv) {
     if (!head.is_object() || !head.contains("version") || !head["version"].is_number_integer() || !head.contains("seed") ||
         !head["seed"].is_number_unsigned())
         return Refuse("malformed", "the first line is not a run header");
-    if (head["version"] != 1) return Refuse("unsupported version", "this verifier plays version 1");
+    if (head["version"] != 1) return Refuse("wrong version", "this verifier plays version 1");
     char pattern[] = "/tmp/vornik-verify-XXXXXX";
     const char* dir = mkdtemp(pattern);
-    if (!dir) return 3;
+    if (!dir) return Refuse("internal", "cannot make a working folder");
     const std::string folder = dir;
     {
         std::ofstream replay(folder + "/replay.jsonl");
@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
                                 "/replay.jsonl --trace " + folder + "/trace.jsonl --save-dir " + folder +
                                 "/save --frames 400000 > " + folder + "/out.txt 2>&1";
     const int rc = std::system(command.c_str());
-    Json verdict = {{"version", 1}, {"mode", ""}, {"board", -1}, {"score", 0}, {"result", false}, {"seconds", 0.0}};
+    Json verdict = {{"ok", true}, {"version", 1}, {"mode", ""}, {"board", -1}, {"score", 0}, {"result", false}, {"seconds", 0.0}};
     bool played = WIFEXITED(rc) && WEXITSTATUS(rc) == 0;
     std::ifstream trace(folder + "/trace.jsonl");
     for (std::string line; std::getline(trace, line);) {
@@ -79,6 +79,7 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(folder);
     if (!played) return Refuse("malformed", output.substr(0, 300));
+    if (!verdict["result"]) return Refuse("no result", "the replayed game does not reach a result");
     std::cout << verdict.dump() << std::endl;
     return 0;
 }
