@@ -249,11 +249,13 @@ void BoardService::Handle(const ApiRequest& request, Reply reply) {
     }
 }
 
+// A server that can still read stays in a load balancer's rotation while
+// its database takes no writes: boards go on being shown.
 ApiResponse BoardService::Health() {
-    const bool healthy = _store.Healthy();
-    ApiResponse response = Ok({{"status", healthy ? "ok" : "degraded"}, {"store", healthy ? "ok" : "unavailable"}},
-                              healthy ? 200 : 503);
-    return response;
+    const bool reads = _store.Healthy();
+    const bool writes = reads && _store.Writable();
+    return Ok({{"status", writes ? "ok" : reads ? "degraded" : "down"}, {"reads", reads}, {"writes", writes}},
+              reads ? 200 : 503);
 }
 
 ApiResponse BoardService::Info() {

@@ -263,4 +263,15 @@ bool PostgresDatabase::Healthy() {
     }
 }
 
+bool PostgresDatabase::Writable() {
+    try {
+        std::unique_ptr<PostgresConnection> connection = _primary.Take();
+        connection->Exec("SELECT 1", {});
+        _primary.Give(std::move(connection));
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
 }  // namespace Vornik::Board

@@ -24,6 +24,7 @@ public:
     void Write(const std::function<void(SqlConnection&)>& work) override;
     void Read(const std::function<void(SqlConnection&)>& work) override;
     bool Healthy() override;
+    bool Writable() override;
     void Flush() override {}
 
 private:

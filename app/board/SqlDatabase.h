@@ -52,7 +52,9 @@ public:
     virtual void Write(const std::function<void(SqlConnection&)>& work) = 0;
     // Runs `work` on one consistent snapshot.
     virtual void Read(const std::function<void(SqlConnection&)>& work) = 0;
+    // Whether reads, and writes, reach the data now.
     virtual bool Healthy() = 0;
+    virtual bool Writable() { return Healthy(); }
     virtual void Flush() = 0;
 };
 

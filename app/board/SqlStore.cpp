@@ -325,6 +325,8 @@ std::optional<StoredRun> SqlStore::Run(std::int64_t id) {
 
 bool SqlStore::Healthy() { return _db->Healthy(); }
 
+bool SqlStore::Writable() { return _db->Writable(); }
+
 void SqlStore::Flush() { _db->Flush(); }
 
 }  // namespace Vornik::Board

@@ -26,6 +26,7 @@ public:
     std::int64_t RankOf(int board, const std::string& period, std::int64_t score) override;
     std::optional<StoredRun> Run(std::int64_t id) override;
     bool Healthy() override;
+    bool Writable() override;
     void Flush() override;
 
     // The schema version this build brings a database to.

@@ -111,8 +111,10 @@ public:
     virtual std::int64_t RankOf(int board, const std::string& period, std::int64_t score) = 0;
     virtual std::optional<StoredRun> Run(std::int64_t id) = 0;
 
-    // True when reads and writes can reach the data.
+    // True when reads can reach the data; Writable: writes too (with a read
+    // replica, reads can go on while the primary is away).
     virtual bool Healthy() = 0;
+    virtual bool Writable() = 0;
     // Everything acknowledged is on disk; called at shutdown.
     virtual void Flush() = 0;
 };
