@@ -39,6 +39,9 @@ std::optional<std::string> RunCodec::DecodeBase64(const std::string& text) {
             v[j] = table[c];
         }
         const unsigned triple = (v[0] << 18) | (v[1] << 12) | (v[2] << 6) | v[3];
+        // The bits beside the padding must be zero (RFC 4648, 3.5), so that
+        // each run has one text and nothing can ride along unseen.
+        if ((pad == 1 && (triple & 0xff) != 0) || (pad == 2 && (triple & 0xffff) != 0)) return std::nullopt;
         out.push_back(static_cast<char>(triple >> 16));
         if (pad < 2) out.push_back(static_cast<char>((triple >> 8) & 0xff));
         if (pad < 1) out.push_back(static_cast<char>(triple & 0xff));

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -101,6 +102,7 @@ struct Reply {
     std::string body;
     std::string retryAfter;
     bool keepAlive = false;
+    std::map<std::string, std::string> headers;  // names in lower case
 };
 
 // A keep-alive HTTP/1.1 client on one connection.
@@ -130,6 +132,11 @@ public:
         reply.json = Json::parse(reply.body, nullptr, false);
         reply.retryAfter = std::string(response[http::field::retry_after]);
         reply.keepAlive = response.keep_alive();
+        for (const auto& field : response) {
+            std::string name(field.name_string());
+            for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            reply.headers[name] = std::string(field.value());
+        }
         return reply;
     }
     Reply Get(const std::string& target) { return Send("GET", target); }

@@ -108,13 +108,18 @@ TEST(FuzzTest, RunCodecsRefuseOrRoundTripMutatedInput) {
         ASSERT_EQ(RunCodec::DecodeBase64(encoded), bytes);
         // A decoded mutation is exactly what re-encodes to it: no lenient reading.
         const std::string text = Mutate(encoded, random, corpus);
-        if (auto decoded = RunCodec::DecodeBase64(text)) EXPECT_EQ(RunCodec::EncodeBase64(*decoded), text);
+        if (auto decoded = RunCodec::DecodeBase64(text)) {
+            EXPECT_EQ(RunCodec::EncodeBase64(*decoded), text);
+        }
         const std::string compressed = RunCodec::Compress(bytes);
         ASSERT_EQ(RunCodec::Decompress(compressed, bytes.size()), bytes);
-        if (!bytes.empty()) EXPECT_FALSE(RunCodec::Decompress(compressed, bytes.size() - 1)) << "inflating past the limit";
+        if (!bytes.empty()) {
+            EXPECT_FALSE(RunCodec::Decompress(compressed, bytes.size() - 1)) << "inflating past the limit";
+        }
         const std::size_t limit = 1 + random() % 4096;
-        if (auto inflated = RunCodec::Decompress(Mutate(compressed, random, corpus), limit))
+        if (auto inflated = RunCodec::Decompress(Mutate(compressed, random, corpus), limit)) {
             EXPECT_LE(inflated->size(), limit);
+        }
     }
 }
 

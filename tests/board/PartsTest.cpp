@@ -160,6 +160,8 @@ TEST(BoardConfigTest, FlagsAreReadAndBadOnesNamed) {
     EXPECT_EQ(c.gameVersions, (std::vector<int>{1, 3}));
     EXPECT_EQ(c.maxSeconds["Survival"], 60);
     EXPECT_EQ(c.workers, 2);
+    EXPECT_EQ(BoardConfig::Parse({"--allow-origin", "https://a.example:8443", "--allow-origin", "*"}).allowOrigins,
+              (std::vector<std::string>{"https://a.example:8443", "*"}));
     struct Case {
         std::vector<std::string> args;
         std::string message;
@@ -171,6 +173,8 @@ TEST(BoardConfigTest, FlagsAreReadAndBadOnesNamed) {
         {{"--max-seconds", "Golf=3"}, "flag '--max-seconds' needs MODE=S"},
         {{"--postgres-read", "x"}, "needs '--postgres' too"},
         {{"--workers", "1.5"}, "needs a whole number"},
+        {{"--allow-origin", "https://play.example/"}, "needs * or scheme://host[:port]"},
+        {{"--allow-origin", "play.example"}, "needs * or scheme://host[:port]"},
     };
     for (const Case& k : cases) {
         try {

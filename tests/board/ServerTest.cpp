@@ -311,6 +311,31 @@ TEST(ServerTest, AFullQueueAnswersBusyAndEachPlayerIsRateLimited) {
     EXPECT_EQ(tooMany, 2) << "a burst of 10, then the rate";
 }
 
+TEST(ServerTest, WebPagesOfAnAllowedOriginMayCallTheApiAndOthersMayNot) {
+    const std::string dir = TempDir("cors");
+    BoardProcess server(ServerArgs(dir + "/data", {"--allow-origin", "https://play.example"}));
+    Client client(server.port());
+    const std::vector<std::pair<std::string, std::string>> preflight = {
+        {"Origin", "https://play.example"}, {"Access-Control-Request-Method", "POST"},
+        {"Access-Control-Request-Headers", "authorization, content-type"}};
+    Reply allowed = client.Send("OPTIONS", "/v1/boards/0/submissions", "", preflight);
+    EXPECT_EQ(allowed.status, 204);
+    EXPECT_EQ(allowed.headers["access-control-allow-origin"], "https://play.example");
+    EXPECT_NE(allowed.headers["access-control-allow-methods"].find("POST"), std::string::npos);
+    EXPECT_NE(allowed.headers["access-control-allow-headers"].find("Authorization"), std::string::npos);
+    Reply read = client.Send("GET", "/v1/boards/0/top", "", {{"Origin", "https://play.example"}});
+    EXPECT_EQ(read.status, 200);
+    EXPECT_EQ(read.headers["access-control-allow-origin"], "https://play.example");
+    EXPECT_EQ(read.headers["vary"], "Origin");
+
+    Reply other = client.Send("OPTIONS", "/v1/boards/0/submissions", "", {{"Origin", "https://evil.example"}});
+    EXPECT_EQ(other.status, 403);
+    EXPECT_EQ(other.headers.count("access-control-allow-origin"), 0u);
+    EXPECT_EQ(client.Send("GET", "/v1/info", "", {{"Origin", "https://evil.example"}}).headers.count("access-control-allow-origin"),
+              0u);
+    EXPECT_NE(server.log().find("OPTIONS /v1/boards/0/submissions 204"), std::string::npos) << server.log();
+}
+
 TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
     const std::string dir = TempDir("stop");
     auto server = std::make_unique<BoardProcess>(ServerArgs(dir + "/data"), dir);
