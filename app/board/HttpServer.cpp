@@ -1,12 +1,14 @@
 #include "board/HttpServer.h"
 
+#include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/signal_set.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
 #include <nlohmann/json.hpp>
+
+#include <signal.h>
 
 #include <atomic>
 #include <chrono>
@@ -55,7 +57,7 @@ void LogRequest(const std::string& address, const std::string& method, const std
 class HttpServer::Impl {
 public:
     Impl(const BoardConfig& settings, BoardService& api)
-        : config(settings), service(api), io(settings.threads), acceptor(net::make_strand(io)), signals(io, SIGTERM, SIGINT) {}
+        : config(settings), service(api), io(settings.threads), acceptor(net::make_strand(io)) {}
 
     class Session;
 
@@ -66,7 +68,6 @@ public:
     BoardService& service;
     net::io_context io;
     tcp::acceptor acceptor;
-    net::signal_set signals;
     std::atomic<bool> stopping{false};
     std::atomic<int> sessions{0};
     std::mutex registryMutex;
@@ -291,12 +292,36 @@ void HttpServer::RequestStop() {
     _impl->stopped.notify_all();
 }
 
+void HttpServer::BlockStopSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 void HttpServer::Run() {
     Impl& s = *_impl;
-    s.signals.async_wait([this](beast::error_code ec, int) {
-        if (!ec) RequestStop();
+    // The stop signals are blocked in every thread (BlockStopSignals) and
+    // taken here, so that none of them interrupts a worker's system call.
+    std::thread waiter([this, &s] {
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, SIGTERM);
+        sigaddset(&set, SIGINT);
+        const timespec tick = {0, 100'000'000};
+        for (;;) {
+            if (sigtimedwait(&set, nullptr, &tick) > 0) return RequestStop();
+            std::lock_guard lock(s.stopMutex);
+            if (s.stopRequested) return;
+        }
     });
     s.Accept();
+    // A request waiting for its verification has no operation pending on
+    // the network threads; without this guard they would end once the
+    // acceptor and the idle connections are closed, and its answer would
+    // never be written.
+    auto work = net::make_work_guard(s.io);
     std::vector<std::thread> threads;
     for (int i = 0; i < s.config.threads; ++i) threads.emplace_back([&s] { s.io.run(); });
     {
@@ -309,9 +334,9 @@ void HttpServer::Run() {
     const auto deadline = std::chrono::steady_clock::now() + Seconds(s.config.drainSeconds);
     while (s.sessions > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    s.signals.cancel();
     s.io.stop();
     for (std::thread& t : threads) t.join();
+    waiter.join();
 }
 
 }  // namespace Vornik::Board

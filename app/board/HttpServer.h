@@ -17,6 +17,9 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
+    // Blocks SIGTERM and SIGINT in the calling thread and so in every thread
+    // it starts later; Run takes them. Call it first in main.
+    static void BlockStopSignals();
     // Binds the port; throws with the reason when it cannot.
     void Listen();
     int port() const;

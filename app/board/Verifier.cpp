@@ -64,9 +64,21 @@ Verifier::ChildResult Verifier::RunChild(const std::vector<std::string>& args, c
     std::vector<char*> argv;
     for (std::string& a : argStore) argv.push_back(a.data());
     argv.push_back(nullptr);
+    // The child starts with no signal blocked and the server's ignored
+    // SIGPIPE back to its default.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGPIPE, SIGTERM, SIGINT}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     pid_t pid = 0;
-    const int rc = posix_spawn(&pid, _path.c_str(), &actions, nullptr, argv.data(), environ);
+    const int rc = posix_spawn(&pid, _path.c_str(), &actions, &attributes, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     if (rc != 0) return result;
     result.spawned = true;
     // The limit lands microseconds after the start, long before the child
@@ -100,13 +112,14 @@ Verifier::ChildResult Verifier::RunChild(const std::vector<std::string>& args, c
         if (iIn >= 0 && fds[iIn].revents) {
             const ssize_t w = write(in.fd[1], input.data() + written, input.size() - written);
             if (w > 0) written += static_cast<std::size_t>(w);
-            if (w < 0 && errno != EAGAIN) in.Close(1);  // the child stopped reading
+            if (w < 0 && errno != EAGAIN && errno != EINTR) in.Close(1);  // the child stopped reading
             if (written == input.size()) in.Close(1);
         }
         for (auto [index, pipe, text] : {std::tuple{iOut, &out, &result.out}, std::tuple{iErr, &err, &result.err}}) {
             if (index < 0 || !fds[index].revents) continue;
             char buffer[4096];
             const ssize_t r = read(pipe->fd[0], buffer, sizeof buffer);
+            if (r < 0 && errno == EINTR) continue;
             if (r <= 0) {
                 pipe->Close(0);
                 continue;

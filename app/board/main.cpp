@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     // A verifier that exits before reading its whole input must not take
     // the server down with it.
     signal(SIGPIPE, SIG_IGN);
+    HttpServer::BlockStopSignals();
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && (args[0] == "--help" || args[0] == "-h")) {
         std::cout << BoardConfig::Usage();
