@@ -237,7 +237,9 @@ void BoardService::Handle(const ApiRequest& request, Reply reply) {
             if (!board) return reply(Error(404, "unknown board", "boards are 0 TimeAttack, 1 Survival, 2 Choiwari"));
             const int b = static_cast<int>(*board);
             if (is({"v1", "boards", "*", "submissions"}))
-                return method == "POST" ? Submit(request, b, std::move(reply)) : reply(Error(405, "method not allowed"));
+                // A copy: the store may fail before Submit answers, and the
+                // failure is answered below through this same reply.
+                return method == "POST" ? Submit(request, b, reply) : reply(Error(405, "method not allowed"));
             if (method != "GET") return reply(Error(405, "method not allowed"));
             if (is({"v1", "boards", "*", "top"})) return reply(Top(b, queryText));
             if (is({"v1", "boards", "*", "rank"})) return reply(RankOf(b, queryText));

@@ -128,6 +128,7 @@ TEST(FaultTest, PostgresRestartUnderLoadLosesNoAcknowledgedScoreAndTheServerReco
                     }
                 } catch (const std::exception& e) {
                     ADD_FAILURE() << "the server dropped a connection: " << e.what();
+                    return;
                 }
             }
         });
