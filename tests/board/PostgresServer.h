@@ -68,7 +68,7 @@ public:
     explicit PostgresServer(const PostgresServer& primary) : _dir(TempDir("pg-replica")), _bin(BinDir()), _port(FreePort()) {
         Own();
         if (Run("pg_basebackup -h 127.0.0.1 -p " + std::to_string(primary._port) + " -U board -D " + _dir +
-                "/data -R -X stream > " + _dir + "/basebackup.log 2>&1") != 0)
+                "/data -R -X stream --checkpoint=fast > " + _dir + "/basebackup.log 2>&1") != 0)
             throw std::runtime_error("pg_basebackup failed: " + ReadFile(_dir + "/basebackup.log"));
         Configure();
         Start();
