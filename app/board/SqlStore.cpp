@@ -77,21 +77,21 @@ SubmitResult ParseResult(const std::string& text) {
 }
 
 std::int64_t RankIn(SqlConnection& c, int board, const std::string& period, std::int64_t score) {
-    // One range per level; each is a seek on the primary key.
-    std::string sql = "SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND (";
-    std::vector<SqlValue> values = {std::int64_t{board}, period};
+    // One scalar subquery per level, each a seek on the primary key and a
+    // walk over at most 1024 count rows. (One WHERE with the ranges joined
+    // by OR is planned by SQLite as a scan of every count row of the board.)
     const auto ranges = RankBuckets::Above(score);
-    for (std::size_t i = 0; i < ranges.size(); ++i) {
-        const int p = static_cast<int>(values.size()) + 1;
-        if (i > 0) sql += " OR ";
-        sql += "(level = $" + std::to_string(p) + " AND bucket BETWEEN $" + std::to_string(p + 1) + " AND $" +
-               std::to_string(p + 2) + ")";
-        values.push_back(std::int64_t{ranges[i].level});
-        values.push_back(ranges[i].firstBucket);
-        values.push_back(ranges[i].lastBucket);
-    }
     if (ranges.empty()) return 1;
-    sql += ")";
+    std::string sql = "SELECT 0";
+    std::vector<SqlValue> values = {std::int64_t{board}, period};
+    for (const RankBuckets::Range& range : ranges) {
+        const int p = static_cast<int>(values.size()) + 1;
+        sql += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = $" +
+               std::to_string(p) + " AND bucket BETWEEN $" + std::to_string(p + 1) + " AND $" + std::to_string(p + 2) + ")";
+        values.push_back(std::int64_t{range.level});
+        values.push_back(range.firstBucket);
+        values.push_back(range.lastBucket);
+    }
     return 1 + c.Exec(sql, values).Int(0, 0);
 }
 
