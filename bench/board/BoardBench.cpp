@@ -102,7 +102,12 @@ Figures Read(const std::vector<int>& ports, int connections, double seconds, std
         threads.emplace_back([&, t] {
             boost::asio::io_context io;
             boost::beast::tcp_stream stream(io);
-            stream.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(ports[t % ports.size()])});
+            try {
+                stream.connect({boost::asio::ip::make_address("127.0.0.1"), static_cast<unsigned short>(ports[t % ports.size()])});
+            } catch (const std::exception&) {
+                ++each[t].errors;
+                return;
+            }
             boost::beast::flat_buffer buffer;
             std::mt19937_64 random(t);
             for (int i = 0; !stop; ++i) {
@@ -144,7 +149,8 @@ Figures Read(const std::vector<int>& ports, int connections, double seconds, std
 class Server {
 public:
     Server(const std::vector<std::string>& storeArgs, const std::string& dir) {
-        const std::string portFile = dir + "/port-" + std::to_string(reinterpret_cast<std::uintptr_t>(this));
+        static int count = 0;
+        const std::string portFile = dir + "/port-" + std::to_string(++count);
         std::vector<std::string> args = {BOARD_BIN, "--port", "0", "--port-file", portFile, "--threads", "8",
                                          "--rate-address", "1000000000", "--verifier", "/bin/false"};
         args.insert(args.end(), storeArgs.begin(), storeArgs.end());
