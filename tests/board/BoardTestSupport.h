@@ -151,6 +151,46 @@ private:
     boost::beast::flat_buffer _buffer;
 };
 
+// The verifier the servers of the tests run: the game's own vornik-verify
+// when the build has it, else the test verifier (verifier/ReplayVerifier.cpp).
+// BOARD_VERIFIER in the environment overrides.
+inline std::string VerifierBin() {
+    const char* path = std::getenv("BOARD_VERIFIER");
+    return path ? path : VERIFIER_BIN;
+}
+
+// The program that records a run from a replay for the real verifier; empty
+// with the test verifier, which plays the test runs as they are.
+// BOARD_RECORDER in the environment overrides.
+inline std::string RecorderBin() {
+    if (const char* path = std::getenv("BOARD_RECORDER")) return path;
+#ifdef BOARD_RECORDER_BIN
+    return BOARD_RECORDER_BIN;
+#else
+    return {};
+#endif
+}
+
+// The run to submit for a test run (tests/data/board/runs: a header line
+// {"version": 1, "seed": N}, then the game's replay lines): the text itself
+// for the test verifier, or the run the game records while playing it.
+inline std::string RunOf(const std::string& text) {
+    const std::string recorder = RecorderBin();
+    if (recorder.empty()) return text;
+    const std::size_t end = text.find('\n');
+    const Json header = Json::parse(text.substr(0, end));
+    const std::string dir = TempDir("record");
+    std::ofstream(dir + "/replay.jsonl") << text.substr(end + 1);
+    const std::string command = recorder + " --headless --seed " + std::to_string(header.at("seed").get<unsigned>()) +
+                                " --replay " + dir + "/replay.jsonl --record " + dir + "/run --save-dir " + dir +
+                                "/save --frames 400000 > " + dir + "/out.txt 2>&1";
+    if (Shell(command) != 0) throw std::runtime_error("recording failed: " + ReadFile(dir + "/out.txt"));
+    return ReadFile(dir + "/run");
+}
+
+inline std::string ReplayFile(const std::string& name) { return ReadFile(std::string(BOARD_TEST_DATA) + "/runs/" + name); }
+inline std::string RunFile(const std::string& name) { return RunOf(ReplayFile(name)); }
+
 struct Player {
     std::string id, token;
     std::vector<std::pair<std::string, std::string>> auth() const { return {{"Authorization", "Bearer " + token}}; }

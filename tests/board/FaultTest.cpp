@@ -17,18 +17,17 @@ using Vornik::Board::RunCodec;
 
 namespace {
 
-std::string RunFile(const std::string& name) { return ReadFile(std::string(BOARD_TEST_DATA) + "/runs/" + name); }
 
 // The honest score of the Choiwari test run, from the verifier itself.
 std::int64_t HonestScore(const std::string& run) {
     const std::string dir = TempDir("playback");
     std::ofstream(dir + "/run") << run;
-    Shell(std::string(VERIFIER_BIN) + " < " + dir + "/run > " + dir + "/out");
+    Shell(VerifierBin() + " < " + dir + "/run > " + dir + "/out");
     return Json::parse(ReadFile(dir + "/out")).at("score").get<std::int64_t>();
 }
 
 std::vector<std::string> Args(std::vector<std::string> store, std::vector<std::string> more = {}) {
-    std::vector<std::string> args = {"--verifier", VERIFIER_BIN, "--cpu-limit", "120", "--wall-limit", "240",
+    std::vector<std::string> args = {"--verifier", VerifierBin(), "--cpu-limit", "120", "--wall-limit", "240",
                                      "--rate-submit", "1000", "--rate-address", "100000"};
     args.insert(args.end(), store.begin(), store.end());
     args.insert(args.end(), more.begin(), more.end());

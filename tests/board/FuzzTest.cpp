@@ -76,7 +76,7 @@ std::string Exchange(int port, const std::string& bytes) {
 
 TEST(FuzzTest, TheRequestParserAnswersOrClosesOnMutatedRequests) {
     const std::string dir = TempDir("fuzz");
-    BoardProcess server({"--data", dir + "/data", "--verifier", VERIFIER_BIN, "--rate-address", "100000",
+    BoardProcess server({"--data", dir + "/data", "--verifier", VerifierBin(), "--rate-address", "100000",
                          "--request-timeout", "2", "--allow-origin", "https://play.example"});
     const std::vector<std::string> corpus = Corpus();
     ASSERT_GE(corpus.size(), 5u);

@@ -11,20 +11,19 @@ using Vornik::Board::RunCodec;
 
 namespace {
 
-std::string RunFile(const std::string& name) { return ReadFile(std::string(BOARD_TEST_DATA) + "/runs/" + name); }
 
 // What the game's own playback makes of a run, asked of the verifier directly.
 Json Playback(const std::string& run) {
     const std::string dir = TempDir("playback");
     std::ofstream(dir + "/run") << run;
-    Shell(std::string(VERIFIER_BIN) + " < " + dir + "/run > " + dir + "/out");
+    Shell(VerifierBin() + " < " + dir + "/run > " + dir + "/out");
     return Json::parse(ReadFile(dir + "/out"));
 }
 
 std::vector<std::string> ServerArgs(const std::string& data, std::vector<std::string> more = {}) {
     // Sanitizer builds of the game play slower: generous limits here; the
     // limits themselves are tested with tight ones.
-    std::vector<std::string> args = {"--data", data, "--verifier", VERIFIER_BIN, "--cpu-limit", "120", "--wall-limit", "240",
+    std::vector<std::string> args = {"--data", data, "--verifier", VerifierBin(), "--cpu-limit", "120", "--wall-limit", "240",
                                      "--rate-submit", "1000"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
@@ -34,7 +33,7 @@ Json Submission(const Player& p, double score, const std::string& run, const std
     return {{"player", p.id}, {"score", score}, {"version", version}, {"run", RunCodec::EncodeBase64(run)}, {"key", key}};
 }
 
-// The run with one press moved: a different game from the same start.
+// The replay with one press moved: a different game from the same start.
 std::string Tampered(std::string run) {
     const std::string from = "\"at\": 9.85, \"press\": \"up\"", to = "\"at\": 9.45, \"press\": \"up\"";
     const std::size_t at = run.find(from);
@@ -88,7 +87,7 @@ TEST(ServerTest, HonestRunsOfEachModeAreAcceptedAndTamperedOnesRefused) {
         }
     }
     // A moved press changes the game: the honest run's score no longer fits.
-    const std::string tampered = Tampered(timeAttack);
+    const std::string tampered = RunOf(Tampered(ReplayFile("timeattack.run")));
     ASSERT_NE(Playback(tampered)["score"], Playback(timeAttack)["score"]) << "the tampered input must change the game";
     Reply moved = client.Post("/v1/boards/0/submissions", Submission(player, static_cast<double>(accepted[0]), tampered, "moved"),
                               player.auth());
