@@ -31,7 +31,7 @@ std::string BoardConfig::Usage() {
            "  --game-versions 1,2    run versions accepted (default: those the verifier names)\n"
            "  --threads N            network threads (4)\n"
            "  --workers N            verification workers (4); --queue N waiting submissions (64)\n"
-           "  --cpu-limit S          CPU seconds per verification (2); --wall-limit S (10)\n"
+           "  --cpu-limit S          CPU seconds per verification (20); --wall-limit S (60)\n"
            "  --max-body BYTES       request body cap (524288); --max-run BYTES decoded run cap (262144)\n"
            "  --max-seconds MODE=S   simulated length cap per mode (Choiwari=600, TimeAttack=900, Survival=3600)\n"
            "  --idle-timeout S       keep-alive idle limit (30); --request-timeout S whole request (10)\n"

@@ -17,8 +17,10 @@ struct BoardConfig {
     int threads = 4;
     int workers = 4;
     int queue = 64;
-    double cpuSeconds = 2.0;
-    double wallSeconds = 10.0;
+    // An honest hour of Survival plays back in seconds of CPU; a run made to
+    // cost time is cut off here.
+    double cpuSeconds = 20.0;
+    double wallSeconds = 60.0;
     std::size_t maxBody = 512 * 1024;
     std::size_t maxRun = 256 * 1024;  // decoded run bytes
     std::map<std::string, double> maxSeconds = {{"Choiwari", 600}, {"TimeAttack", 900}, {"Survival", 3600}};

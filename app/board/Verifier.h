@@ -33,8 +33,8 @@ struct Verdict {
 class Verifier {
 public:
     struct Limits {
-        double cpuSeconds = 2.0;
-        double wallSeconds = 10.0;
+        double cpuSeconds = 20.0;
+        double wallSeconds = 60.0;
     };
     Verifier(std::string path, Limits limits);
 

@@ -335,6 +335,38 @@ TEST(ServerTest, WebPagesOfAnAllowedOriginMayCallTheApiAndOthersMayNot) {
     EXPECT_NE(server.log().find("OPTIONS /v1/boards/0/submissions 204"), std::string::npos) << server.log();
 }
 
+// A playback is cut off at its CPU-time limit and at its wall-clock limit,
+// and the run is refused as too long; the server goes on serving.
+TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
+    const std::string dir = TempDir("limits-cpu");
+    struct Case {
+        const char* what;
+        const char* script;  // a verifier that never answers
+        const char* detail;
+    };
+    const std::vector<Case> cases = {
+        {"spins", "while :; do :; done", "CPU time"},
+        {"sleeps", "exec sleep 30", "took longer"},
+    };
+    for (const Case& c : cases) {
+        const std::string verifier = dir + "/" + c.what + ".sh";
+        std::ofstream(verifier) << "#!/bin/sh\n" << c.script << "\n";
+        std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
+        BoardProcess server({"--data", dir + "/data-" + c.what, "--verifier", verifier, "--game-versions", "1",
+                             "--cpu-limit", "1", "--wall-limit", "3"});
+        Client client(server.port());
+        Player p = Register(client, "Slow");
+        const auto start = std::chrono::steady_clock::now();
+        Reply r = client.Post("/v1/boards/0/submissions", Submission(p, 10, "run", "k"), p.auth());
+        const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(r.status, 422) << c.what << ": " << r.body;
+        EXPECT_EQ(r.json["reason"], "too long") << c.what;
+        EXPECT_NE(r.json.value("detail", "").find(c.detail), std::string::npos) << r.body;
+        EXPECT_LT(waited, 10) << c.what;
+        EXPECT_EQ(client.Get("/health").status, 200);
+    }
+}
+
 TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
     const std::string dir = TempDir("stop");
     auto server = std::make_unique<BoardProcess>(ServerArgs(dir + "/data"), dir);
