@@ -132,8 +132,12 @@ TEST_F(PlayingPanelTest, RemainingTimeShowsMinutesSecondsAndHundredths) {
 TEST_F(PlayingPanelTest, ScoreProgressAndCountTexts) {
     StartGame(GameMode::TimeAttack);
     auto* score = Part<Quillmoor::UiTextBase>("SafeArea/TimeAttack/Header/Score");
-    const std::pair<float, const char*> scores[] = {{1234.9f, "1,234"}, {950.0f, "950"}, {12345.0f, "12,345"},
-                                                    {0.0f, "0"}};
+    // Rounded as the result rounds the final score (to the nearest, a half to
+    // even), so the last total shown is the one handed over.
+    const std::pair<double, const char*> scores[] = {{1234.9, "1,235"},     {950.0, "950"},   {12345.0, "12,345"},
+                                                     {0.0, "0"},            {7.8125, "8"},    {62.5, "62"},
+                                                     {12345.5, "12,346"},   {12344.5, "12,344"},
+                                                     {465499.99999, "465,500"}};
     for (const auto& [value, shown] : scores) {
         panel->ApplyScore(value);
         EXPECT_EQ(score->text(), shown);
