@@ -174,7 +174,6 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     // Glyphs keep their layout order (outlines beneath faces) and each is
     // drawn from its own page: one run of the mesh per change of page.
     for (const TextQuad& q : quads) {
-        if (q.page != quads.front().page) continue;  // TEMP: the old behaviour
         vh.SetTexture(atlasPageTexture(q.page));
         vh.AddRect(q.position.min(), q.position.max(), q.uv.min(), q.uv.max(), q.color);
     }
