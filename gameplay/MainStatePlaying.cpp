@@ -628,7 +628,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         if (_player) _player->SetChopPosition(n - 1, rootY, kChopOffsetY);
         ShakeCamera(0.05f, 0.05f);
         if (Engine::Trace::enabled())
-            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0}});
+            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0}});
         co_await Engine::WaitForSeconds(0.5f);
         if (_panel) _panel->PlayRoushi(MessageType::BonusMiss);
         co_await Engine::WaitForSeconds(2.0f);

@@ -219,10 +219,13 @@ TEST_F(TextMeshTest, GlyphsOnSeveralAtlasPagesAreEachDrawnFromTheirPage) {
         }
         const auto texture = materials[static_cast<std::size_t>(sub)]->mainTexture();
         ASSERT_TRUE(texture);
-        auto [it, added] = pageTextures.emplace(page, texture);
+        auto it = pageTextures.emplace(page, texture).first;
         EXPECT_EQ(it->second, texture) << "page " << page;
-        for (const auto& [other, otherTexture] : pageTextures)
-            if (other != page) EXPECT_NE(otherTexture, texture);
+        for (const auto& [other, otherTexture] : pageTextures) {
+            if (other != page) {
+                EXPECT_NE(otherTexture, texture);
+            }
+        }
     }
     EXPECT_EQ(glyph, quads.size());
 }
