@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,13 @@ inline const std::string kTexts = VORNIK_SOURCE_DIR "/tests/screens/data/Playing
 class FlagProbe : public Engine::Behaviour {
 public:
     PlayingPanel* panel = nullptr;
-    std::vector<std::pair<bool, bool>> frames;
+    // Press, release, and a release that followed the press in the same frame.
+    std::vector<std::tuple<bool, bool, bool>> frames;
 
 protected:
-    void Update() override { frames.emplace_back(panel->isPointerDown(), panel->isPointerUp()); }
+    void Update() override {
+        frames.emplace_back(panel->isPointerDown(), panel->isPointerUp(), panel->isReleasedAfterPress());
+    }
 };
 
 // The panel from the game's template on the main canvas, with a text table
@@ -206,26 +210,40 @@ TEST_F(PlayingPanelTest, PointerFlagsLastExactlyTheFrameOfTheirEvent) {
     probe->panel = panel;
     Frame();  // the probe starts
     const Engine::Vector2 middle(540.0f, 960.0f);
-    using Flags = std::pair<bool, bool>;
+    using Flags = std::tuple<bool, bool, bool>;
 
     probe->frames.clear();
     Tap(middle);
     Frames(2);
-    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, true}, {false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, true, true}, {false, false, false}}));
 
     probe->frames.clear();
     Press(middle);
     Frames(3);
     Release(middle);
     Frames(2);
-    EXPECT_EQ(probe->frames,
-              (std::vector<Flags>{{true, false}, {false, false}, {false, false}, {false, true}, {false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, false, false},
+                                                 {false, false, false},
+                                                 {false, false, false},
+                                                 {false, true, false},
+                                                 {false, false, false}}));
+
+    // Let go and pressed again within one frame: the new press is held.
+    probe->frames.clear();
+    Press(middle);
+    Frame();
+    Release(middle);
+    Press(middle);
+    Frame();
+    Release(middle);
+    Frame();
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, false, false}, {true, true, false}, {false, true, false}}));
 
     // A press on the give-up button belongs to the button, not to the game.
     probe->frames.clear();
     Press(Engine::UI::EventSystem::ScreenPointOf(RectOf("SafeArea/TimeAttack/Header/RetireButton")));
     Frame();
-    EXPECT_EQ(probe->frames, (std::vector<Flags>{{false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{false, false, false}}));
 }
 
 TEST_F(PlayingPanelTest, DisablingTheRetireButtonLeavesTheSurvivalOneUsable) {
