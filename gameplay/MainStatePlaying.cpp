@@ -415,7 +415,11 @@ void MainStatePlaying::UpdateChop() {
     const std::int64_t reached = Kawara::ToMicroseconds(_chopTime);
     ChopFor(reached - _chopMicroseconds);
     _chopMicroseconds = reached;
-    if (_panel && _panel->isPointerUp()) ReleaseChop();
+    if (!_panel || !_panel->isPointerUp()) return;
+    ReleaseChop();
+    // Pressed again after that release within this frame: the new press is
+    // the next one's, not lost with the frame's flags.
+    if (_step == Step::HandUp && _panel->isPointerDown() && !_panel->isReleasedAfterPress()) UpdateHandUp();
 }
 
 void MainStatePlaying::ChopFor(std::int64_t microseconds) {

@@ -204,6 +204,27 @@ TEST_F(MainStatePlayingTest, ATooEarlyTapDoesNotSwallowTheNextPress) {
     EXPECT_EQ(chops[0]["success"], true);
 }
 
+// Let go and pressed again within one frame: the release judges the chop and
+// the new press counts, too early for the stack that is only setting off.
+TEST_F(MainStatePlayingTest, APressAfterTheReleaseInTheSameFrameIsNotLost) {
+    StartPlaying(GameMode::TimeAttack);
+    Press();
+    Frames(SuccessFrames() - 1);
+    ClearTrace();
+    QueueRelease();
+    QueuePress();
+    Frame();
+    ASSERT_EQ(Events("chop").size(), 1u);
+    EXPECT_EQ(Events("chop")[0]["success"], true);
+    EXPECT_EQ(RoushiTypes(), (std::vector<std::string>{"Wasshoi", "Hayasugi"}));
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::HandUp);
+    SucceedOnce();
+    EXPECT_EQ(Events("chop").size(), 2u);
+}
+
 TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
     StartPlaying(GameMode::TimeAttack);
     KawaraBase* stack = play->currentKawaraBase();
