@@ -37,7 +37,8 @@ public:
     void Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name);
 
     // After a submit: the board as stored, with row `highlightId` marked
-    // (0: the score did not make the board). The entry closes.
+    // (0: the score did not make the board; LeaderboardStore::kNotStored: it
+    // could not be stored, which the message says). The entry closes.
     void ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId);
 
     // Called with the entered name when the submit button is pressed.

@@ -23,7 +23,7 @@ constexpr const char* kCreateSchema =
 }  // namespace
 
 LeaderboardStore::LeaderboardStore(const std::filesystem::path& directory)
-    : _file(directory, kFileName, {"scores", "id,board,name,score,", kCreateSchema},
+    : _file(directory, kFileName, {kCreateSchema},
             {"Leaderboard", "scores will not be kept", "starting with empty boards"}) {}
 
 LeaderboardStore::~LeaderboardStore() = default;
@@ -33,6 +33,7 @@ std::filesystem::path LeaderboardStore::DefaultDirectory() { return Engine::Save
 std::int64_t LeaderboardStore::Add(int board, std::string_view name, double score) {
     if (!std::isfinite(score)) throw std::invalid_argument("leaderboard: a score must be a finite number");
     try {
+        _file.PrepareWrite();
         _file.Exec("BEGIN IMMEDIATE");
         std::int64_t id = 0;
         try {
@@ -68,7 +69,7 @@ std::int64_t LeaderboardStore::Add(int board, std::string_view name, double scor
         return id;
     } catch (const std::runtime_error& e) {
         Engine::Log::Error("Leaderboard at {}: the score could not be stored ({})", _file.path().string(), e.what());
-        return 0;
+        return kNotStored;
     }
 }
 

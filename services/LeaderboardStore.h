@@ -26,11 +26,14 @@ struct LeaderboardEntry {
 // A file that is not a leaderboard database (not SQLite, damaged, another
 // schema) is moved aside under a new name, never deleted, logged as an error
 // naming both paths, and the boards start empty. The save data file is never
-// touched. When no file can be used the boards live in memory for the run.
+// touched. A file that cannot be written is read, so the boards still show;
+// when no file can be used the boards live in memory for the run.
 class LeaderboardStore {
 public:
     static constexpr std::string_view kFileName = "leaderboard.db";
     static constexpr int kMaxEntries = 100;
+    // What Add returns when the file refused the score (full disk, read-only).
+    static constexpr std::int64_t kNotStored = -1;
 
     // Opens (creating when needed) the file in `directory`.
     explicit LeaderboardStore(const std::filesystem::path& directory);
@@ -44,9 +47,12 @@ public:
     const std::filesystem::path& path() const { return _file.path(); }
     // False when the boards live in memory only.
     bool persistent() const { return _file.persistent(); }
+    // True while the file can only be read: the boards show, scores are not kept.
+    bool readOnly() const { return _file.readOnly(); }
 
     // Stores a score and trims the board to its best 100. The new row's id,
-    // or 0 when the score did not make the board.
+    // 0 when the score did not make the board, kNotStored (logged) when the
+    // file could not take it.
     std::int64_t Add(int board, std::string_view name, double score);
 
     // The board's rows, best first, at most `limit`.

@@ -35,6 +35,7 @@ std::string SqliteStatement::Text(int column) const {
 }
 long long SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
 double SqliteStatement::Double(int column) const { return sqlite3_column_double(_stmt, column); }
+int SqliteStatement::Type(int column) const { return sqlite3_column_type(_stmt, column); }
 
 void SqliteStatement::Check(int rc) {
     if (rc != SQLITE_OK) Fail();

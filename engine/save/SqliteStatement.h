@@ -26,6 +26,8 @@ public:
     std::string Text(int column) const;
     long long Int(int column) const;
     double Double(int column) const;
+    // The column's storage class in this row (SQLITE_INTEGER, SQLITE_FLOAT, ...).
+    int Type(int column) const;
 
 private:
     void Check(int rc);

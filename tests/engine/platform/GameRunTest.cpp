@@ -156,7 +156,7 @@ TEST_F(GameRunTest, BadFlagsAreErrorsNamingTheFlag) {
         {{"--fast"}, "unknown flag '--fast'"},
         {{"--replay"}, "flag '--replay' needs a value"},
         {{"--dt", "abc"}, "flag '--dt' needs a number"},
-        {{"--dt", "0"}, "flag '--dt' needs seconds above 0"},
+        {{"--dt", "0"}, "flag '--dt' needs seconds from 0.001 to 1, got '0'"},
         {{"--seed", "-3"}, "flag '--seed' needs a whole number"},
         {{"--seed", "1.5"}, "flag '--seed' needs a whole number"},
         {{"--lang", "fr"}, "flag '--lang' needs ja or en"},
