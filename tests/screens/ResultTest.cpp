@@ -235,7 +235,7 @@ protected:
                           "developerId": "MakerId"})";
         }
         setenv("VORNIK_CONFIG", (dir / "settings.json").c_str(), 1);
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         Quillmoor::UrlOpener::SetHandler([this](const std::string& url) {
             urls.push_back(url);
             return true;
@@ -257,7 +257,7 @@ protected:
         Quillmoor::UrlOpener::SetHandler({});
         Engine::SaveStore::SetDirectoryOverride({});
         unsetenv("VORNIK_CONFIG");
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         fs::remove_all(dir);
     }
 

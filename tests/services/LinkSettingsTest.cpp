@@ -12,7 +12,7 @@
 #include "services/LinkSettings.h"
 
 namespace fs = std::filesystem;
-using Vornik::LinkSettings;
+using Quillmoor::LinkSettings;
 
 namespace {
 
