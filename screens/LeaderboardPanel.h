@@ -60,6 +60,8 @@ public:
     // Index in rows() of the highlighted row, or -1.
     int highlightedRow() const { return _highlightedRow; }
     bool submitted() const { return _submitted; }
+    // The line above the board ("enter your name", "saved", "could not be saved").
+    Quillmoor::UiTextBase* messageText() const { return _messageText.get(); }
     int board() const { return _board; }
     double score() const { return _score; }
 
