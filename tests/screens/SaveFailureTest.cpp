@@ -19,6 +19,7 @@
 #include "screens/TitlePanel.h"
 #include "services/Leaderboard.h"
 #include "services/LeaderboardStore.h"
+#include "services/SoundManager.h"
 #include "support/FaultyDisk.h"
 #include "ui/DialogPanel.h"
 
@@ -56,12 +57,15 @@ protected:
         main = Engine::GameObject::Create("Main")->AddComponent<Vornik::Main>();
         ASSERT_NE(main, nullptr);
         Frames(2);
+        // The game starts its own services: the fixture's sound manager is gone.
+        sound = Quillmoor::SoundManager::instance();
     }
     Vornik::OptionPanel* OpenOptions() {
         auto* title = main->SetState<Vornik::MainStateTitle>();
-        Frame();
+        // Past the title's fade-in and the sheet's slide, which hold input.
+        Seconds(2.0f);
         title->OnClickOption();
-        Frame();
+        Seconds(1.0f);
         return ui->GetPanel<Vornik::OptionPanel>();
     }
     // The text of the dialog on the main layer, empty when there is none.

@@ -86,10 +86,11 @@ private:
         file->pMethods = nullptr;
         if (disk->_fault == Fault::ReadOnly && (flags & SQLITE_OPEN_READWRITE)) {
             // As the system VFS does on a read-only file system: an existing
-            // file opens for reading, a new one cannot be made.
+            // file (the database or its write-ahead log) opens for reading, a
+            // new one cannot be made.
             int exists = 0;
             if (name) disk->_real->xAccess(disk->_real, name, SQLITE_ACCESS_EXISTS, &exists);
-            if (!exists || !(flags & SQLITE_OPEN_MAIN_DB)) {
+            if (!exists) {
                 errno = EROFS;
                 return SQLITE_CANTOPEN;
             }
