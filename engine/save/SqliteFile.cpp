@@ -113,6 +113,14 @@ std::string SqliteFile::DescribeFailure(int sqliteCode, int systemErrno) {
     return text;
 }
 
+std::string SqliteFile::LastError(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db);
+    // A full disk reads "database or disk is full" and a read-only file
+    // system "disk I/O error" in SQLite's words.
+    if (CannotWrite(code)) return DescribeFailure(code, sqlite3_system_errno(db));
+    return sqlite3_errmsg(db);
+}
+
 SqliteFile::SqliteFile(const std::filesystem::path& directory, std::string_view fileName, Schema schema, Names names)
     : _path(directory / fileName), _schema(schema), _names(names), _context(LowerFirst(names.data)) {
     namespace fs = std::filesystem;
@@ -309,7 +317,7 @@ void SqliteFile::MoveAside(const std::string& problem) {
 void SqliteFile::Exec(const char* sql) {
     char* error = nullptr;
     if (sqlite3_exec(_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string text = error ? error : sqlite3_errmsg(_db);
+        std::string text = CannotWrite(sqlite3_extended_errcode(_db)) || !error ? LastError(_db) : std::string(error);
         sqlite3_free(error);
         throw std::runtime_error(_context + ": " + text);
     }

@@ -57,6 +57,9 @@ public:
     // Why a file cannot be written, in words, from an SQLite result code and
     // the system's errno ("the disk is full", "the file system is read-only").
     static std::string DescribeFailure(int sqliteCode, int systemErrno);
+    // What the last call on `db` failed with: the cause in those words when
+    // the file could not be written, SQLite's message otherwise.
+    static std::string LastError(sqlite3* db);
 
 private:
     enum class Outcome { Ok, Damaged, Unusable };

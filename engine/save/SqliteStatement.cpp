@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "engine/save/SqliteFile.h"
+
 namespace Engine {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql, std::string_view context) : _db(db), _context(context) {
@@ -42,7 +44,7 @@ void SqliteStatement::Check(int rc) {
 }
 
 void SqliteStatement::Fail() const {
-    throw std::runtime_error(std::string(_context) + ": " + sqlite3_errmsg(_db));
+    throw std::runtime_error(std::string(_context) + ": " + SqliteFile::LastError(_db));
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <stdexcept>
+#include <utility>
 
 #include "core/GlobalDataManager.h"
 #include "core/ISaveData.h"
@@ -112,8 +113,13 @@ TEST_F(GlobalDataManagerTest, TheRecordIsEmptyUntilCreatedAndTypedOnRead) {
 
 TEST_F(GlobalDataManagerTest, AFailedWriteKeepsTheValueWarnsOnceAndIsStoredByTheNextWrite) {
     using TestSupport::FaultyDisk;
-    for (auto fault : {FaultyDisk::Fault::Full, FaultyDisk::Fault::IoError, FaultyDisk::Fault::ReadOnly}) {
-        SCOPED_TRACE(static_cast<int>(fault));
+    const std::pair<FaultyDisk::Fault, const char*> faults[] = {{FaultyDisk::Fault::Full, "the disk is full"},
+                                                                {FaultyDisk::Fault::IoError, "an input/output error"},
+                                                                // A file system that turns read-only under an
+                                                                // open file fails its writes as I/O errors.
+                                                                {FaultyDisk::Fault::ReadOnly, "an input/output error"}};
+    for (auto [fault, cause] : faults) {
+        SCOPED_TRACE(cause);
         World::Reset();
         fs::remove_all(dir);
         FaultyDisk disk;
@@ -130,6 +136,8 @@ TEST_F(GlobalDataManagerTest, AFailedWriteKeepsTheValueWarnsOnceAndIsStoredByThe
         manager->SetString("name", "Taro");
         EXPECT_FALSE(manager->Save());
         EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+        // The warning names the cause, not SQLite's words for it.
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, cause)) << log.entries().at(0).text;
         // Reads give what the game set, not what the file still holds.
         EXPECT_FALSE(manager->HasKey("isOpenSurvival"));
         EXPECT_FALSE(manager->HasKey("gone"));

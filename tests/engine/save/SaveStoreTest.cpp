@@ -294,7 +294,7 @@ TEST_F(SaveStoreTest, AWriteOnAFullDiskThrowsNamingTheCauseAndChangesNothing) {
             store.SetFloat("BgmVolume", 0.9f);
             ADD_FAILURE() << "the write did not fail";
         } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find(fault == FaultyDisk::Fault::Full ? "full" : "I/O"), std::string::npos)
+            EXPECT_NE(std::string(e.what()).find(fault == FaultyDisk::Fault::Full ? "the disk is full" : "an input/output error"), std::string::npos)
                 << e.what();
         }
         EXPECT_THROW(store.DeleteAll(), std::runtime_error);
@@ -365,7 +365,9 @@ TEST_F(SaveStoreTest, WhenNoFileCanBeUsedTheMessageGivesTheRealCause) {
         store.SetInt("k", 1);
         EXPECT_EQ(store.GetInt("k"), 1);
         EXPECT_TRUE(Damaged().empty());
-        if (c.directoryInPlace) EXPECT_TRUE(fs::is_directory(file() / "inside"));
+        if (c.directoryInPlace) {
+            EXPECT_TRUE(fs::is_directory(file() / "inside"));
+        }
     }
 }
 
