@@ -111,6 +111,10 @@ TEST_F(SaveFailureTest, OnAFullDiskTheGameGoesOnSaysSoAndStoresEverythingOnceThe
     Frames(2);
     ASSERT_NE(ranking->messageText(), nullptr);
     EXPECT_EQ(ranking->messageText()->text(), TextData::Get("Leaderboard.NotStored"));
+    // The refused score is on the board all the same.
+    ASSERT_FALSE(ranking->rows().empty());
+    EXPECT_EQ(ranking->rows()[0].name, "Taro");
+    EXPECT_EQ(ranking->rows()[0].score, 400000);
     ranking->Close(true);
     Frames(30);
 
@@ -142,6 +146,12 @@ TEST_F(SaveFailureTest, OnAFullDiskTheGameGoesOnSaysSoAndStoresEverythingOnceThe
     EXPECT_FLOAT_EQ(onDisk.GetFloat("BgmVolume"), 0.2f);
     EXPECT_FLOAT_EQ(onDisk.GetFloat("SeVolume"), 0.5f);
     EXPECT_EQ(onDisk.GetString(Vornik::Leaderboard::kNameKey), "Taro");
+    // The ranking's next score stores the one that waited before it.
+    EXPECT_GT(board->Submit(0, "Hanako", 1000), 0);
+    const auto rows = Vornik::LeaderboardStore(dir / "save").Top(0);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "Taro");
+    EXPECT_EQ(rows[1].name, "Hanako");
 }
 
 TEST_F(SaveFailureTest, DeletingTheUnlockOnAReadOnlyFolderLocksItForTheRunAndSaysItWasNotStored) {

@@ -334,6 +334,58 @@ TEST_F(SaveStoreTest, AFileThatCannotBeWrittenIsReadAndWrittenAgainOnceItCanBe) 
     EXPECT_FALSE(SaveStore(dir).GetBool("isOpenSurvival"));
 }
 
+TEST_F(SaveStoreTest, AStoreThatCouldNotMakeItsFileMakesItOnceThereIsRoomWithWhatTheRunStored) {
+    for (auto fault : {FaultyDisk::Fault::Full, FaultyDisk::Fault::IoError, FaultyDisk::Fault::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FaultyDisk disk;
+        disk.Set(fault);
+        SaveStore store(dir);
+        ASSERT_FALSE(store.persistent());
+        store.SetBool("isOpenSurvival", true);
+        store.SetString("name", "Taro");
+        store.DeleteKey("name");
+        store.SetFloat("BgmVolume", 0.25f);
+
+        disk.Set(FaultyDisk::Fault::None);
+        store.SetInt("best", 9);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.GetBool("isOpenSurvival"));
+        SaveStore next(dir);
+        EXPECT_TRUE(next.persistent());
+        EXPECT_TRUE(next.GetBool("isOpenSurvival"));
+        EXPECT_FALSE(next.HasKey("name"));
+        EXPECT_EQ(next.GetFloat("BgmVolume"), 0.25f);
+        EXPECT_EQ(next.GetInt("best"), 9);
+    }
+}
+
+TEST_F(SaveStoreTest, AFileThatCouldNotBeReadIsNeverReplacedByWhatTheRunStoredInMemory) {
+    // Only a file that holds nothing is made from memory: one that appeared
+    // meanwhile, or a directory in its place, is left as it is.
+    {
+        FaultyDisk disk;
+        disk.Set(FaultyDisk::Fault::ReadOnly);
+        LogCapture log;
+        SaveStore store(dir);
+        ASSERT_FALSE(store.persistent());
+        disk.Set(FaultyDisk::Fault::None);
+        std::ofstream(file()) << "another program's file";
+        store.SetInt("best", 9);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.GetInt("best"), 9);
+    }
+    EXPECT_EQ(Bytes(file()), "another program's file");
+    fs::remove(file());
+    fs::create_directories(file());
+    LogCapture log;
+    SaveStore store(dir);
+    store.SetInt("best", 9);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
 TEST_F(SaveStoreTest, WhenNoFileCanBeUsedTheMessageGivesTheRealCause) {
     struct Case {
         const char* what;
