@@ -180,6 +180,82 @@ SqliteFile::SqliteFile(const std::filesystem::path& directory, std::string_view 
     }
     Log::Error("{} at {} cannot be opened ({}); {}", _names.data, _path.string(), problem, _names.lost);
     OpenInMemory();
+    // Nothing on disk is lost by making the file later from what the run stores.
+    _makeFileLater = HoldsNothing();
+}
+
+bool SqliteFile::HoldsNothing() const {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* suffix : {"", "-wal"}) {
+        const fs::path path = _path.string() + suffix;
+        const auto status = fs::status(path, ec);
+        if (!fs::exists(status)) continue;
+        // An open that failed may leave an empty file behind.
+        if (!fs::is_regular_file(status) || fs::file_size(path, ec) != 0 || ec) return false;
+    }
+    return true;
+}
+
+void SqliteFile::MakeFileFromMemory() {
+    if (!HoldsNothing()) {
+        // Another program made the file meanwhile: it is not ours to fill.
+        _makeFileLater = false;
+        return;
+    }
+    sqlite3* memory = _db;
+    _db = nullptr;
+    std::string problem;
+    bool made = OpenAndCheck(true, problem) == Outcome::Ok;
+    if (made) {
+        try {
+            CopyRows(memory);
+        } catch (const std::runtime_error&) {
+            made = false;
+        }
+    }
+    if (!made) {
+        Close();
+        _db = memory;
+        // Whatever the attempt left (an empty file, a partial journal) held
+        // nothing before it: removed, so that the next write tries again.
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(_path.string() + suffix, ec);
+        return;
+    }
+    sqlite3_close_v2(memory);
+    _persistent = true;
+    _makeFileLater = false;
+    Log::Info("{} at {} can be written now; it holds what this run stored", _names.data, _path.string());
+}
+
+void SqliteFile::CopyRows(sqlite3* from) {
+    Exec("BEGIN IMMEDIATE");
+    try {
+        SqliteStatement tables(from, "SELECT name FROM sqlite_schema WHERE type = 'table' AND name NOT LIKE 'sqlite_%'",
+                               _context);
+        while (tables.Step()) {
+            const std::string table = tables.Text(0);
+            // The name comes from our own schema, never from outside.
+            SqliteStatement rows(from, ("SELECT * FROM \"" + table + "\"").c_str(), _context);
+            std::string insert;
+            while (rows.Step()) {
+                if (insert.empty()) {
+                    insert = "INSERT INTO \"" + table + "\" VALUES(";
+                    for (int i = 0; i < rows.Columns(); ++i) insert += i ? ",?" : "?";
+                    insert += ")";
+                }
+                SqliteStatement add(_db, insert.c_str(), _context);
+                for (int i = 0; i < rows.Columns(); ++i) add.BindValue(i + 1, rows, i);
+                add.Step();
+            }
+        }
+        Exec("COMMIT");
+    } catch (const std::runtime_error&) {
+        sqlite3_exec(_db, "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
 }
 
 SqliteFile::~SqliteFile() { Close(); }
@@ -273,6 +349,10 @@ SqliteFile::Outcome SqliteFile::Check(const char* name, int flags, std::string& 
 }
 
 void SqliteFile::PrepareWrite() {
+    if (_makeFileLater) {
+        MakeFileFromMemory();
+        return;
+    }
     if (!_readOnly) return;
     sqlite3* reading = _db;
     _db = nullptr;

@@ -48,7 +48,9 @@ public:
 
     // Before a write: opens a read-only file for writing again when it can
     // be, and otherwise throws std::runtime_error naming the cause. A store
-    // that lives in memory is always writable.
+    // that lives in memory is always writable; when it does because its file
+    // could not be made (and nothing is in its place), the file is made now
+    // if it can be, with everything the memory holds.
     void PrepareWrite();
 
     // Runs statements; throws std::runtime_error on failure.
@@ -67,6 +69,11 @@ private:
     Outcome Check(const char* name, int flags, std::string& problem);
     bool OpenReadOnly(std::string& problem);
     void OpenInMemory();
+    // True when neither the file nor its write-ahead log holds anything.
+    bool HoldsNothing() const;
+    void MakeFileFromMemory();
+    // Copies every row of every table of `from` into the open file.
+    void CopyRows(sqlite3* from);
     void MoveAside(const std::string& problem);
     void Close();
 
@@ -79,6 +86,7 @@ private:
     sqlite3* _db = nullptr;
     bool _persistent = false;
     bool _readOnly = false;
+    bool _makeFileLater = false;  // in memory because the file could not be made
 };
 
 }  // namespace Engine

@@ -38,6 +38,10 @@ std::string SqliteStatement::Text(int column) const {
 long long SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
 double SqliteStatement::Double(int column) const { return sqlite3_column_double(_stmt, column); }
 int SqliteStatement::Type(int column) const { return sqlite3_column_type(_stmt, column); }
+int SqliteStatement::Columns() const { return sqlite3_column_count(_stmt); }
+void SqliteStatement::BindValue(int index, const SqliteStatement& row, int column) {
+    Check(sqlite3_bind_value(_stmt, index, sqlite3_column_value(row._stmt, column)));
+}
 
 void SqliteStatement::Check(int rc) {
     if (rc != SQLITE_OK) Fail();
