@@ -164,6 +164,19 @@ TEST_F(GlobalDataManagerTest, AFailedWriteKeepsTheValueWarnsOnceAndIsStoredByThe
     }
 }
 
+TEST_F(GlobalDataManagerTest, AChangeStillWaitingWhenTheGameEndsIsStoredThenIfItCanBe) {
+    using TestSupport::FaultyDisk;
+    FaultyDisk disk;
+    manager = Start();
+    disk.Set(FaultyDisk::Fault::Full);
+    manager->SetBool("isOpenSurvival", true);
+    // Room again, but no later change comes: the end of the run stores it.
+    disk.Set(FaultyDisk::Fault::None);
+    Restart();
+    EXPECT_TRUE(manager->GetBool("isOpenSurvival"));
+    World::Reset();
+}
+
 TEST_F(GlobalDataManagerTest, SaveTellsWhetherTheDataIsKeptAtAll) {
     fs::create_directories(dir / Engine::SaveStore::kFileName);  // a directory where the file belongs
     Engine::LogCapture log;

@@ -232,6 +232,18 @@ TEST_F(LeaderboardStoreTest, AScoreTheFileRefusesIsShownKeptForTheRunAndStoredOn
     }
 }
 
+TEST_F(LeaderboardStoreTest, AScoreStillWaitingWhenTheStoreClosesIsStoredThenIfItCanBe) {
+    using TestSupport::FaultyDisk;
+    FaultyDisk disk;
+    {
+        LeaderboardStore store(dir);
+        disk.Set(FaultyDisk::Fault::Full);
+        EXPECT_EQ(store.Add(0, "Waited", 40), LeaderboardStore::kNotStored);
+        disk.Set(FaultyDisk::Fault::None);
+    }
+    EXPECT_EQ(Names(LeaderboardStore(dir).Top(0)), (std::vector<std::string>{"Waited"}));
+}
+
 TEST_F(LeaderboardStoreTest, AScoreWaitingForTheDiskIsStoredWithTheNextOne) {
     using TestSupport::FaultyDisk;
     FaultyDisk disk;
