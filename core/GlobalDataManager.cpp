@@ -181,6 +181,10 @@ void GlobalDataManager::SetBoolIfMissing(const std::string& valueName, bool valu
     SetBool(valueName, value);
 }
 
+void GlobalDataManager::OnDestroy() {
+    if (_store && (_waitingClear || !_waiting.empty())) Flush();
+}
+
 void GlobalDataManager::DeleteAllData() {
     Store();
     _waiting.clear();

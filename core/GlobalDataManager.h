@@ -64,6 +64,9 @@ public:
     // Removes every key from the save file.
     void DeleteAllData();
 
+    // A last try to store what still waits, as the game ends.
+    void OnDestroy() override;
+
     template <class T>
         requires std::derived_from<T, ISaveData> && std::default_initializable<T>
     T* CreateOrLoadSaveData() {

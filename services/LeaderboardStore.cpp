@@ -27,7 +27,15 @@ LeaderboardStore::LeaderboardStore(const std::filesystem::path& directory)
     : _file(directory, kFileName, {kCreateSchema},
             {"Leaderboard", "scores will not be kept", "starting with empty boards"}) {}
 
-LeaderboardStore::~LeaderboardStore() = default;
+LeaderboardStore::~LeaderboardStore() {
+    // A last try for the scores still waiting, as the game ends.
+    try {
+        Flush();
+    } catch (const std::exception& e) {
+        Engine::Log::Error("Leaderboard at {}: the waiting scores could not be stored ({})", _file.path().string(),
+                           e.what());
+    }
+}
 
 std::filesystem::path LeaderboardStore::DefaultDirectory() { return Engine::SaveStore::DefaultDirectory(); }
 

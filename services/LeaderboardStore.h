@@ -41,6 +41,7 @@ public:
 
     // Opens (creating when needed) the file in `directory`.
     explicit LeaderboardStore(const std::filesystem::path& directory);
+    // Tries once more to store the scores still waiting.
     ~LeaderboardStore();
     LeaderboardStore(const LeaderboardStore&) = delete;
     LeaderboardStore& operator=(const LeaderboardStore&) = delete;
