@@ -384,6 +384,9 @@ TEST_F(GameRunTest, LockstepLinesHoldOneCommandAndAQuitMustBeTrue) {
         {R"({"at": 0.2, "press": "down", "colour": "red"})", "stdin line 2: \"press\" takes no member \"colour\""},
         {R"({"key": "LeftShift", "held": true, "for": 2})", "stdin line 2: \"key\" takes no member \"for\""},
         {R"({"click": "TestPanel._okButton", "twice": true})", "stdin line 2: \"click\" takes no member \"twice\""},
+        // A value of the wrong kind is named as such, not as an unknown command.
+        {R"({"click": ["TestPanel._okButton"]})", "stdin line 2: \"click\" needs a string"},
+        {R"({"at": 0.2, "screenshot": 5})", "stdin line 2: \"screenshot\" needs a string"},
     };
     for (const auto& [line, message] : cases) {
         LineSource source({R"({"run": 0.05})", line, R"({"run": 1})"});
