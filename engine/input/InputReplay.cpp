@@ -18,11 +18,16 @@ namespace {
 [[noreturn]] void Fail(const std::string& source, int line, const std::string& why) {
     throw std::invalid_argument(source + " line " + std::to_string(line) + ": " + why);
 }
-// Members each declared command may carry besides "at" and its own name.
-std::map<std::string, std::vector<std::string>>& Shapes() {
-    static std::map<std::string, std::vector<std::string>> shapes = {
+// Members each declared command may carry besides "at" and its own name,
+// and what its own member holds.
+struct Shape {
+    std::vector<std::string> members;
+    InputReplay::Value value = InputReplay::Value::Any;
+};
+std::map<std::string, Shape>& Shapes() {
+    static std::map<std::string, Shape> shapes = {
         {"press", {}},
-        {"key", {"held"}},
+        {"key", {{"held"}}},
         {"quit", {}},
     };
     return shapes;
@@ -30,8 +35,8 @@ std::map<std::string, std::vector<std::string>>& Shapes() {
 
 }  // namespace
 
-void InputReplay::DeclareCommand(const std::string& name, std::vector<std::string> members) {
-    Shapes()[name] = std::move(members);
+void InputReplay::DeclareCommand(const std::string& name, std::vector<std::string> members, Value value) {
+    Shapes()[name] = Shape{std::move(members), value};
 }
 
 void InputReplay::CheckCommand(const nlohmann::json& j, const std::string& source, int line) {
@@ -44,7 +49,8 @@ void InputReplay::CheckCommand(const nlohmann::json& j, const std::string& sourc
         command = it.key();
     }
     if (command.empty()) return;
-    const auto& members = shapes.at(command);
+    const Shape& shape = shapes.at(command);
+    const auto& members = shape.members;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const std::string& key = it.key();
         if (key == "at" || key == command) continue;
@@ -52,6 +58,7 @@ void InputReplay::CheckCommand(const nlohmann::json& j, const std::string& sourc
             Fail(source, line, "\"" + command + "\" takes no member \"" + key + "\"");
     }
     const nlohmann::json& value = j[command];
+    if (shape.value == Value::String && !value.is_string()) Fail(source, line, "\"" + command + "\" needs a string");
     if (command == "quit" && value != true) Fail(source, line, "\"quit\" must be true");
     if (command == "press" && value != "down" && value != "up") Fail(source, line, "\"press\" must be \"down\" or \"up\"");
     if (command == "key") {

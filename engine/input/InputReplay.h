@@ -41,7 +41,9 @@ public:
     // Makes `name` a command whose lines are checked when read: besides "at"
     // and `name` they may only hold `members`. press, key (with held) and
     // quit are declared; commands nobody declared go to the extension whole.
-    static void DeclareCommand(const std::string& name, std::vector<std::string> members = {});
+    // What the command's own member holds.
+    enum class Value { Any, String };
+    static void DeclareCommand(const std::string& name, std::vector<std::string> members = {}, Value value = Value::Any);
     // The check of one line (also used by the lockstep reader).
     static void CheckCommand(const nlohmann::json& line, const std::string& source, int lineNumber);
 

@@ -58,8 +58,8 @@ InputReplay::Extension LineNamingExtension(std::string source) {
 
 GameRun::GameRun(std::string programName) : _programName(std::move(programName)) {
     DeclareRunFlags();
-    InputReplay::DeclareCommand("click");
-    InputReplay::DeclareCommand("screenshot");
+    InputReplay::DeclareCommand("click", {}, InputReplay::Value::String);
+    InputReplay::DeclareCommand("screenshot", {}, InputReplay::Value::String);
 }
 
 GameRun::~GameRun() { Shutdown(); }

@@ -374,6 +374,11 @@ TEST_F(GameRunTest, ATraceThatCannotBeWrittenFailsTheRunWithAMessage) {
     EXPECT_NE(err.find("flag '--trace': /dev/full could not be written"), std::string::npos) << err;
     EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
     EXPECT_FALSE(Trace::enabled());
+
+    // The failure belongs to that run: the next one, without a trace, runs.
+    GameRun next("test");
+    const char* again[] = {"test", "--headless", "--frames", "3"};
+    EXPECT_EQ(GameRun::Main(4, again, next, {}), 0);
 }
 
 TEST_F(GameRunTest, LockstepLinesHoldOneCommandAndAQuitMustBeTrue) {
