@@ -75,6 +75,11 @@ void Trace::Fail(int error) {
 
 const std::string& Trace::failure() { return Output().failure; }
 
+void Trace::ClearFailure() {
+    _failed = false;
+    Output().failure.clear();
+}
+
 void Trace::Emit(std::string_view event, const nlohmann::json& members) {
     if (!_enabled) return;
     // Keys in a fixed order (t, frame, event, then the members as given) so

@@ -33,6 +33,8 @@ public:
     // pipe); failure() says why. Lines after it are dropped. OpenFile clears it.
     static bool failed() { return _failed; }
     static const std::string& failure();
+    // Forgets a failure once it has been reported (a new run starts).
+    static void ClearFailure();
 
 private:
     static void Fail(int error);

@@ -124,6 +124,8 @@ void GameRun::SetLockstepStreams(std::istream& in, std::ostream& out) {
 void GameRun::Setup() {
     if (_setUp) throw std::logic_error("GameRun::Setup called twice");
     _setUp = true;
+    // An earlier run's trace failure was its own.
+    Trace::ClearFailure();
     Random::InitState(_seed);
     if (auto dir = saveDirectory()) SaveStore::SetDirectoryOverride(*dir);
     if (auto lang = language(); lang && _onLanguage) _onLanguage(*lang);
