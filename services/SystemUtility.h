@@ -19,9 +19,14 @@ constexpr bool IsNamedEnumValue() {
     return first != '(' && !(first >= '0' && first <= '9') && first != '-';
 }
 
+// The probes go into an array and a loop adds them up: a fold expression over
+// hundreds of values nests as deep as it is long, past clang's bracket limit.
 template <class E, int First, int... I>
 constexpr int CountNamed(std::integer_sequence<int, I...>) {
-    return (0 + ... + (IsNamedEnumValue<static_cast<E>(First + I)>() ? 1 : 0));
+    constexpr bool named[] = {IsNamedEnumValue<static_cast<E>(First + I)>()...};
+    int count = 0;
+    for (bool n : named) count += n ? 1 : 0;
+    return count;
 }
 
 }  // namespace SystemUtilityDetail

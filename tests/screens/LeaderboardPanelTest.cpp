@@ -116,6 +116,8 @@ TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOnly) {
     EXPECT_FALSE(panel->AddCharacter(u'x'));
     panel->Backspace();
     EXPECT_EQ(panel->name(), "aZ7bcdefghi");
+    // The typed name is the panel's own; the component still goes by its object's name.
+    EXPECT_EQ(static_cast<const Engine::Component*>(panel)->name(), "LeaderboardPanel");
 }
 
 TEST_F(LeaderboardPanelTest, NameIsTypedOnTheKeyboard) {
