@@ -14,10 +14,18 @@ play: build
 headless: build
 	./build/release/app/sample --headless --frames 600
 
+# Both compilers: every test under gcc with sanitizers and under clang
+# optimised, warnings as errors; then the recorded games must trace the same
+# from the gcc builds (unoptimised and optimised) and the clang build.
 test: install
 	cmake --preset sanitize
 	cmake --build --preset sanitize
+	cmake --preset clang
+	cmake --build --preset clang
+	cmake --preset release
+	cmake --build --preset release --target vornik
 	ctest --preset sanitize
+	ctest --preset clang
 
 bench: build
 	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
