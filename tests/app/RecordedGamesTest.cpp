@@ -7,6 +7,7 @@
 // Disabled: run them by hand when the game's rules change so much that a
 // recorded game no longer plays out (the comparison then says so):
 //   build/release/tests/test_app --gtest_also_run_disabled_tests --gtest_filter='RecordedGames.*'
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -96,10 +97,11 @@ void SaveAndCheck(Bot& bot, const std::string& name) {
 }
 
 // Stack n of a game: mostly exact chops, every seventh a little late, every
-// eleventh a little early, so the master gives all his common answers.
+// eleventh a little early, so the master gives all his common answers. A press
+// lasts a few frames at least: one released in the frame it came is no chop.
 double MixedChop(int n, const Json& stack) {
     const double good = Bot::GoodTime(stack);
-    if (n % 11 == 5) return good - 0.1;
+    if (n % 11 == 5) return std::max(good - 0.1, 0.05);
     if (n % 7 == 3) return good + 0.1;
     return good + 0.05;
 }

@@ -172,7 +172,7 @@ TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
 
     LeaderboardPanel* next = Show(5, 0);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name(), "Deshi1");
+    EXPECT_EQ(next->enteredName(), "Deshi1");
 }
 
 TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
