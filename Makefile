@@ -15,15 +15,16 @@ headless: build
 	./build/release/app/sample --headless --frames 600
 
 # Both compilers: every test under gcc with sanitizers and under clang
-# optimised, warnings as errors; then the recorded games must trace the same
-# from the gcc builds (unoptimised and optimised) and the clang build.
+# optimised, warnings as errors; the clang build's tests also play the recorded
+# games with the gcc builds' programs (unoptimised, and the optimised
+# simulation-only one a server runs) and compare the traces.
 test: install
 	cmake --preset sanitize
 	cmake --build --preset sanitize
 	cmake --preset clang
 	cmake --build --preset clang
 	cmake --preset release
-	cmake --build --preset release --target vornik
+	cmake --build --preset release --target vornik-sim
 	ctest --preset sanitize
 	ctest --preset clang
 
