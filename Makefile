@@ -24,7 +24,7 @@ test: install
 	cmake --preset clang
 	cmake --build --preset clang
 	cmake --preset release
-	cmake --build --preset release --target vornik-sim
+	cmake --build --preset release --target vornik vornik-sim
 	ctest --preset sanitize
 	ctest --preset clang
 
