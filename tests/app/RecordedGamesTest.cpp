@@ -58,8 +58,9 @@ void PlayUntilTheEnd(Bot& bot, const std::function<double(int, const Json&)>& ch
         auto line = bot.Chop(chop(chops++, *stack), false);
         if (!line) break;
         bot.RunFrames(2);
-        if (auto said = bot.FindAfter("roushi", *line); said && (*said)["type"] == "Shodan")
+        if (auto said = bot.FindAfter("roushi", *line); said && (*said)["type"] == "Shodan") {
             ASSERT_TRUE(PlayBonus(bot, bonus(bonuses++)));
+        }
     }
 }
 
