@@ -48,7 +48,8 @@ public:
     // passes it and the name is shorter than kMaxNameLength.
     bool AddCharacter(char16_t c);
     void Backspace();
-    const std::string& name() const { return _name; }
+    // Not name(): that is the component's own, the name of its object.
+    const std::string& enteredName() const { return _name; }
 
     void ShowPage(int page);
     int page() const { return _page; }

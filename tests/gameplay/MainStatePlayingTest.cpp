@@ -20,18 +20,18 @@ TEST_F(MainStatePlayingTest, EntryResetsAndMovesTheCameraIn) {
     EXPECT_FLOAT_EQ(play->time(), 130.0f);
     EXPECT_FALSE(play->isStart());
     EXPECT_EQ(play->level(), 1);
-    auto* hidden = play->invalidateObjects().at(0).get();
-    ASSERT_NE(hidden, nullptr);
+    auto* invalidated = play->invalidateObjects().at(0).get();
+    ASSERT_NE(invalidated, nullptr);
 
     // Presses during the approach and the pause do nothing.
     QueuePress();
     Frames(179);
     EXPECT_EQ(play->step(), Step::CameraIn);
-    EXPECT_TRUE(hidden->activeSelf());
+    EXPECT_TRUE(invalidated->activeSelf());
     QueueRelease();
     Frames(2);
     EXPECT_EQ(play->step(), Step::Nerai);
-    EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_FALSE(invalidated->activeSelf());
     Engine::Camera* camera = main->mainCamera();
     EXPECT_TRUE(Engine::Vector3::ApproxEqual(camera->transform()->position(), MainStatePlaying::cameraPosition, 1e-4f));
     EXPECT_NEAR(camera->fieldOfView(), 80.0f, 1e-3f);
