@@ -13,6 +13,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
@@ -33,6 +34,7 @@
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
+#include "ui/SystemLanguage.h"
 #include "ui/TextData.h"
 #include "ui/UIManager.h"
 
@@ -146,6 +148,9 @@ const LevelData& MainStatePlaying::GetCurrentLevelData() const {
 
 void MainStatePlaying::OnEnter() {
     StateBehavior<Main>::OnEnter();
+    // A game is a recorded run from here to its result: it gets a seed of its
+    // own before anything draws a number, so its playback can start here too.
+    Engine::RunRecorder::BeginRun(static_cast<int>(_gameMode), Quillmoor::SystemLanguage::Current());
     _blueKawaraCount = _redKawaraCount = _yellowKawaraCount = _blackKawaraCount = 0;
     _step = Step::CameraIn;
     _level = 1;
@@ -722,6 +727,7 @@ void MainStatePlaying::GoToResult() {
     const GameMode mode = _gameMode;
     const int score = ResultScore();
     const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
+    Engine::RunRecorder::EndRun();
     owner->SetState<MainStateResult>([=](MainStateResult* result) {
         result->SetGameMode(mode);
         result->SetScore(score);
