@@ -148,9 +148,6 @@ const LevelData& MainStatePlaying::GetCurrentLevelData() const {
 
 void MainStatePlaying::OnEnter() {
     StateBehavior<Main>::OnEnter();
-    // A game is a recorded run from here to its result: it gets a seed of its
-    // own before anything draws a number, so its playback can start here too.
-    Engine::RunRecorder::BeginRun(static_cast<int>(_gameMode), Quillmoor::SystemLanguage::Current());
     _blueKawaraCount = _redKawaraCount = _yellowKawaraCount = _blackKawaraCount = 0;
     _step = Step::CameraIn;
     _level = 1;
@@ -163,6 +160,9 @@ void MainStatePlaying::OnEnter() {
     _finishedKawaraBase = nullptr;
     _crashedKawaras.clear();
     _talkPanel = nullptr;
+    // A game is a recorded run from here to its result: it gets a seed of its
+    // own before anything draws a number, so its playback can start here too.
+    Engine::RunRecorder::BeginRun(static_cast<int>(_gameMode), _level, Quillmoor::SystemLanguage::Current());
 
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
@@ -727,7 +727,7 @@ void MainStatePlaying::GoToResult() {
     const GameMode mode = _gameMode;
     const int score = ResultScore();
     const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
-    Engine::RunRecorder::EndRun();
+    Engine::RunRecorder::EndRun(score);
     owner->SetState<MainStateResult>([=](MainStateResult* result) {
         result->SetGameMode(mode);
         result->SetScore(score);

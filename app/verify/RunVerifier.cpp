@@ -1,7 +1,10 @@
-#include "app/verify/RunVerifier.h"
+#include "verify/RunVerifier.h"
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -42,12 +45,26 @@ constexpr int kMaxBootFrames = 60 * 30;
 // and its panel's entrance have finished, as they have when a player can press.
 constexpr int kTitleSettleFrames = 90;
 
-RunVerifier::Verdict Fail(const char* reason, std::string detail) {
+RunVerifier::Verdict Fail(const char* error, std::string detail) {
     RunVerifier::Verdict v;
-    v.reason = reason;
+    v.error = error;
     v.detail = std::move(detail);
-    v.version = RunVerifier::Version();
     return v;
+}
+
+const char* ModeName(int mode) {
+    switch (static_cast<GameMode>(mode)) {
+        case GameMode::Choiwari: return "Choiwari";
+        case GameMode::TimeAttack: return "TimeAttack";
+        case GameMode::Survival: return "Survival";
+    }
+    return "unknown";
+}
+
+std::string Seconds(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
 }
 
 bool KnownMode(int mode) {
@@ -168,35 +185,61 @@ RunVerifier::Verdict Play(const RunRecording& run, const RunVerifier::Options& o
     scope.app->RunFrame();
     if (!entered || Engine::RunRecorder::beganAtFrame() < 0) throw std::runtime_error("the game did not begin the run");
 
+    if (!Engine::RunRecorder::playbackBeganAsRecorded())
+        return Fail(RunVerifier::kMismatch, "the run says it began at level " + std::to_string(run.level) +
+                                                ", a game of its mode begins elsewhere");
+
     while (!backend.finished()) {
         scope.app->RunFrame();
         Main* m = owner.get();
         if (!m) throw std::runtime_error("the game's scene went away");
-        if (auto* result = dynamic_cast<MainStateResult*>(m->CurrentState())) {
-            RunVerifier::Verdict v;
-            v.ok = true;
-            v.mode = static_cast<int>(result->gameMode());
-            v.board = MainStateResult::BoardOf(result->gameMode());
-            v.score = result->score();
-            v.frames = backend.framesPlayed();
-            v.version = RunVerifier::Version();
-            return v;
-        }
+        auto* result = dynamic_cast<MainStateResult*>(m->CurrentState());
+        if (!result) continue;
+        // The recorder stopped in the frame the result came: an honest run
+        // reaches it in its last frame, neither sooner nor later.
+        if (!backend.finished())
+            return Fail(RunVerifier::kMismatch, "the game reaches its result in frame " +
+                                                    std::to_string(backend.framesPlayed()) + " of the run's " +
+                                                    std::to_string(run.frames.size()));
+        RunVerifier::Verdict v;
+        v.ok = true;
+        v.mode = static_cast<int>(result->gameMode());
+        v.board = MainStateResult::BoardOf(result->gameMode());
+        v.score = result->score();
+        v.level = run.level;
+        v.frames = backend.framesPlayed();
+        v.seconds = run.Duration();
+        v.gameVersion = run.gameVersion;
+        return v;
     }
-    return Fail("no result", "the run's " + std::to_string(run.frames.size()) + " frames end before the game's result");
+    return Fail(RunVerifier::kNoResult,
+                "the run's " + std::to_string(run.frames.size()) + " frames end before the game's result");
 }
 
 }  // namespace
 
-std::string RunVerifier::Version() { return Engine::Application::version(); }
+int RunVerifier::RunVersion() { return RunRecording::kVersion; }
+
+std::string RunVerifier::GameVersion() { return Engine::Application::version(); }
 
 std::string RunVerifier::Verdict::ToJson() const {
-    nlohmann::json j;
+    nlohmann::ordered_json j;
     if (ok) {
-        j = {{"ok", true},     {"mode", mode},   {"board", board},    {"score", score},
-             {"result", true}, {"frames", frames}, {"version", version}};
+        j["ok"] = true;
+        j["version"] = RunVersion();
+        j["game"] = gameVersion;
+        j["mode"] = ModeName(mode);
+        j["board"] = board;
+        j["score"] = score;
+        j["result"] = true;
+        j["level"] = level;
+        j["frames"] = frames;
+        // Hundredths, so the line does not carry float noise.
+        j["seconds"] = std::round(seconds * 100.0) / 100.0;
     } else {
-        j = {{"ok", false}, {"reason", reason}, {"detail", detail}};
+        j["ok"] = false;
+        j["error"] = error;
+        j["detail"] = detail;
     }
     return j.dump();
 }
@@ -207,6 +250,7 @@ RunVerifier::Verdict RunVerifier::Verify(std::span<const std::uint8_t> bytes, co
     for (double s : limits.maxSeconds) longest = std::max(longest, s);
     RunRecording::Limits readLimits;
     readLimits.maxCompressedBytes = limits.maxRunBytes;
+    readLimits.maxRawBytes = limits.maxBodyBytes;
     readLimits.maxFrames = static_cast<std::size_t>(longest * limits.maxFramesPerSecond);
 
     RunRecording run;
@@ -215,23 +259,40 @@ RunVerifier::Verdict RunVerifier::Verify(std::span<const std::uint8_t> bytes, co
     } catch (const RunRecording::Error& e) {
         return Fail(RunRecording::ProblemName(e.problem()), e.what());
     }
-    if (run.gameVersion != Version())
-        return Fail("wrong version", "a run of version '" + run.gameVersion + "', this verifier plays " + Version());
-    if (!KnownMode(run.mode)) return Fail("malformed", "unknown game mode " + std::to_string(run.mode));
+    if (!KnownMode(run.mode)) return Fail(kMalformed, "unknown game mode " + std::to_string(run.mode));
     if (run.startStage > static_cast<std::uint8_t>(Engine::FrameStage::Destroy))
-        return Fail("malformed", "unknown frame stage " + std::to_string(run.startStage));
+        return Fail(kMalformed, "unknown frame stage " + std::to_string(run.startStage));
+    if (!run.hasResult) return Fail(kNoResult, "the run was recorded without reaching a result");
+    const int board = MainStateResult::BoardOf(static_cast<GameMode>(run.mode));
+    if (options.claimedBoard && *options.claimedBoard != board)
+        return Fail(kWrongMode, std::string("the run is a ") + ModeName(run.mode) + " game, of board " +
+                                    std::to_string(board) + ", not board " + std::to_string(*options.claimedBoard));
     const double seconds = run.Duration();
     const double cap = limits.maxSeconds[run.mode];
     if (seconds > cap)
-        return Fail("too long", "the run lasts " + std::to_string(seconds) + " s, more than the " + std::to_string(cap) +
-                                    " s a game of its mode may");
-    if (static_cast<double>(run.frames.size()) > cap * limits.maxFramesPerSecond)
-        return Fail("too long", std::to_string(run.frames.size()) + " frames, more than a game of its mode may have");
+        return Fail(kTooLong, "the run lasts " + Seconds(seconds) + " s, more than the " + Seconds(cap) + " s a " +
+                                  ModeName(run.mode) + " game may");
+    if (static_cast<double>(run.frames.size()) > std::max(seconds, 1.0) * limits.maxFramesPerSecond)
+        return Fail(kMalformed, std::to_string(run.frames.size()) + " frames in " + Seconds(seconds) +
+                                    " s: a frame rate no display has");
+
+    Verdict verdict;
     try {
-        return Play(run, options);
+        verdict = Play(run, options);
     } catch (const std::exception& e) {
-        return Fail("error", e.what());
+        return Fail(kInternal, e.what());
     }
+    if (!verdict.ok) return verdict;
+    if (verdict.mode != run.mode)
+        return Fail(kWrongMode, std::string("the run says ") + ModeName(run.mode) + ", its playback is " +
+                                    ModeName(verdict.mode));
+    if (verdict.score != run.score)
+        return Fail(kMismatch, "the run says it scored " + std::to_string(run.score) + ", its playback scores " +
+                                   std::to_string(verdict.score));
+    if (options.claimedScore && *options.claimedScore != verdict.score)
+        return Fail(kMismatch, "the claimed score is " + std::to_string(*options.claimedScore) +
+                                   ", the playback scores " + std::to_string(verdict.score));
+    return verdict;
 }
 
 }  // namespace Vornik

@@ -1,28 +1,38 @@
-// vornik-verify: plays a recorded run (on standard input) back with the
-// game's own simulation, headless, and prints one JSON line with what the
-// replayed game reached. The leaderboard server runs it for every submission.
+// vornik-verify: plays a recorded run back with the game's own simulation,
+// headless, and prints one JSON line with what the replayed game reached. The
+// leaderboard server runs it for every submission; docs/RUN_FORMAT.md
+// describes the command line, the line it prints and its exit statuses.
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
-#include "app/verify/RunVerifier.h"
 #include "engine/core/Log.h"
-#include "engine/input/RunRecording.h"
 #include "engine/platform/CommandLine.h"
+#include "verify/RunVerifier.h"
 
 namespace {
 
 // Default CPU seconds for one run: a whole game takes a fraction of a second.
 constexpr double kDefaultCpuSeconds = 20.0;
+
+// Exit statuses: a verdict was printed (accepted or rejected); the verifier
+// could not do its work (the run is not to blame); the command line is wrong.
+constexpr int kExitVerdict = 0;
+constexpr int kExitInternal = 1;
+constexpr int kExitUsage = 2;
 
 // The line printed when the CPU limit ends the playback. Written with
 // write(2) from the signal handler, so it is made before the limit is set.
@@ -31,19 +41,22 @@ std::string gCpuLimitLine;
 void OnCpuLimit(int) {
     ssize_t ignored = write(STDOUT_FILENO, gCpuLimitLine.data(), gCpuLimitLine.size());
     (void)ignored;
-    _exit(0);
+    _exit(kExitVerdict);
 }
 
 void LimitCpu(double seconds) {
-    gCpuLimitLine = nlohmann::json{{"ok", false}, {"reason", "too long"}, {"detail", "the CPU-time limit was reached"}}
-                        .dump() + "\n";
+    gCpuLimitLine = nlohmann::ordered_json{{"ok", false},
+                                           {"error", Vornik::RunVerifier::kTooLong},
+                                           {"detail", "the playback reached its CPU-time limit"}}
+                        .dump() +
+                    "\n";
     struct sigaction action {};
     action.sa_handler = OnCpuLimit;
     sigemptyset(&action.sa_mask);
     sigaction(SIGXCPU, &action, nullptr);
     rlimit limit{};
     getrlimit(RLIMIT_CPU, &limit);
-    const auto soft = static_cast<rlim_t>(seconds < 1.0 ? 1.0 : seconds);
+    const auto soft = static_cast<rlim_t>(std::ceil(seconds));
     // Never raise a limit the caller set lower; the hard limit (a kill) a second later.
     if (limit.rlim_cur == RLIM_INFINITY || soft < limit.rlim_cur) limit.rlim_cur = soft;
     if (limit.rlim_max == RLIM_INFINITY || limit.rlim_cur + 1 < limit.rlim_max) limit.rlim_max = limit.rlim_cur + 1;
@@ -55,64 +68,104 @@ void Print(const std::string& line) {
     std::fflush(stdout);
 }
 
+int Internal(const std::string& detail) {
+    Print(nlohmann::ordered_json{{"ok", false}, {"error", Vornik::RunVerifier::kInternal}, {"detail", detail}}.dump());
+    return kExitInternal;
+}
+
+// Reads at most `limit` + 1 bytes, so that an oversized run is known as such
+// without reading all of it. False when the stream cannot be read.
+bool ReadRun(std::FILE* in, std::size_t limit, std::vector<std::uint8_t>& run) {
+    run.reserve(limit + 1);
+    std::uint8_t chunk[65536];
+    while (run.size() <= limit) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, in);
+        if (n == 0) break;
+        run.insert(run.end(), chunk, chunk + std::min(n, limit + 1 - run.size()));
+    }
+    return !std::ferror(in);
+}
+
+// A whole number flag within [low, high], or nothing when it is not given.
+std::optional<long long> WholeFlag(const Engine::CommandLine& flags, const char* name, double low, double high) {
+    if (!flags.Has(name)) return std::nullopt;
+    const double v = flags.Number(name, 0.0);
+    if (!(v >= low && v <= high) || v != std::floor(v))
+        throw std::invalid_argument(std::string("flag '--") + name + "' needs a whole number from " +
+                                    std::to_string(static_cast<long long>(low)) + " to " +
+                                    std::to_string(static_cast<long long>(high)));
+    return static_cast<long long>(v);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     Engine::CommandLine flags;
-    flags.Declare("versions", false, "print the game versions and run format this program verifies");
-    flags.Declare("trace", true, "write the playback's trace (JSON lines) to this file; - is standard error");
+    flags.DeclareArguments(1, "RUNFILE", "the recorded run to play; - or none reads it from standard input");
+    flags.Declare("score", true, "the claimed score: a playback that scores otherwise is a mismatch");
+    flags.Declare("board", true, "the claimed board (0 TimeAttack, 1 Survival, 2 Choiwari): another is the wrong mode");
+    flags.Declare("trace", true, "write the playback's trace (JSON lines) to this file");
     flags.Declare("cpu-seconds", true, "CPU-time limit of the playback (default 20)");
+    flags.Declare("versions", false, "print the run versions this program plays and exit");
     flags.Declare("help", false, "show this help");
+    Vornik::RunVerifier::Options options;
     double cpuSeconds = kDefaultCpuSeconds;
     try {
         flags.Parse(argc, argv);
         cpuSeconds = flags.Number("cpu-seconds", kDefaultCpuSeconds);
         if (!(cpuSeconds > 0.0) || cpuSeconds > 3600.0)
             throw std::invalid_argument("flag '--cpu-seconds' needs seconds above 0 and at most 3600");
+        // Scores are whole numbers that a double holds exactly.
+        if (auto score = WholeFlag(flags, "score", -9007199254740991.0, 9007199254740991.0))
+            options.claimedScore = *score;
+        if (auto board = WholeFlag(flags, "board", 0, 2)) options.claimedBoard = static_cast<int>(*board);
+        if (auto trace = flags.Value("trace"); trace && trace->empty())
+            throw std::invalid_argument("flag '--trace' needs a file");
     } catch (const std::invalid_argument& e) {
         std::fprintf(stderr, "vornik-verify: %s\n%s", e.what(), flags.Usage("vornik-verify").c_str());
-        return 2;
+        return kExitUsage;
     }
     if (flags.Has("help")) {
-        std::fputs("Reads a recorded run on standard input and prints one JSON line:\n"
-                   "  {\"ok\":true,\"mode\":M,\"board\":B,\"score\":S,\"result\":true,\"frames\":F,\"version\":V}\n"
-                   "  {\"ok\":false,\"reason\":R,\"detail\":D}\n",
+        std::fputs("Plays a recorded run back and prints one JSON line:\n"
+                   "  {\"ok\":true,\"version\":V,\"game\":G,\"mode\":M,\"board\":B,\"score\":S,\"result\":true,"
+                   "\"level\":L,\"frames\":F,\"seconds\":T}\n"
+                   "  {\"ok\":false,\"error\":R,\"detail\":D}\n"
+                   "See docs/RUN_FORMAT.md.\n",
                    stdout);
         std::fputs(flags.Usage("vornik-verify").c_str(), stdout);
         return 0;
     }
     if (flags.Has("versions")) {
-        Print(nlohmann::json{{"versions", {Vornik::RunVerifier::Version()}},
-                             {"format", Engine::RunRecording::kFormatVersion}}
+        Print(nlohmann::ordered_json{{"versions", {Vornik::RunVerifier::RunVersion()}},
+                                     {"game", Vornik::RunVerifier::GameVersion()}}
                   .dump());
         return 0;
     }
-    LimitCpu(cpuSeconds);
+
     // The answer is the one line on standard output; the game's own log goes to standard error.
     Engine::Log::SetConsoleLevel(Engine::LogLevel::Error);
-
-    Vornik::RunVerifier::Options options;
     options.tracePath = flags.ValueOr("trace", "");
-    if (options.tracePath == "-") options.tracePath = "/dev/stderr";
-    // Read one byte past the limit, so that an oversized run is known as such
-    // without reading all of it.
-    const std::size_t limit = options.limits.maxRunBytes;
+
+    const std::string path = flags.arguments().empty() ? "-" : flags.arguments().front();
+    std::FILE* in = stdin;
+    if (path != "-") {
+        in = std::fopen(path.c_str(), "rb");
+        if (!in) {
+            std::fprintf(stderr, "vornik-verify: cannot open '%s': %s\n", path.c_str(), std::strerror(errno));
+            return kExitUsage;
+        }
+    }
     std::vector<std::uint8_t> run;
-    run.reserve(limit + 1);
-    std::uint8_t chunk[65536];
-    while (run.size() <= limit) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, stdin);
-        if (n == 0) break;
-        run.insert(run.end(), chunk, chunk + std::min(n, limit + 1 - run.size()));
-    }
-    if (std::ferror(stdin)) {
-        Print(nlohmann::json{{"ok", false}, {"reason", "malformed"}, {"detail", "cannot read standard input"}}.dump());
-        return 0;
-    }
+    const bool read = ReadRun(in, options.limits.maxRunBytes, run);
+    if (in != stdin) std::fclose(in);
+    if (!read) return Internal("cannot read the run from " + (path == "-" ? std::string("standard input") : path));
+
+    LimitCpu(cpuSeconds);
     try {
-        Print(Vornik::RunVerifier::Verify(run, options).ToJson());
+        const Vornik::RunVerifier::Verdict verdict = Vornik::RunVerifier::Verify(run, options);
+        Print(verdict.ToJson());
+        return verdict.error == Vornik::RunVerifier::kInternal ? kExitInternal : kExitVerdict;
     } catch (const std::exception& e) {
-        Print(nlohmann::json{{"ok", false}, {"reason", "error"}, {"detail", e.what()}}.dump());
+        return Internal(e.what());
     }
-    return 0;
 }

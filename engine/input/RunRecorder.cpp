@@ -47,6 +47,7 @@ struct State {
     std::vector<std::uint8_t> lastRun;
     std::function<void(std::span<const std::uint8_t>)> onFinished;
     const RunRecording* playback = nullptr;
+    bool playbackMatches = false;
 };
 
 State& S() {
@@ -73,7 +74,7 @@ constexpr std::size_t kFrameHeadBytes = 1 + 10 + 4;
 constexpr std::size_t kPointerBytes = 1 + 1 + 8;
 constexpr std::size_t kKeyBytes = 2;
 constexpr std::size_t kScreenBytes = 1 + 3 + 3 + 1 + 16;
-constexpr std::size_t kEndBytes = 1 + 10;
+constexpr std::size_t kEndBytes = 1 + 10 + 1 + 10;
 
 }  // namespace
 
@@ -99,17 +100,24 @@ bool RunRecorder::overflowed() { return S().overflowed; }
 std::size_t RunRecorder::frames() { return S().frames; }
 const std::vector<std::uint8_t>& RunRecorder::lastRun() { return S().lastRun; }
 std::int64_t RunRecorder::beganAtFrame() { return S().beganAt; }
+bool RunRecorder::playbackBeganAsRecorded() { return S().playbackMatches; }
 
 void RunRecorder::SetOnFinished(std::function<void(std::span<const std::uint8_t>)> onFinished) {
     S().onFinished = std::move(onFinished);
 }
 
-void RunRecorder::SetPlayback(const RunRecording* run) { S().playback = run; }
+void RunRecorder::SetPlayback(const RunRecording* run) {
+    State& s = S();
+    s.playback = run;
+    s.playbackMatches = false;
+    s.beganAt = -1;
+}
 
-std::uint32_t RunRecorder::BeginRun(int mode, std::string_view language) {
+std::uint32_t RunRecorder::BeginRun(int mode, int level, std::string_view language) {
     State& s = S();
     s.beganAt = Time::frameCount();
     if (s.playback) {
+        s.playbackMatches = mode == s.playback->mode && level == s.playback->level;
         Random::InitState(s.playback->seed);
         return s.playback->seed;
     }
@@ -123,6 +131,7 @@ std::uint32_t RunRecorder::BeginRun(int mode, std::string_view language) {
     header.gameVersion = Application::version();
     header.seed = seed;
     header.mode = static_cast<std::uint8_t>(mode);
+    header.level = static_cast<std::uint8_t>(level);
     header.startStage = static_cast<std::uint8_t>(World::Get().stage());
     header.language = std::string(language);
     s.screen = CurrentScreen();
@@ -204,12 +213,12 @@ void RunRecorder::RecordFrame() {
     ++s.frames;
 }
 
-void RunRecorder::EndRun() {
+void RunRecorder::EndRun(std::int64_t score) {
     State& s = S();
     if (!s.recording) return;
     s.recording = false;
-    U8(0x80);  // the end marker, then the frame count as a check
-    Var(s.frames);
+    // Room for the end was kept free by every frame (kEndBytes).
+    RunRecording::EncodeEnd(s.frames, true, score, s.body);
     s.lastRun = RunRecording::Compress(s.body);
     s.body.clear();
     if (s.onFinished) s.onFinished(s.lastRun);

@@ -30,12 +30,12 @@ public:
     static void Uninstall();
     static bool installed();
 
-    // Play begins, in mode `mode` (the game's own numbering) with the interface
-    // in `language`. Returns the seed the random generator now has. A run
-    // that was still being recorded is dropped.
-    static std::uint32_t BeginRun(int mode, std::string_view language);
-    // The game reached its result: the run is complete and encoded.
-    static void EndRun();
+    // Play begins, in mode `mode` at level `level` (the game's own numbering)
+    // with the interface in `language`. Returns the seed the random generator
+    // now has. A run that was still being recorded is dropped.
+    static std::uint32_t BeginRun(int mode, int level, std::string_view language);
+    // The game reached its result with `score`: the run is complete and encoded.
+    static void EndRun(std::int64_t score);
     // The game was left without a result (the program is closing).
     static void AbandonRun();
 
@@ -53,6 +53,9 @@ public:
     static void SetPlayback(const RunRecording* run);
     // The frame count at which the current run began (-1 before any).
     static std::int64_t beganAtFrame();
+    // During a playback: the game began its run in the mode and at the level
+    // the recording says (false until it began).
+    static bool playbackBeganAsRecorded();
 
 private:
     static void RecordFrame();

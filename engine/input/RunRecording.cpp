@@ -12,8 +12,8 @@ namespace Engine {
 
 namespace {
 
-// The prefix before the compressed body: magic, format version, body length.
-constexpr std::size_t kPrefixBytes = 4 + 1 + 4;
+// The prefix before the compressed body: magic, run version, body length.
+constexpr std::size_t kPrefixBytes = 4 + 2 + 4;
 // A frame's head byte: bit 0 a new time step follows, bits 1-6 the event count
 // (63: a varint count follows). The body ends with kEndMarker and the frame count.
 constexpr std::uint8_t kNewDt = 0x01;
@@ -36,6 +36,10 @@ void PutVar(std::vector<std::uint8_t>& out, std::uint64_t v) {
         v >>= 7;
     }
     out.push_back(static_cast<std::uint8_t>(v));
+}
+void PutSigned(std::vector<std::uint8_t>& out, std::int64_t v) {
+    // Zigzag: small magnitudes of either sign stay short.
+    PutVar(out, (static_cast<std::uint64_t>(v) << 1) ^ static_cast<std::uint64_t>(v >> 63));
 }
 void PutString(std::vector<std::uint8_t>& out, const std::string& s) {
     PutVar(out, s.size());
@@ -72,6 +76,10 @@ public:
             if (!(b & 0x80)) return v;
         }
         Malformed(std::string("an overlong number in ") + what);
+    }
+    std::int64_t Signed(const char* what) {
+        const std::uint64_t v = Var(what);
+        return static_cast<std::int64_t>(v >> 1) ^ -static_cast<std::int64_t>(v & 1);
     }
     std::string String(const char* what, std::size_t maxBytes) {
         const std::uint64_t n = Var(what);
@@ -206,6 +214,7 @@ void RunRecording::EncodeHeader(const RunRecording& run, std::vector<std::uint8_
     PutString(out, run.gameVersion);
     PutU32(out, run.seed);
     PutU8(out, run.mode);
+    PutU8(out, run.level);
     PutU8(out, run.startStage);
     PutString(out, run.language);
     PutVar(out, static_cast<std::uint64_t>(run.screenWidth));
@@ -220,13 +229,26 @@ void RunRecording::EncodeHeader(const RunRecording& run, std::vector<std::uint8_
     PutF32(out, run.pointerY);
 }
 
+void RunRecording::EncodeEnd(std::size_t frameCount, bool hasResult, std::int64_t score, std::vector<std::uint8_t>& out) {
+    PutU8(out, kEndMarker);
+    PutVar(out, frameCount);
+    PutU8(out, hasResult ? 1 : 0);
+    if (hasResult) PutSigned(out, score);
+}
+
+std::optional<std::uint16_t> RunRecording::VersionOf(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kPrefixBytes || std::memcmp(bytes.data(), kMagic, 4) != 0) return std::nullopt;
+    return static_cast<std::uint16_t>(bytes[4] | (bytes[5] << 8));
+}
+
 std::vector<std::uint8_t> RunRecording::Compress(std::span<const std::uint8_t> body) {
     uLongf size = compressBound(static_cast<uLong>(body.size()));
     std::vector<std::uint8_t> out(kPrefixBytes + size);
     std::memcpy(out.data(), kMagic, 4);
-    out[4] = kFormatVersion;
+    out[4] = static_cast<std::uint8_t>(kVersion & 0xFF);
+    out[5] = static_cast<std::uint8_t>(kVersion >> 8);
     const auto length = static_cast<std::uint32_t>(body.size());
-    for (int i = 0; i < 4; ++i) out[5 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
+    for (int i = 0; i < 4; ++i) out[6 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(length >> (8 * i));
     if (compress2(out.data() + kPrefixBytes, &size, body.data(), static_cast<uLong>(body.size()), Z_BEST_COMPRESSION) !=
         Z_OK)
         throw std::runtime_error("zlib could not compress the run");
@@ -247,8 +269,7 @@ std::vector<std::uint8_t> RunRecording::Encode() const {
         lastDt = f.dt;
         for (const Event& e : EventsOf(f)) WriteEvent(body, e);
     }
-    PutU8(body, kEndMarker);
-    PutVar(body, frames.size());
+    EncodeEnd(frames.size(), hasResult, score, body);
     return Compress(body);
 }
 
@@ -256,12 +277,13 @@ RunRecording RunRecording::Decode(std::span<const std::uint8_t> bytes, const Lim
     if (bytes.size() > limits.maxCompressedBytes)
         throw Error(Problem::TooLong, "the run has " + std::to_string(bytes.size()) + " bytes, more than the " +
                                           std::to_string(limits.maxCompressedBytes) + " allowed");
-    if (bytes.size() < kPrefixBytes || std::memcmp(bytes.data(), kMagic, 4) != 0) Malformed("not a recorded run");
-    if (bytes[4] != kFormatVersion)
-        throw Error(Problem::WrongVersion, "run format " + std::to_string(bytes[4]) + ", this reader knows " +
-                                               std::to_string(kFormatVersion));
+    const std::optional<std::uint16_t> version = VersionOf(bytes);
+    if (!version) Malformed("not a recorded run");
+    if (*version != kVersion)
+        throw Error(Problem::WrongVersion, "a run of version " + std::to_string(*version) + ", this build plays version " +
+                                               std::to_string(kVersion));
     std::uint32_t rawLength = 0;
-    for (int i = 0; i < 4; ++i) rawLength |= static_cast<std::uint32_t>(bytes[5 + static_cast<std::size_t>(i)]) << (8 * i);
+    for (int i = 0; i < 4; ++i) rawLength |= static_cast<std::uint32_t>(bytes[6 + static_cast<std::size_t>(i)]) << (8 * i);
     if (rawLength > limits.maxRawBytes)
         throw Error(Problem::TooLong, "the run inflates to " + std::to_string(rawLength) + " bytes, more than the " +
                                           std::to_string(limits.maxRawBytes) + " allowed");
@@ -272,6 +294,7 @@ RunRecording RunRecording::Decode(std::span<const std::uint8_t> bytes, const Lim
     run.gameVersion = in.String("the game version", kMaxVersionBytes);
     run.seed = in.U32("the seed");
     run.mode = in.U8("the mode");
+    run.level = in.U8("the level");
     run.startStage = in.U8("the start stage");
     run.language = in.String("the language", kMaxLanguageBytes);
     run.screenWidth = ScreenSide(in, "the screen size");
@@ -303,10 +326,15 @@ RunRecording RunRecording::Decode(std::span<const std::uint8_t> bytes, const Lim
             throw Error(Problem::TooLong, "more than " + std::to_string(limits.maxFrames) + " frames");
         std::uint64_t count = (head >> 1) & 0x3F;
         if (count == kCountEscape) count = in.Var("a frame's event count");
-        if (count > limits.maxEventsPerFrame) Malformed("too many events in one frame");
+        if (count > limits.maxEventsPerFrame)
+            Malformed("frame " + std::to_string(run.frames.size()) + " has " + std::to_string(count) +
+                      " events, more than a platform delivers in one");
         if (head & kNewDt) {
             dt = in.F32("a time step");
-            if (!(dt > 0.0f) || dt > 1.0f) Malformed("a time step outside (0, 1] seconds");
+            if (!(dt >= limits.minFrameSeconds && dt <= limits.maxFrameSeconds))
+                Malformed("frame " + std::to_string(run.frames.size()) + " lasts " + std::to_string(dt) +
+                          " s, outside the " + std::to_string(limits.minFrameSeconds) + " to " +
+                          std::to_string(limits.maxFrameSeconds) + " s a platform gives");
             haveDt = true;
         }
         if (!haveDt) Malformed("the first frame has no time step");
@@ -318,6 +346,10 @@ RunRecording RunRecording::Decode(std::span<const std::uint8_t> bytes, const Lim
         run.frames.push_back(f);
     }
     if (in.Var("the frame count") != run.frames.size()) Malformed("the frame count does not match the frames");
+    const std::uint8_t result = in.U8("the result");
+    if (result > 1) Malformed("a bad result flag");
+    run.hasResult = result == 1;
+    if (run.hasResult) run.score = in.Signed("the score");
     if (!in.atEnd()) Malformed("bytes after the end of the run");
     return run;
 }

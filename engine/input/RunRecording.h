@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -15,9 +16,11 @@ namespace Engine {
 // checked by playing its run again. The byte layout is in docs/RUN_FORMAT.md.
 class RunRecording {
 public:
-    // Version of the byte layout. A new layout gets a new number; the game's
-    // own version (gameVersion) says which simulation the run belongs to.
-    static constexpr std::uint8_t kFormatVersion = 1;
+    // The run version: one number for the byte layout and the simulation
+    // together. It goes up whenever either changes so that an older run would
+    // be read or played differently; a verifier plays runs of its own version
+    // only, and says which that is.
+    static constexpr std::uint16_t kVersion = 1;
     static constexpr char kMagic[4] = {'V', 'R', 'U', 'N'};
 
     // Why a run cannot be read: the verifier's machine-readable reasons.
@@ -38,7 +41,13 @@ public:
         std::size_t maxCompressedBytes = 1u << 20;
         std::size_t maxRawBytes = 16u << 20;
         std::size_t maxFrames = 2'000'000;
-        std::size_t maxEventsPerFrame = 256;
+        // A platform delivers a few events a frame; a mouse reporting at 1 kHz
+        // through the longest frame a backend makes (1/3 s) stays far below this.
+        std::size_t maxEventsPerFrame = 1024;
+        // Frame times no platform gives: a display faster than 1 kHz, or a
+        // step longer than the longest a backend makes (1 s headless).
+        float minFrameSeconds = 1.0f / 1000.0f;
+        float maxFrameSeconds = 1.0f;
     };
 
     // What happened to the input in one frame, in arrival order.
@@ -66,10 +75,13 @@ public:
         bool operator==(const Frame&) const = default;
     };
 
-    // How the run began.
+    // How the run began. The game version is the build that recorded it
+    // ("1.0.0"), for people; the run version above is what playback relies on.
     std::string gameVersion;
     std::uint32_t seed = 0;
     std::uint8_t mode = 0;
+    // The level the game began at (the game's own numbering).
+    std::uint8_t level = 0;
     // The frame stage in which the game entered play (FrameStage value).
     std::uint8_t startStage = 0;
     std::string language;
@@ -84,6 +96,11 @@ public:
     std::vector<Frame> frames;
     std::vector<Event> events;
 
+    // What the recording game reached after its last frame: its result and
+    // score. A verifier compares it with the score its own playback reaches.
+    bool hasResult = false;
+    std::int64_t score = 0;
+
     // Seconds of unscaled time the recorded frames add up to.
     double Duration() const;
     std::span<const Event> EventsOf(const Frame& frame) const {
@@ -96,10 +113,15 @@ public:
     // this format within `limits`.
     static RunRecording Decode(std::span<const std::uint8_t> bytes, const Limits& limits);
     static RunRecording Decode(std::span<const std::uint8_t> bytes) { return Decode(bytes, Limits{}); }
-    // The uncompressed body (the part after the prefix), for the recorder,
-    // which writes it frame by frame into a buffer of its own.
+    // The parts of the uncompressed body, for the recorder, which writes the
+    // frames itself into a buffer of its own: the header (how the run began),
+    // the end (after the last frame) and the compressed whole with its prefix.
     static void EncodeHeader(const RunRecording& run, std::vector<std::uint8_t>& out);
+    static void EncodeEnd(std::size_t frameCount, bool hasResult, std::int64_t score, std::vector<std::uint8_t>& out);
     static std::vector<std::uint8_t> Compress(std::span<const std::uint8_t> body);
+    // The run version of an encoded run, read from its prefix without
+    // inflating it; nothing when the bytes are no run.
+    static std::optional<std::uint16_t> VersionOf(std::span<const std::uint8_t> bytes);
 
     bool operator==(const RunRecording&) const = default;
 };
