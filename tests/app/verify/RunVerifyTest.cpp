@@ -138,7 +138,9 @@ RecordedGame PlaySurvival(Bot& bot, const std::string& record) {
     for (int i = 0; i < 2; ++i) EXPECT_TRUE(bot.ChopSuccess()) << bot.Tail();
     auto stack = bot.NextStack();
     EXPECT_TRUE(stack);
-    if (stack) EXPECT_TRUE(bot.Chop(Bot::GoodTime(*stack) - 0.05));
+    if (stack) {
+        EXPECT_TRUE(bot.Chop(Bot::GoodTime(*stack) - 0.05));
+    }
     bot.RunFrames(2);
     EXPECT_TRUE(bot.WaitForRoushi("Sokomade", 2.0));
     bot.RunSeconds(1.0);
@@ -306,7 +308,7 @@ TEST(RunVerifyTest, TheProgramReadsAFileOrStandardInputAndComparesAClaim) {
     }
 
     // Wrong command lines say so on standard error, and print no verdict.
-    for (const std::string args : {"--board 3 " + path, "--score 1.5 " + path, "--frobnicate", path + " " + path,
+    for (const std::string& args : std::vector<std::string>{"--board 3 " + path, "--score 1.5 " + path, "--frobnicate", path + " " + path,
                                    dir + "/missing.run"}) {
         SCOPED_TRACE(args);
         const VerifierAnswer a = RunVerifier(dir, args);

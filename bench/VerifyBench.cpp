@@ -1,0 +1,85 @@
+// The CPU time of verifying one whole recorded game, as the leaderboard
+// server does for every submission: decode the run, start the game headless,
+// play every recorded frame to the result. The run is recorded first by the
+// real program, from a replay that picks the timed game on the title and then
+// presses at a steady beat until well past the clock and the closing talk
+// (its taps advance the talk's lines).
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "engine/input/RunRecording.h"
+#include "verify/RunVerifier.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Records a whole TimeAttack game; empty when the program could not.
+std::vector<std::uint8_t> RecordTimeAttack(std::string& why) {
+    const fs::path dir = fs::temp_directory_path() / ("vornik-verify-bench-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        std::ofstream replay(dir / "replay.jsonl");
+        replay << R"({"at": 1.5, "click": "TitlePanel._startButton"})" "\n"
+               << R"({"at": 2.2, "click": "TitlePanel._normalButton"})" "\n";
+        // A chop of 0.85 s every 1.3 s: the clock runs 130 s from the first
+        // chop, the bonuses stop it, and the talk at the end takes its taps.
+        for (double at = 9.0; at < 330.0; at += 1.3)
+            replay << R"({"at": )" << at << R"(, "press": "down"})" "\n"
+                   << R"({"at": )" << at + 0.85 << R"(, "press": "up"})" "\n";
+        replay << R"({"at": 335, "quit": true})" "\n";
+    }
+    const fs::path run = dir / "timeattack.run";
+    const std::string cmd = std::string(VORNIK_BIN) + " --headless --seed 21 --replay " + (dir / "replay.jsonl").string() +
+                            " --save-dir " + (dir / "saves").string() + " --record " + run.string() + " > " +
+                            (dir / "output.txt").string() + " 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::vector<std::uint8_t> bytes;
+    if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
+        why = "the game program failed: " + cmd;
+    } else {
+        std::ifstream in(run, std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        if (bytes.empty()) why = "the scripted game recorded no finished run";
+    }
+    fs::remove_all(dir);
+    return bytes;
+}
+
+void BM_VerifyTimeAttackGame(benchmark::State& state) {
+    std::string why;
+    static const std::vector<std::uint8_t> run = RecordTimeAttack(why);
+    if (run.empty()) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Vornik::RunVerifier::Verdict verdict;
+    for (auto _ : state) {
+        verdict = Vornik::RunVerifier::Verify(run);
+        benchmark::DoNotOptimize(verdict.score);
+    }
+    if (!verdict.ok || verdict.mode != 1) {
+        state.SkipWithError(("the recorded game did not verify as a TimeAttack game: " + verdict.ToJson()).c_str());
+        return;
+    }
+    state.counters["frames"] = static_cast<double>(verdict.frames);
+    state.counters["game_s"] = verdict.seconds;
+    state.counters["score"] = static_cast<double>(verdict.score);
+    state.counters["run_bytes"] = static_cast<double>(run.size());
+}
+// Each iteration is one whole game; the CPU column is the figure.
+BENCHMARK(BM_VerifyTimeAttackGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+BENCHMARK_MAIN();
