@@ -16,7 +16,12 @@
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
+#include "engine/core/World.h"
+#include "engine/input/Input.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/input/RunRecording.h"
+#include "engine/platform/Screen.h"
 #include "verify/RunVerifier.h"
 
 namespace {
@@ -79,6 +84,41 @@ void BM_VerifyTimeAttackGame(benchmark::State& state) {
 }
 // Each iteration is one whole game; the CPU column is the figure.
 BENCHMARK(BM_VerifyTimeAttackGame)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The recorder's share of a frame of play: a frame with a pointer move and a
+// key change, recorded into the buffer made at Install. It must not allocate.
+void BM_RecordFrame(benchmark::State& state) {
+    using namespace Engine;
+    World::Reset();
+    Screen::SetResolution(1080, 1920);
+    RunRecorder::Install();
+    RunRecorder::BeginRun(1, 1, "ja");
+    World& world = World::Get();
+    // A few frames first, so the input queues have reached their size.
+    for (int i = 0; i < 8; ++i) {
+        Input::QueuePointer({0, PointerPhase::Move, Vector2(1, 2)});
+        Input::QueueKey(KeyCode::Space, i % 2 == 0);
+        world.Step(1.0f / 60);
+    }
+    long allocations = 0;
+    int i = 0;
+    for (auto _ : state) {
+        Input::QueuePointer({0, PointerPhase::Move, Vector2(static_cast<float>(i % 1080), 2)});
+        Input::QueueKey(KeyCode::Space, ++i % 2 == 0);
+        const long before = BenchAlloc::Count();
+        world.Step(1.0f / 60);
+        allocations += BenchAlloc::Count() - before;
+    }
+    if (!RunRecorder::recording()) state.SkipWithError("the run outgrew the recorder's buffer");
+    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
+    RunRecorder::EndRun(0);
+    state.counters["run_bytes"] = static_cast<double>(RunRecorder::lastRun().size());
+    RunRecorder::Uninstall();
+    World::Reset();
+    Screen::Reset();
+}
+// A long game's worth of frames: an hour at 60 frames a second.
+BENCHMARK(BM_RecordFrame)->Iterations(216000)->Unit(benchmark::kNanosecond);
 
 }  // namespace
 
