@@ -145,6 +145,10 @@ private:
     bool _traced = false;
 };
 
+bool Stopped(const RunVerifier::Options& options) { return options.stop && options.stop->load(); }
+
+RunVerifier::Verdict CpuLimit() { return Fail(RunVerifier::kTooLong, "the playback reached its CPU-time limit"); }
+
 RunVerifier::Verdict Play(const RunRecording& run, const RunVerifier::Options& options) {
     PrivateFolder saves(options.saveDirectory);
     PlaybackScope scope(run, saves.path(), options.tracePath);
@@ -160,6 +164,7 @@ RunVerifier::Verdict Play(const RunRecording& run, const RunVerifier::Options& o
     int settled = 0;
     for (int frame = 0; settled < kTitleSettleFrames; ++frame) {
         if (frame >= kMaxBootFrames) throw std::runtime_error("the game did not reach its title");
+        if (Stopped(options)) return CpuLimit();
         scope.app->RunFrame();
         if (!main) main = Engine::World::Get().FindObjectOfType<Main>();
         if (main && main->IsState<MainStateTitle>()) ++settled;
@@ -190,6 +195,7 @@ RunVerifier::Verdict Play(const RunRecording& run, const RunVerifier::Options& o
                                                 ", a game of its mode begins elsewhere");
 
     while (!backend.finished()) {
+        if (Stopped(options)) return CpuLimit();
         scope.app->RunFrame();
         Main* m = owner.get();
         if (!m) throw std::runtime_error("the game's scene went away");

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -69,6 +70,9 @@ public:
         // A trace file of the playback, for comparing it with the trace of
         // the game that was recorded.
         std::string tracePath;
+        // Set (from a signal handler, say) to end the playback at the next
+        // frame with "too long"; it then cleans up as after any verdict.
+        const std::atomic<bool>* stop = nullptr;
     };
 
     // Plays one run. Leaves the engine's world reset, so it can be called again.

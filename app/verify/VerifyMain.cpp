@@ -4,9 +4,9 @@
 // describes the command line, the line it prints and its exit statuses.
 #include <signal.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -34,22 +34,15 @@ constexpr int kExitVerdict = 0;
 constexpr int kExitInternal = 1;
 constexpr int kExitUsage = 2;
 
-// The line printed when the CPU limit ends the playback. Written with
-// write(2) from the signal handler, so it is made before the limit is set.
-std::string gCpuLimitLine;
+// Set when the CPU limit is reached: the playback ends at its next frame
+// with a verdict and cleans up; the hard limit a second later ends the
+// program if it cannot.
+std::atomic<bool> gStop{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
 
-void OnCpuLimit(int) {
-    ssize_t ignored = write(STDOUT_FILENO, gCpuLimitLine.data(), gCpuLimitLine.size());
-    (void)ignored;
-    _exit(kExitVerdict);
-}
+void OnCpuLimit(int) { gStop.store(true); }
 
 void LimitCpu(double seconds) {
-    gCpuLimitLine = nlohmann::ordered_json{{"ok", false},
-                                           {"error", Vornik::RunVerifier::kTooLong},
-                                           {"detail", "the playback reached its CPU-time limit"}}
-                        .dump() +
-                    "\n";
     struct sigaction action {};
     action.sa_handler = OnCpuLimit;
     sigemptyset(&action.sa_mask);
@@ -161,6 +154,7 @@ int main(int argc, char** argv) {
     if (!read) return Internal("cannot read the run from " + (path == "-" ? std::string("standard input") : path));
 
     LimitCpu(cpuSeconds);
+    options.stop = &gStop;
     try {
         const Vornik::RunVerifier::Verdict verdict = Vornik::RunVerifier::Verify(run, options);
         Print(verdict.ToJson());

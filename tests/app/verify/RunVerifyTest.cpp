@@ -165,10 +165,12 @@ struct VerifierAnswer {
     std::string errors;
 };
 
-// Runs vornik-verify with `args`; `input` (when not empty) is piped to its standard input.
-VerifierAnswer RunVerifier(const std::string& dir, const std::string& args, const std::string& input = {}) {
+// Runs vornik-verify with `args` (and `environment`, "NAME=value ..."); `input`
+// (when not empty) is piped to its standard input.
+VerifierAnswer RunVerifier(const std::string& dir, const std::string& args, const std::string& input = {},
+                           const std::string& environment = {}) {
     const std::string out = dir + "/verify-out.txt", err = dir + "/verify-err.txt";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(VERIFY_BIN) + " " + args;
+    std::string cmd = environment + " ASAN_OPTIONS=detect_leaks=0 " + std::string(VERIFY_BIN) + " " + args;
     if (!input.empty()) cmd += " < " + input;
     cmd += " > " + out + " 2> " + err;
     const int rc = std::system(cmd.c_str());
@@ -328,9 +330,13 @@ TEST(RunVerifyTest, TheProgramReadsAFileOrStandardInputAndComparesAClaim) {
     // within the limits, and slow to play.
     long_.frames.insert(long_.frames.begin(), 3500 * 60, RunRecording::Frame{1.0f / 60, 0, 0});
     WriteBytes(big, long_.Encode());
-    const VerifierAnswer slow = RunVerifier(dir, big + " --cpu-seconds 1");
+    // It also takes away the save data it made for the playback.
+    const std::string tmp = dir + "/tmp";
+    std::filesystem::create_directories(tmp);
+    const VerifierAnswer slow = RunVerifier(dir, big + " --cpu-seconds 1", {}, "TMPDIR=" + tmp);
     EXPECT_EQ(slow.code, 0) << slow.lines << slow.errors;
     EXPECT_EQ(slow.line["error"], "too long") << slow.lines;
+    EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a folder was left in " << tmp;
 }
 
 // --- tampering -----------------------------------------------------------------
