@@ -13,6 +13,7 @@
 
 #include "core/GameSetup.h"
 #include "core/Main.h"
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/content/SceneManager.h"
 #include "engine/core/Random.h"
@@ -106,6 +107,9 @@ public:
         Engine::World::Reset();
         Engine::SaveStore::SetDirectoryOverride(saveDir);
         Engine::AudioDevice::SetSilent(true);
+        // Nothing is heard: the clips' lengths are enough, and decoding the
+        // music took a good part of a playback's time.
+        Engine::AudioClip::SetDecodeSamples(false);
         Engine::Random::InitState(1);
         Engine::Screen::SetResolution(run.screenWidth, run.screenHeight);
         if (run.hasSafeArea)
@@ -134,6 +138,7 @@ public:
         Quillmoor::SystemLanguage::ClearOverride();
         Quillmoor::UrlOpener::SetHandler(nullptr);
         Engine::SaveStore::SetDirectoryOverride({});
+        Engine::AudioClip::SetDecodeSamples(true);
     }
     PlaybackScope(const PlaybackScope&) = delete;
     PlaybackScope& operator=(const PlaybackScope&) = delete;
