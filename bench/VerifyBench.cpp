@@ -1,9 +1,7 @@
 // The CPU time of verifying one whole recorded game, as the leaderboard
 // server does for every submission: decode the run, start the game headless,
 // play every recorded frame to the result. The run is recorded first by the
-// real program, from a replay that picks the timed game on the title and then
-// presses at a steady beat until well past the clock and the closing talk
-// (its taps advance the talk's lines).
+// real program from a replay.
 #include <benchmark/benchmark.h>
 
 #include <sys/wait.h>
@@ -28,26 +26,34 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Records a whole TimeAttack game; empty when the program could not.
+// A whole TimeAttack game for the program to play: the benchmarks' recorded
+// perfect game where there is one, else a replay that picks the timed game on
+// the title and then chops at a steady beat until well past the clock and the
+// closing talk (its taps advance the talk's lines).
+fs::path TimeAttackReplay(const fs::path& dir) {
+    const fs::path perfect = fs::path(VORNIK_SOURCE_DIR) / "bench/data/Replays/TimeAttackPerfect.jsonl";
+    if (fs::exists(perfect)) return perfect;
+    const fs::path path = dir / "replay.jsonl";
+    std::ofstream replay(path);
+    replay << R"({"at": 1.5, "click": "TitlePanel._startButton"})" "\n"
+           << R"({"at": 2.2, "click": "TitlePanel._normalButton"})" "\n";
+    for (double at = 9.0; at < 330.0; at += 1.3)
+        replay << R"({"at": )" << at << R"(, "press": "down"})" "\n"
+               << R"({"at": )" << at + 0.85 << R"(, "press": "up"})" "\n";
+    replay << R"({"at": 335, "quit": true})" "\n";
+    return path;
+}
+
+// Records the game with the real program; empty when it could not.
 std::vector<std::uint8_t> RecordTimeAttack(std::string& why) {
     const fs::path dir = fs::temp_directory_path() / ("vornik-verify-bench-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    {
-        std::ofstream replay(dir / "replay.jsonl");
-        replay << R"({"at": 1.5, "click": "TitlePanel._startButton"})" "\n"
-               << R"({"at": 2.2, "click": "TitlePanel._normalButton"})" "\n";
-        // A chop of 0.85 s every 1.3 s: the clock runs 130 s from the first
-        // chop, the bonuses stop it, and the talk at the end takes its taps.
-        for (double at = 9.0; at < 330.0; at += 1.3)
-            replay << R"({"at": )" << at << R"(, "press": "down"})" "\n"
-                   << R"({"at": )" << at + 0.85 << R"(, "press": "up"})" "\n";
-        replay << R"({"at": 335, "quit": true})" "\n";
-    }
     const fs::path run = dir / "timeattack.run";
-    const std::string cmd = std::string(VORNIK_BIN) + " --headless --seed 21 --replay " + (dir / "replay.jsonl").string() +
-                            " --save-dir " + (dir / "saves").string() + " --record " + run.string() + " > " +
-                            (dir / "output.txt").string() + " 2>&1";
+    // The frame limit ends a replay that does not quit: six minutes of play.
+    const std::string cmd = std::string(VORNIK_BIN) + " --headless --seed 21 --frames 21600 --replay " +
+                            TimeAttackReplay(dir).string() + " --save-dir " + (dir / "saves").string() +
+                            " --record " + run.string() + " > " + (dir / "output.txt").string() + " 2>&1";
     const int rc = std::system(cmd.c_str());
     std::vector<std::uint8_t> bytes;
     if (!WIFEXITED(rc) || WEXITSTATUS(rc) != 0) {
@@ -55,7 +61,7 @@ std::vector<std::uint8_t> RecordTimeAttack(std::string& why) {
     } else {
         std::ifstream in(run, std::ios::binary);
         bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        if (bytes.empty()) why = "the scripted game recorded no finished run";
+        if (bytes.empty()) why = "the replayed game recorded no finished run";
     }
     fs::remove_all(dir);
     return bytes;
