@@ -502,9 +502,6 @@ TEST(RunVerifyTest, TamperedRunsAreRejectedWithTheirReason) {
 // --- what the verifier links ----------------------------------------------------
 
 TEST(RunVerifyTest, TheVerifierNeedsNoWindowGraphicsSoundOrFontLibraries) {
-#ifndef VERIFY_ON_SIMULATION_SLICE
-    GTEST_SKIP() << "this build has no simulation-only slice of the engine yet";
-#else
     const std::string dir = TempDir("verify-needed");
     const std::string out = dir + "/needed.txt";
     ASSERT_EQ(std::system(("readelf -d " + std::string(VERIFY_BIN) + " > " + out).c_str()), 0);
@@ -516,7 +513,6 @@ TEST(RunVerifyTest, TheVerifierNeedsNoWindowGraphicsSoundOrFontLibraries) {
     for (const std::string& line : needed)
         for (const char* library : {"libSDL2", "libepoxy", "libGL", "libEGL", "libopenal", "libfontconfig"})
             EXPECT_EQ(line.find(library), std::string::npos) << line;
-#endif
 }
 
 }  // namespace
