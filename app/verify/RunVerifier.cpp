@@ -201,7 +201,8 @@ RunVerifier::Verdict Play(const RunRecording& run, const RunVerifier::Options& o
 
     while (!backend.finished()) {
         if (Stopped(options)) return CpuLimit();
-        scope.app->RunFrame();
+        // A game asked to close plays no further frame.
+        if (!scope.app->RunFrame()) break;
         Main* m = owner.get();
         if (!m) throw std::runtime_error("the game's scene went away");
         auto* result = dynamic_cast<MainStateResult*>(m->CurrentState());
