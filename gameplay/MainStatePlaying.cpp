@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -133,7 +134,7 @@ const LevelData* MainStatePlaying::FindLevelData(int id) {
     return nullptr;
 }
 
-int MainStatePlaying::RoundHalfToEven(float value) {
+int MainStatePlaying::RoundHalfToEven(double value) {
     // The default rounding mode of the floating-point environment is to nearest, ties to even.
     return static_cast<int>(std::nearbyint(value));
 }
@@ -154,7 +155,7 @@ void MainStatePlaying::OnEnter() {
     _exp = 0;
     _touchCount = 0;
     _kawaraSetIndex = 0;
-    _score = 0.0f;
+    _score = 0.0;
     _currentKawaraBase = nullptr;
     _nextKawaraBase = nullptr;
     _finishedKawaraBase = nullptr;
@@ -293,7 +294,16 @@ void MainStatePlaying::UpdateHandUp() {
         if (!_isStart) StartGame();
         PlaySwingEffect();
         _chopStartScore = _score;
+        _chopTime = 0.0;
+        _chopMicroseconds = 0;
         _step = Step::Chop;
+        // Released in this very frame: a hold of no time, judged at once. Left
+        // to the next frame, the release would be gone and the hand would run
+        // on through the whole stack.
+        if (_panel->isReleasedAfterPress()) {
+            ChopFor(0);
+            ReleaseChop();
+        }
         return;
     }
 
@@ -308,6 +318,9 @@ void MainStatePlaying::UpdateHandUp() {
     }
     _panel->PlayRoushi(MessageType::Hayasugi);
     _step = Step::FailedChop;
+    // A too-early tap is over with its release in the same frame; waiting for
+    // another release would swallow the next press.
+    if (_panel->isReleasedAfterPress()) UpdateFailedChop();
 }
 
 void MainStatePlaying::UpdateFailedChop() {
@@ -400,22 +413,37 @@ void MainStatePlaying::OnClickRetire() { End(); }
 // ---- the chop ------------------------------------------------------------------
 
 void MainStatePlaying::UpdateChop() {
+    if (!_currentKawaraBase) return;
+    // The chop's time is summed exactly and rounded once to the tiles' whole
+    // microseconds, so a hold of the tiles' written times breaks exactly them.
+    _chopTime += static_cast<double>(Engine::Time::deltaTime());
+    const std::int64_t reached = Kawara::ToMicroseconds(_chopTime);
+    ChopFor(reached - _chopMicroseconds);
+    _chopMicroseconds = reached;
+    if (!_panel || !_panel->isPointerUp()) return;
+    ReleaseChop();
+    // Pressed again after that release within this frame: the new press is
+    // the next one's, not lost with the frame's flags.
+    if (_step == Step::HandUp && _panel->isPointerDown() && !_panel->isReleasedAfterPress()) UpdateHandUp();
+}
+
+void MainStatePlaying::ChopFor(std::int64_t microseconds) {
     KawaraBase* current = _currentKawaraBase.get();
     if (!current) return;
     const auto& kawaras = current->kawaras();
     const int n = static_cast<int>(kawaras.size());
 
     _crashedKawaras.clear();
-    float damage = Engine::Time::deltaTime();
-    while (_touchCount < n && damage > 0.0f) {
+    double damage = static_cast<double>(microseconds) / Kawara::kMicrosecondsPerSecond;
+    while (_touchCount < n && damage > 0.0) {
         Kawara* tile = kawaras[static_cast<std::size_t>(n - 1 - _touchCount)].get();
         if (!tile) break;
-        const float excess = tile->Damage(damage);
+        const double excess = tile->Damage(damage);
         if (!tile->IsCrash()) break;
         _crashedKawaras.emplace_back(tile);
         CrashKawara(tile, _touchCount, true);
         ++_touchCount;
-        if (_touchCount >= n || excess <= 0.0f) break;
+        if (_touchCount >= n || excess <= 0.0) break;
         damage = excess;
     }
 
@@ -430,10 +458,12 @@ void MainStatePlaying::UpdateChop() {
     }
 
     if (_player) _player->SetChopPosition(n - 1 - _touchCount, KawaraRootHeight(current), kChopOffsetY);
+}
 
-    if (!_panel || !_panel->isPointerUp()) return;
-
-    // The release.
+void MainStatePlaying::ReleaseChop() {
+    KawaraBase* current = _currentKawaraBase.get();
+    if (!current || !_panel) return;
+    const int n = static_cast<int>(current->kawaras().size());
     if (_finishedKawaraBase) {
         _finishedKawaraBase->PlayOutFinish();
         _finishedKawaraBase = nullptr;
@@ -597,7 +627,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     bonus = _currentKawaraBase.get();
     const int n = bonus ? static_cast<int>(bonus->kawaras().size()) : 0;
     const float fill = gauge ? gauge->fill() : 1.0f;
-    const float scoreBefore = _score;
+    const double scoreBefore = _score;
     const float rootY = KawaraRootHeight(bonus);
     Main* owner = Owner();
     const std::string result = ShodanResultName(fill);
@@ -607,7 +637,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         if (_player) _player->SetChopPosition(n - 1, rootY, kChopOffsetY);
         ShakeCamera(0.05f, 0.05f);
         if (Engine::Trace::enabled())
-            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0f}});
+            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0}});
         co_await Engine::WaitForSeconds(0.5f);
         if (_panel) _panel->PlayRoushi(MessageType::BonusMiss);
         co_await Engine::WaitForSeconds(2.0f);

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/Asset.h"
@@ -47,7 +48,8 @@ public:
     };
 
     // Told of every sound the manager starts, with its channel and the name the
-    // caller gave (also when the clip could not be loaded and stays silent).
+    // caller gave. A clip that could not be loaded starts nothing: it is named
+    // in a warning, once per path, and neither told here nor traced.
     std::function<void(AudioType, const std::string&)> onPlay;
 
     // Creates the channel objects "Bgm", "Se" and "Voice" under the manager and
@@ -117,6 +119,9 @@ private:
     void StartFadeOut(float from, float duration, bool stopFirst);
     Engine::AudioLowPassFilter* LowPassFilterOf(AudioType type) const;
     void NotifyPlay(AudioType type, const std::string& name) const;
+    // The clip of `record`, loaded from `path`; null when it has none, with a
+    // warning the first time a path fails to load.
+    Engine::AudioClipPtr UsableClip(const ClipRecord& record, const std::string& path);
 
     std::array<std::unique_ptr<AudioController>, 2> _bgmSources;
     std::vector<std::unique_ptr<AudioController>> _seSources;
@@ -138,6 +143,7 @@ private:
     Engine::Ref<Engine::AudioLowPassFilter> _seLowPassFilter;
     Engine::Ref<Engine::AudioLowPassFilter> _voiceLowPassFilter;
     std::vector<std::shared_ptr<Callback>> _deleteCallBackList;
+    std::unordered_set<std::string> _warnedPaths;
 };
 
 }  // namespace Quillmoor

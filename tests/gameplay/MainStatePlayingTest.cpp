@@ -1,6 +1,7 @@
 // The play state driven through the game scene: entry, the first press, the
 // chop and its judgement, the clock and the stack supply.
 #include <cmath>
+#include <string>
 
 #include "MainStatePlayingFixture.h"
 
@@ -119,6 +120,109 @@ TEST_F(MainStatePlayingTest, AReleaseInTheFrameAfterThePressBreaksNothing) {
     EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
     EXPECT_EQ(Events("chop").at(0)["touchCount"], 0);
     EXPECT_EQ(play->step(), Step::HandUp);
+}
+
+// The window is judged on the written times at frame boundaries: 0.8 s of
+// chopping breaks the eight good tiles of level 1's first stack and 0.9 s
+// breaks a red one too, whatever the frame rate that sums to them.
+TEST_F(MainStatePlayingTest, HoldsOnExactTileBoundariesBreakExactlyThoseTiles) {
+    struct Case {
+        int rate;
+        int frames;
+        int touchCount;
+    };
+    const Case cases[] = {
+        {60, 47, 7}, {60, 48, 8}, {60, 53, 8}, {60, 54, 9}, {60, 6, 1}, {60, 12, 2},
+        {30, 24, 8}, {30, 27, 9}, {120, 96, 8}, {120, 108, 9}, {144, 144, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.rate) + " Hz");
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        dt = 1.0f / static_cast<float>(c.rate);
+        StartPlaying(GameMode::TimeAttack);
+        ASSERT_EQ(play->currentKawaraBase()->data().id, 1);
+        ClearTrace();
+        Chop(c.frames);
+        auto chops = Events("chop");
+        ASSERT_EQ(chops.size(), 1u);
+        EXPECT_EQ(chops[0]["touchCount"], c.touchCount);
+        EXPECT_EQ(chops[0]["success"], c.touchCount == 8);
+    }
+}
+
+// A press and its release in one frame are a tap: the chop ends at once as the
+// shortest hold, breaking nothing, even when that frame came late.
+TEST_F(MainStatePlayingTest, APressReleasedInItsOwnFrameIsTheShortestHold) {
+    for (float frameTime : {1.0f / 60.0f, 0.333f}) {
+        SCOPED_TRACE(frameTime);
+        if (frameTime != 1.0f / 60.0f) {
+            TearDown();
+            SetUp();
+        }
+        StartPlaying(GameMode::TimeAttack);
+        KawaraBase* stack = play->currentKawaraBase();
+        ClearTrace();
+        QueuePress();
+        QueueRelease();
+        Engine::World::Get().Step(frameTime);
+        EXPECT_EQ(play->step(), Step::HandUp);
+        EXPECT_EQ(play->finishedKawaraBase(), stack);
+        Frames(90);
+        auto chops = Events("chop");
+        ASSERT_EQ(chops.size(), 1u);
+        EXPECT_EQ(chops[0]["touchCount"], 0);
+        EXPECT_EQ(RoushiTypes().back(), "ChikaraKomero");
+        EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
+        for (const auto& k : stack->kawaras()) EXPECT_FALSE(k->IsCrash());
+        EXPECT_FLOAT_EQ(play->score(), 0.0f);
+        // The next hold is a chop of its own.
+        SucceedOnce();
+        chops = Events("chop");
+        ASSERT_EQ(chops.size(), 2u);
+        EXPECT_EQ(chops[1]["success"], true);
+    }
+}
+
+// A tap on a stack still sliding in is too early and over with its release;
+// the next press on the arrived stack chops it.
+TEST_F(MainStatePlayingTest, ATooEarlyTapDoesNotSwallowTheNextPress) {
+    StartPlaying(GameMode::TimeAttack);
+    Chop(static_cast<int>(std::lround(0.85f / dt)));
+    ClearTrace();
+    QueuePress();
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(RoushiTypes().back(), "Hayasugi");
+    EXPECT_EQ(play->step(), Step::HandUp);
+    WaitPlayable();
+    Chop(SuccessFrames());
+    auto chops = Events("chop");
+    ASSERT_EQ(chops.size(), 1u);
+    EXPECT_EQ(chops[0]["success"], true);
+}
+
+// Let go and pressed again within one frame: the release judges the chop and
+// the new press counts, too early for the stack that is only setting off.
+TEST_F(MainStatePlayingTest, APressAfterTheReleaseInTheSameFrameIsNotLost) {
+    StartPlaying(GameMode::TimeAttack);
+    Press();
+    Frames(SuccessFrames() - 1);
+    ClearTrace();
+    QueueRelease();
+    QueuePress();
+    Frame();
+    ASSERT_EQ(Events("chop").size(), 1u);
+    EXPECT_EQ(Events("chop")[0]["success"], true);
+    EXPECT_EQ(RoushiTypes(), (std::vector<std::string>{"Wasshoi", "Hayasugi"}));
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::HandUp);
+    SucceedOnce();
+    EXPECT_EQ(Events("chop").size(), 2u);
 }
 
 TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
