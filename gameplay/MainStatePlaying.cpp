@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
@@ -34,6 +35,7 @@
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
+#include "ui/SystemLanguage.h"
 #include "ui/TextData.h"
 #include "ui/UIManager.h"
 
@@ -159,6 +161,9 @@ void MainStatePlaying::OnEnter() {
     _finishedKawaraBase = nullptr;
     _crashedKawaras.clear();
     _talkPanel = nullptr;
+    // A game is a recorded run from here to its result: it gets a seed of its
+    // own before anything draws a number, so its playback can start here too.
+    Engine::RunRecorder::BeginRun(static_cast<int>(_gameMode), _level, Quillmoor::SystemLanguage::Current());
 
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
@@ -752,6 +757,7 @@ void MainStatePlaying::GoToResult() {
     const GameMode mode = _gameMode;
     const int score = ResultScore();
     const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
+    Engine::RunRecorder::EndRun(score);
     owner->SetState<MainStateResult>([=](MainStateResult* result) {
         result->SetGameMode(mode);
         result->SetScore(score);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputReplay.h"
 #include "engine/input/LockstepReader.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/input/ReplayClick.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessBackend.h"
@@ -75,6 +78,7 @@ void GameRun::DeclareRunFlags() {
     _flags.Declare("replay", true, "JSON-lines input to play back; - reads standard input in lockstep");
     _flags.Declare("trace", true, "write the run trace (JSON lines) to this file; - is standard output");
     _flags.Declare("frames", true, "stop after this many frames");
+    _flags.Declare("record", true, "write each finished game's recorded run to this file");
     _flags.Declare("help", false, "show this help");
     Renderer::DeclareScreenshotFlags(_flags);
     SdlBackendOptions::DeclareFlags(_flags);
@@ -107,6 +111,8 @@ void GameRun::Parse(int argc, const char* const* argv) {
     if (auto lang = language(); lang && *lang != "ja" && *lang != "en")
         throw std::invalid_argument("flag '--lang' needs ja or en, got '" + *lang + "'");
     if (auto dir = saveDirectory(); dir && dir->empty()) throw std::invalid_argument("flag '--save-dir' needs a directory");
+    if (auto record = _flags.Value("record"); record && record->empty())
+        throw std::invalid_argument("flag '--record' needs a file");
     const char* framesRange = "a whole number of frames from 0 to 2147483647";
     const double frames = InRange(_flags, "frames", 0.0, 0.0, kMaxFrames, framesRange);
     if (frames != std::floor(frames))
@@ -136,6 +142,7 @@ void GameRun::Setup() {
         Trace::OpenFile(*path);
         InstallLogSink();
     }
+    InstallRecorder();
     // A replay is read whole before the first frame, so a malformed line stops
     // the run before anything happens.
     OpenReplay();
@@ -158,6 +165,29 @@ void GameRun::Setup() {
     }
     _app = std::make_unique<Application>(std::move(backend));
     Renderer::ApplyScreenshotFlags(_flags);
+}
+
+void GameRun::InstallRecorder() {
+    // Every game is recorded in memory, so a finished one can be submitted;
+    // --record also keeps the last one on disk.
+    RunRecorder::Install();
+    auto path = _flags.Value("record");
+    if (!path) return;
+    RunRecorder::SetOnFinished([path = *path](std::span<const std::uint8_t> run) {
+        // Written aside and renamed, so the file always holds a whole run.
+        const std::string part = path + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(run.data()), static_cast<std::streamsize>(run.size()));
+            if (!out.flush()) {
+                Log::Error("cannot write the recorded run to '{}'", part);
+                return;
+            }
+        }
+        std::error_code error;
+        std::filesystem::rename(part, path, error);
+        if (error) Log::Error("cannot write the recorded run to '{}': {}", path, error.message());
+    });
 }
 
 void GameRun::InstallLogSink() {
@@ -224,6 +254,7 @@ void GameRun::Shutdown() {
         Trace::Close();
     }
     _logSink = 0;
+    if (_setUp) RunRecorder::Uninstall();
     _lockstep.reset();
     _replay.reset();
     _app.reset();

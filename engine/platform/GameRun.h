@@ -26,6 +26,7 @@ class LockstepReader;
 //   --trace FILE|-        one JSON object a line as things happen
 //   --screenshot FILE --at S   a PNG of the frame at S seconds
 //   --frames N            stop after N frames (a safety limit for scripted runs)
+//   --record FILE         each finished game's recorded run (see RunRecorder)
 //
 // Besides the replay's own commands a script may "click" a button by
 // "PanelClass._buttonField" (through the real pointer path, so input locks
@@ -92,6 +93,7 @@ private:
     void DeclareRunFlags();
     void OpenReplay();
     void InstallLogSink();
+    void InstallRecorder();
 
     std::string _programName;
     CommandLine _flags;
