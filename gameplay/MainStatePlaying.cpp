@@ -315,16 +315,20 @@ void MainStatePlaying::UpdateFailedChop() {
 void MainStatePlaying::FillPools() {
     auto* pool = Quillmoor::PrefabManager::instance();
     if (!pool) return;
-    // A stack is never handed back, and a hidden one keeps its intact tiles
-    // (mostly the two red ones at the bottom) until the game ends: a game
-    // takes a new stack and two new red tiles per set. Making them here, as
-    // the camera moves in, keeps their copying out of the play frames.
+    // Stacks and tiles come back to their pools once off the screen; making
+    // enough for the stacks out at once here, as the camera moves in, keeps
+    // their copying out of the play frames.
     _kawaraBases.reserve(static_cast<std::size_t>(kPooledStacks));
     if (_kawaraBaseRoot) _kawaraBaseRoot->ReserveChildren(static_cast<std::size_t>(kPooledStacks));
     pool->PreInstantiate(kStackPath, kPooledStacks);
-    const std::pair<int, int> tiles[] = {{1, 2 * kPooledStacks + 16}, {2, 64}, {3, 16}, {4, 16}};
+    const std::pair<int, int> tiles[] = {{1, 24}, {2, 96}, {3, 16}, {4, 16}};
     for (const auto& [id, count] : tiles)
         if (const KawaraData* data = KawaraData::Find(id)) pool->PreInstantiate(Kawara::GetPath(*data), count);
+}
+
+void MainStatePlaying::ReturnStack(KawaraBase* stack) {
+    std::erase_if(_kawaraBases, [stack](const Engine::Ref<KawaraBase>& r) { return !r || r.get() == stack; });
+    if (auto* pool = Quillmoor::PrefabManager::instance()) pool->PushObject(kStackPath, stack->gameObject());
 }
 
 void MainStatePlaying::CreateKawaraSet() {
@@ -430,7 +434,7 @@ void MainStatePlaying::UpdateChop() {
 
     // The release.
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = current;
@@ -646,7 +650,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     if (_panel) co_await Engine::WaitForTween(_panel->PlayOutShodanBonus());
 
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = _currentKawaraBase;
