@@ -93,6 +93,8 @@ void RadialLine::UpdateMesh(float weight) {
     if (_vertices.size() < needed) _vertices.assign(needed, Vector3::zero());
     if (_indices.capacity() < needed) _indices.reserve(needed);
 
+    _inverseProjection = _camera->projectionMatrix().inverse();
+    _cameraToWorld = _camera->cameraToWorldMatrix();
     const float w = Engine::Mathf::Clamp01(weight);
     int drawn = 0;
     for (const Spike& spike : _spikes) {
@@ -109,6 +111,8 @@ void RadialLine::UpdateMesh(float weight) {
         ++drawn;
     }
 
+    // Nothing drawn now nor before: the empty mesh stands as it is.
+    if (drawn == 0 && _indices.empty()) return;
     _indices.resize(static_cast<std::size_t>(drawn) * 3);
     for (std::size_t i = 0; i < _indices.size(); ++i) _indices[i] = static_cast<int>(i);
 
@@ -164,7 +168,8 @@ bool RadialLine::TryHitRayToLineSegment(const Ray2D& ray, Vector2 start, Vector2
 }
 
 Vector3 RadialLine::ToWorld(Vector2 viewport) const {
-    return _camera->ViewportToWorldPoint(Vector3(viewport.x, viewport.y, _centerViewportPosition.z));
+    return Engine::Camera::ViewportToWorldPoint(Vector3(viewport.x, viewport.y, _centerViewportPosition.z),
+                                                _inverseProjection, _cameraToWorld);
 }
 
 }  // namespace Vornik

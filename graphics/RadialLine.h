@@ -121,6 +121,9 @@ private:
     Engine::Ref<Engine::MeshRenderer> _meshRenderer;
     std::vector<Spike> _spikes;
     Engine::Vector3 _centerViewportPosition;
+    // The camera's matrices, taken once per mesh update for all its points.
+    Engine::Matrix4x4 _inverseProjection;
+    Engine::Matrix4x4 _cameraToWorld;
     std::vector<Engine::Vector3> _vertices;
     std::vector<int> _indices;
     Engine::Tween _tweener;

@@ -91,6 +91,10 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToViewportPoint(Vector3 world) const;
     Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+    // The same with the inverse projection and camera-to-world matrices given:
+    // for converting many points of one frame without rebuilding them.
+    static Vector3 ViewportToWorldPoint(Vector3 viewport, const Matrix4x4& inverseProjection,
+                                        const Matrix4x4& cameraToWorld);
     Vector3 ScreenToViewportPoint(Vector3 screen) const;
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
     // From the near plane through the point, towards the far plane.
