@@ -162,6 +162,7 @@ void MainStatePlaying::OnEnter() {
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
     FillPools();
+    PreloadSounds();
 
     if (auto* ui = Quillmoor::UIManager::instance()) {
         _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
@@ -331,6 +332,29 @@ void MainStatePlaying::ReturnStack(KawaraBase* stack) {
     if (auto* pool = Quillmoor::PrefabManager::instance()) pool->PushObject(kStackPath, stack->gameObject());
 }
 
+const std::string& MainStatePlaying::BgmName(GameMode mode) {
+    // Kept strings: the name is a lookup key, built once.
+    static const std::string survival = "Wind01", timed = "audiostock_831147";
+    return mode == GameMode::Survival ? survival : timed;
+}
+
+void MainStatePlaying::PreloadSounds() const {
+    auto* sound = Sound();
+    if (!sound) return;
+    // Everything play may start, decoded before the camera moves in: a sound
+    // loaded on its first use stalls that frame (the music for ~90 ms, enough
+    // to cut the first hold short).
+    sound->Preload(Quillmoor::AudioType::Bgm, BgmName(_gameMode));
+    static const char* const effects[] = {"ShakuHachi", "wind-blowing-2", "Pechin01", "Shodan01", "BonusGood", "BonusBad"};
+    for (const char* name : effects) sound->Preload(Quillmoor::AudioType::Se, name);
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string& name : tile.crashSeNames) sound->Preload(Quillmoor::AudioType::Se, name);
+    sound->Preload(Quillmoor::AudioType::Voice, "3001");
+    for (const auto& [type, lines] : Roushi::messageTable)
+        for (const Roushi::MessageInfo& line : lines)
+            if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+}
+
 void MainStatePlaying::CreateKawaraSet() {
     if (_nextKawaraBase) {
         Engine::Log::Error("tukurenai");
@@ -378,10 +402,10 @@ void MainStatePlaying::CreateKawaraSet() {
 void MainStatePlaying::StartGame() {
     auto* sound = Sound();
     if (_gameMode == GameMode::Survival) {
-        if (sound) sound->PlayBGM("Wind01", 0.0f, true);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, true);
         _isUpdateTimer = false;
     } else {
-        if (sound) sound->PlayBGM("audiostock_831147", 0.0f, false);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, false);
         _isUpdateTimer = true;
     }
     if (_panel) _panel->PlayInGame();

@@ -83,6 +83,10 @@ public:
     // The level data of `_level`.
     const LevelData& GetCurrentLevelData() const;
     void CreateKawaraSet();
+    // The music of a game of `mode`.
+    static const std::string& BgmName(GameMode mode);
+    // Loads every sound that play may start.
+    void PreloadSounds() const;
     // A stack that has left the screen goes back to the pool.
     void ReturnStack(KawaraBase* stack);
     // Tops the pools up with the stacks and tiles a whole game uses.
