@@ -131,6 +131,8 @@ void GameRun::Setup() {
         backend = std::make_unique<SdlBackend>(options);
     }
     _app = std::make_unique<Application>(std::move(backend));
+    // Nobody sees a headless run's frames: only those its pictures need are drawn.
+    Renderer::SetDrawOnlyForScreenshots(headless() && wantsPicture);
     Renderer::ApplyScreenshotFlags(_flags);
 }
 
@@ -192,6 +194,7 @@ void GameRun::Shutdown() {
     _logSink = 0;
     _lockstep.reset();
     _replay.reset();
+    if (_setUp) Renderer::SetDrawOnlyForScreenshots(false);
     _app.reset();
 }
 
