@@ -11,7 +11,8 @@
 // other threads (a sound mixer, GL worker threads).
 //
 // With BENCH_ALLOC_STACKS=N in the environment, the first N allocations made
-// while Tracking(true) is set print their call stack to standard error.
+// while Tracking(true) is set print their call stack to standard error
+// (after the first BENCH_ALLOC_SKIP=M of them, when that is set too).
 #include <execinfo.h>
 #include <unistd.h>
 
@@ -39,6 +40,7 @@ namespace BenchAlloc {
 inline std::atomic<long> mainCount{0};
 inline std::atomic<long> otherCount{0};
 inline std::atomic<long> stacksLeft{0};
+inline std::atomic<long> stacksSkip{0};
 inline std::atomic<bool> tracking{false};
 inline thread_local bool inHook = false;
 // Set on the thread that includes this file's first static: the main thread.
@@ -67,8 +69,12 @@ inline void Note() {
     mainCount.fetch_add(1, std::memory_order_relaxed);
     if (tracking.load(std::memory_order_relaxed) && !inHook && stacksLeft.load(std::memory_order_relaxed) > 0) {
         inHook = true;
-        stacksLeft.fetch_sub(1, std::memory_order_relaxed);
-        PrintStack();
+        if (stacksSkip.load(std::memory_order_relaxed) > 0) {
+            stacksSkip.fetch_sub(1, std::memory_order_relaxed);
+        } else {
+            stacksLeft.fetch_sub(1, std::memory_order_relaxed);
+            PrintStack();
+        }
         inHook = false;
     }
 }
@@ -78,6 +84,7 @@ inline void Note() {
 inline void Tracking(bool on) {
     static const bool armed = [] {
         if (const char* n = std::getenv("BENCH_ALLOC_STACKS")) stacksLeft = std::atol(n);
+        if (const char* n = std::getenv("BENCH_ALLOC_SKIP")) stacksSkip = std::atol(n);
         void* frames[2];
         backtrace(frames, 2);
         return true;

@@ -21,9 +21,14 @@ namespace {
 using namespace BenchGame;
 using Clock = std::chrono::steady_clock;
 
+// Play frames after this many count as late play, when every pool and cache
+// a game fills in its first stacks is warm.
+constexpr long kWarmPlayFrames = 1800;
+
 struct Figures {
     long playFrames = 0;
     long allocations = 0;
+    long lateAllocations = 0;
     long framesWithAllocations = 0;
     long maxInFrame = 0;
     double updateSeconds = 0;
@@ -84,6 +89,7 @@ Json Measure(const GameSpec& game) {
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
         ++f.playFrames;
         f.allocations += made;
+        if (f.playFrames > kWarmPlayFrames) f.lateAllocations += made;
         f.framesWithAllocations += made > 0;
         f.maxInFrame = std::max(f.maxInFrame, made);
         f.updateSeconds += seconds;
@@ -105,6 +111,9 @@ Json Measure(const GameSpec& game) {
             {"playFrames", f.playFrames},
             {"allocsPerFrame", f.playFrames ? static_cast<double>(f.allocations) / static_cast<double>(f.playFrames) : 0.0},
             {"allocations", f.allocations},
+            {"lateAllocsPerFrame", f.playFrames > kWarmPlayFrames
+                                       ? static_cast<double>(f.lateAllocations) / static_cast<double>(f.playFrames - kWarmPlayFrames)
+                                       : 0.0},
             {"framesWithAllocs", f.framesWithAllocations},
             {"maxAllocsInFrame", f.maxInFrame},
             {"otherThreadAllocs", BenchAlloc::OtherThreads()},
@@ -168,7 +177,7 @@ int main(int argc, char** argv) {
         }
     }
     int failures = 0;
-    std::printf("%-22s %8s %10s %9s %9s %9s %10s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "allocFrms",
+    std::printf("%-22s %8s %10s %10s %9s %9s %9s %10s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "late a/fr", "allocFrms",
                 "mean µs", "p99 µs", "slowest ms", "RSS0 MB", "RSSp MB", "RSSe MB", "× real", "check");
     for (const GameSpec& game : Games()) {
         if (!only.empty() && game.name != only) continue;
@@ -184,8 +193,9 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-22s %8ld %10.4f %9ld %9.1f %9.1f %10.2f %8.1f %8.1f %8.1f %8.0f %s\n", game.name.c_str(),
-                    r["playFrames"].get<long>(), r["allocsPerFrame"].get<double>(), r["framesWithAllocs"].get<long>(),
+        std::printf("%-22s %8ld %10.4f %10.4f %9ld %9.1f %9.1f %10.2f %8.1f %8.1f %8.1f %8.0f %s\n", game.name.c_str(),
+                    r["playFrames"].get<long>(), r["allocsPerFrame"].get<double>(),
+                    r["lateAllocsPerFrame"].get<double>(), r["framesWithAllocs"].get<long>(),
                     r["meanUpdateUs"].get<double>(), r["p99UpdateUs"].get<double>(), r["slowestFrameMs"].get<double>(),
                     r["rssStartupMB"].get<double>(), r["rssPlayStartMB"].get<double>(), r["rssEndMB"].get<double>(),
                     r["realTimeFactor"].get<double>(),

@@ -325,6 +325,16 @@ void MainStatePlaying::FillPools() {
     const std::pair<int, int> tiles[] = {{1, 24}, {2, 96}, {3, 16}, {4, 16}};
     for (const auto& [id, count] : tiles)
         if (const KawaraData* data = KawaraData::Find(id)) pool->PreInstantiate(Kawara::GetPath(*data), count);
+
+    // The effects of a chop, made ahead too: a template read on its first use
+    // stalls that frame. A long chop starts one of each per broken tile.
+    pool->PreInstantiate("Prefabs/Effects/CrashParts", 24);
+    pool->PreInstantiate("Prefabs/Effects/Miss", 2);
+    pool->PreInstantiate("Prefabs/Effects/ShodanBonus", 1);
+    std::string path;
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string* name : {&tile.hitEffectSmallName, &tile.hitEffectBigName})
+            if (!name->empty()) pool->PreInstantiate(path.assign("Prefabs/Effects/").append(*name), 12);
 }
 
 void MainStatePlaying::ReturnStack(KawaraBase* stack) {

@@ -315,3 +315,24 @@ TEST_F(MainStatePlayingTest, SurvivalNeverCountsDownAndEndsOnAFailedChop) {
 
 }  // namespace
 }  // namespace PlayTests
+
+namespace PlayTests {
+namespace {
+
+// Stacks and their tiles go back to their pools once off the screen, so a
+// long Survival game holds as many objects after 150 stacks as after 60, once
+// the pools have reached their working size (the game used to keep every
+// stack it had played, with its two red tiles).
+TEST_F(MainStatePlayingTest, ALongSurvivalGameHoldsNoMoreObjectsThanAShortOne) {
+    StartPlaying(GameMode::Survival);
+    for (int i = 0; i < 60; ++i) SucceedOnce();
+    Frames(60);
+    const std::size_t early = Engine::World::Get().objectCount();
+    for (int i = 0; i < 90; ++i) SucceedOnce();
+    Frames(60);
+    EXPECT_EQ(play->exp(), 150);
+    EXPECT_EQ(Engine::World::Get().objectCount(), early);
+}
+
+}  // namespace
+}  // namespace PlayTests
