@@ -363,6 +363,10 @@ void MainStatePlaying::PreloadSounds() const {
     for (const auto& [type, lines] : Roushi::messageTable)
         for (const Roushi::MessageInfo& line : lines)
             if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+    // The closing talk, which opens while the game is still on screen.
+    sound->Preload(Quillmoor::AudioType::Se, "Paper");
+    for (const TalkPanel::MessageInfo& line : TalkPanel::FindTalk(TalkPanel::TalkType::GameEnd).messages)
+        if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
 }
 
 void MainStatePlaying::CreateKawaraSet() {
