@@ -42,7 +42,10 @@ private:
 #endif
 
 #ifdef TEST_ALLOC_ASAN
-#include <sanitizer/allocator_interface.h>
+// The sanitizer runtime's own entry point (declared here: its header is not
+// installed with every compiler).
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*malloc_hook)(const volatile void*, std::size_t),
+                                                         void (*free_hook)(const volatile void*));
 
 namespace TestAlloc {
 inline void MallocHook(const volatile void*, std::size_t) { Note(); }
