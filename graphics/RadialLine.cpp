@@ -118,6 +118,8 @@ void RadialLine::UpdateMesh(float weight) {
         ++drawn;
     }
 
+    // Nothing drawn now nor before: the empty mesh stands as it is.
+    if (drawn == 0 && _indices.empty()) return;
     _indices.resize(static_cast<std::size_t>(drawn) * 3);
     for (std::size_t i = 0; i < _indices.size(); ++i) _indices[i] = static_cast<int>(i);
 

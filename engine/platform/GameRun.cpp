@@ -164,6 +164,8 @@ void GameRun::Setup() {
         backend = MakeWindowBackend(options);
     }
     _app = std::make_unique<Application>(std::move(backend));
+    // Nobody sees a headless run's frames: only those its pictures need are drawn.
+    Renderer::SetDrawOnlyForScreenshots(headless() && wantsPicture);
     Renderer::ApplyScreenshotFlags(_flags);
 }
 
@@ -257,6 +259,7 @@ void GameRun::Shutdown() {
     if (_setUp) RunRecorder::Uninstall();
     _lockstep.reset();
     _replay.reset();
+    if (_setUp) Renderer::SetDrawOnlyForScreenshots(false);
     _app.reset();
 }
 
