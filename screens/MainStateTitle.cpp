@@ -10,7 +10,6 @@
 #include "screens/OptionPanel.h"
 #include "screens/TalkPanel.h"
 #include "screens/TitlePanel.h"
-#include "services/LinkSettings.h"
 #include "services/SoundManager.h"
 #include "services/SystemUtility.h"
 #include "ui/UIManager.h"
@@ -108,7 +107,7 @@ void MainStateTitle::OnClickDoushitemo() {
 }
 
 void MainStateTitle::OnClickPrivacyPolicy() {
-    Quillmoor::SystemUtility::OpenURL(LinkSettings::Current().PrivacyPolicyUrl());
+    Quillmoor::SystemUtility::OpenPrivacyPolicy();
 }
 
 void MainStateTitle::OnExit() {

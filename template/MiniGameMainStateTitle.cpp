@@ -1,14 +1,9 @@
 #include "template/MiniGameMainStateTitle.h"
 
-#include "engine/reflect/FieldCodec.h"
 #include "services/SystemUtility.h"
 
 namespace Quillmoor {
 
-void MiniGameMainStateTitle::OnClickPrivacyPolicy() { SystemUtility::OpenURL(_siteUrl + kPrivacyPolicyPath); }
-
-void MiniGameMainStateTitle::DeclareFields(Engine::FieldList<MiniGameMainStateTitle>& f) {
-    f.Add("_siteUrl", &MiniGameMainStateTitle::_siteUrl);
-}
+void MiniGameMainStateTitle::OnClickPrivacyPolicy() { SystemUtility::OpenPrivacyPolicy(); }
 
 }  // namespace Quillmoor
