@@ -1,5 +1,6 @@
 #include "core/GameSetup.h"
 
+#include "core/AppLifecycle.h"
 #include "core/FrameworkSetup.h"
 #include "core/Main.h"
 #include "engine/platform/EngineSetup.h"
@@ -20,6 +21,7 @@
 #include "screens/MainStateTitle.h"
 #include "screens/MainStateTutorial.h"
 #include "screens/OptionPanel.h"
+#include "screens/PausePanel.h"
 #include "screens/PlayingPanel.h"
 #include "screens/ResultPanel.h"
 #include "screens/Roushi.h"
@@ -41,6 +43,7 @@ void GameSetup::RegisterAll() {
 
     // The scene controller and its states.
     Engine::TypeRegistry::Register<Main>();
+    Engine::TypeRegistry::Register<AppLifecycle>();
     Engine::TypeRegistry::Register<MainStateTitle>();
     Engine::TypeRegistry::Register<MainStateTutorial>();
     Engine::TypeRegistry::Register<MainStatePlaying>();
@@ -62,6 +65,7 @@ void GameSetup::RegisterAll() {
     Engine::TypeRegistry::Register<Roushi>();
     Engine::TypeRegistry::Register<GetScore>();
     Engine::TypeRegistry::Register<ResultPanel>();
+    Engine::TypeRegistry::Register<PausePanel>();
     Engine::TypeRegistry::Register<LeaderboardPanel>();
     Engine::TypeRegistry::Register<Leaderboard>();
     Engine::TypeRegistry::Register<OptionPanel>();

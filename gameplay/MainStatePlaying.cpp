@@ -26,6 +26,7 @@
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
+#include "screens/MainStateTitle.h"
 #include "screens/PlayingPanel.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
@@ -758,6 +759,29 @@ void MainStatePlaying::OnExit() {
         *t = Engine::Tween();
     }
     StateBehavior<Main>::OnExit();
+}
+
+void MainStatePlaying::Abandon() {
+    Main* owner = Owner();
+    if (!owner || !owner->IsState<MainStatePlaying>()) return;
+    // The bonus and the end of a game are routines of this state, and the
+    // bonus runs in slow motion: none of it may reach the title.
+    Engine::Routines::StopAll(this);
+    Engine::Time::SetTimeScale(1.0f);
+    _isStart = false;
+    _isUpdateTimer = false;
+    _step = Step::End;
+    if (TalkPanel* talk = _talkPanel.get()) {
+        talk->onComplete = nullptr;
+        if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(talk);
+    }
+    _talkPanel = nullptr;
+    if (auto* sound = Sound()) sound->StopVoiceAll();
+    owner->SetState<MainStateTitle>();
+    if (Quillmoor::FadePanel* fade = owner->fadePanel()) {
+        fade->FadeOut(0.0f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        fade->FadeIn(0.5f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    }
 }
 
 // ---- helpers ---------------------------------------------------------------------------

@@ -106,6 +106,10 @@ public:
     // What the result state is given as the score.
     int ResultScore() const;
 
+    // Leaves the game for the title at once, without a result: its routines
+    // stop, slow motion and the master's voice end.
+    void Abandon();
+
     Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
     void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
     Engine::MeshRenderer* slashLine() const { return _slashLine.get(); }

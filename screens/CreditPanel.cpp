@@ -167,4 +167,9 @@ void CreditPanel::OnDestroy() {
     PanelBase::OnDestroy();
 }
 
+bool CreditPanel::OnBackKey() {
+    Close(true);
+    return true;
+}
+
 }  // namespace Vornik

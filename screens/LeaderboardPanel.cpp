@@ -246,4 +246,9 @@ void LeaderboardPanel::OnDestroy() {
     PanelBase::OnDestroy();
 }
 
+bool LeaderboardPanel::OnBackKey() {
+    Close(true);
+    return true;
+}
+
 }  // namespace Vornik

@@ -64,6 +64,8 @@ public:
 
     void Open() override;
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the ranking, as its close button does.
+    bool OnBackKey() override;
 
 protected:
     void Update() override;

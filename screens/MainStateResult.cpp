@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Camera.h"
+#include "gameplay/MainStatePlaying.h"
 #include "screens/MainStateTitle.h"
 #include "screens/ResultPanel.h"
 #include "services/Leaderboard.h"
@@ -151,6 +152,14 @@ void MainStateResult::OnEnter() {
         }
     }
 
+    // The best of the mode, stored at once like the unlock.
+    _isNewBest = false;
+    if (auto* data = Quillmoor::GlobalDataManager::instance(); data && _score > Main::BestScore(_gameMode)) {
+        data->SetInt(Main::BestScoreKey(_gameMode), _score);
+        data->Save();
+        _isNewBest = true;
+    }
+
     if (Engine::Trace::enabled())
         Engine::Trace::Emit("result", {{"gameMode", ModeName(_gameMode)},
                                        {"score", _score},
@@ -158,7 +167,8 @@ void MainStateResult::OnEnter() {
                                        {"red", _redKawaraCount},
                                        {"black", _blackKawaraCount},
                                        {"yellow", _yellowKawaraCount},
-                                       {"title", gradeKey}});
+                                       {"title", gradeKey},
+                                       {"newBest", _isNewBest}});
 
     if (ResultPanel* panel = _panel.get()) {
         if (_gameMode == GameMode::Survival)
@@ -170,6 +180,8 @@ void MainStateResult::OnEnter() {
         panel->onClickRanking = [this] { OnClickRanking(); };
         panel->onClickTwitter = [this] { OnClickTwitter(); };
         panel->onClickQuillmoor = [this] { OnClickQuillmoor(); };
+        panel->onClickRetry = [this] { OnClickRetry(); };
+        panel->SetNewBest(_isNewBest);
     }
 
     Main* owner = Owner();
@@ -195,6 +207,19 @@ void MainStateResult::OnClickEnd() {
         panel->Close(true, [this] { End(); });
     else
         End();
+}
+
+void MainStateResult::OnClickRetry() {
+    if (ResultPanel* panel = _panel.get())
+        panel->Close(true, [this] { Retry(); });
+    else
+        Retry();
+}
+
+void MainStateResult::Retry() {
+    const GameMode mode = _gameMode;
+    if (Main* owner = Owner())
+        owner->SetState<MainStatePlaying>([mode](MainStatePlaying* next) { next->SetGameMode(mode); });
 }
 
 void MainStateResult::End() {

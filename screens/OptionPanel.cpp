@@ -144,4 +144,9 @@ void OptionPanel::OnClickDevelopment() {
     dialog->Setup(builder);
 }
 
+bool OptionPanel::OnBackKey() {
+    Close(true);
+    return true;
+}
+
 }  // namespace Vornik

@@ -28,6 +28,8 @@ public:
     void Setup();
     // Stores and saves the three volumes, then closes as every panel does.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the options, as their close button does.
+    bool OnBackKey() override;
 
     void OnValueChangedBgmVolume(float volume);
     void OnValueChangedSeVolume(float volume);

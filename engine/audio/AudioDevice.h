@@ -34,6 +34,12 @@ public:
     // device again. Runs by itself at exit.
     static void Shutdown();
 
+    // Pauses every sound that plays now, and resumes those same sounds
+    // (where they were) when unpaused; sounds started meanwhile play as
+    // usual. The game pauses its sound with its clock.
+    static void SetPaused(bool paused);
+    static bool paused();
+
 private:
     friend class AudioClip;
     friend class AudioListener;
