@@ -695,6 +695,8 @@ Engine::Routine MainStatePlaying::EndAsync() {
     }
     _talkPanel->Setup();
     _talkPanel->onComplete = [this] { OnTalkComplete(); };
+    // The talk brings its own master: two on screen would talk over each other.
+    if (Roushi* roushi = _panel ? _panel->roushi() : nullptr) roushi->Hide();
     _talkPanel->PlayIn(TalkPanel::TalkType::GameEnd);
 }
 
