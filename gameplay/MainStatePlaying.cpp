@@ -14,6 +14,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
 #include "engine/math/Color.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/WaitForTween.h"
@@ -444,7 +445,10 @@ void MainStatePlaying::UpdateChop() {
     }
 
     const bool success = _touchCount == n - 2;
-    if (success) ++_exp;
+    if (success) {
+        ++_exp;
+        Vibrate(kChopVibrationStrength, kChopVibrationSeconds);
+    }
 
     if (Engine::Trace::enabled()) {
         Engine::Trace::Emit("chop", {{"touchCount", _touchCount},
@@ -613,6 +617,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         for (int i = n - 1; i >= lowest; --i) CrashKawara(bonus->kawaras()[static_cast<std::size_t>(i)].get(), i, false);
         if (Engine::Trace::enabled())
             Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", _score - scoreBefore}});
+        Vibrate(kBonusVibrationStrength, good ? kBonusVibrationSeconds : kBonusVibrationSeconds / 2.0f);
         RadialLine* line = nullptr;
         Kawara* lineTarget = nullptr;
         if (good) {
@@ -791,6 +796,10 @@ void MainStatePlaying::Abandon() {
 void MainStatePlaying::HideInvalidateObjects(bool hide) {
     for (auto& ref : _invalidateObjects)
         if (Engine::GameObject* o = ref.get()) o->SetActive(!hide);
+}
+
+void MainStatePlaying::Vibrate(float strength, float seconds) {
+    if (Main::IsVibrationOn()) Engine::Haptics::Rumble(strength, seconds);
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {
