@@ -37,7 +37,9 @@ bool AppLifecycle::InPlay() const {
 }
 
 void AppLifecycle::EmitPause(bool paused, const char* reason) {
-    if (Engine::Trace::enabled()) Engine::Trace::Emit("pause", {{"paused", paused}, {"reason", reason}});
+    // The game's clock with it, so that a script sees it stand.
+    if (Engine::Trace::enabled())
+        Engine::Trace::Emit("pause", {{"paused", paused}, {"reason", reason}, {"gameTime", Engine::Time::time()}});
 }
 
 void AppLifecycle::Update() {

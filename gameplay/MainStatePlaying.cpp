@@ -445,10 +445,7 @@ void MainStatePlaying::UpdateChop() {
     }
 
     const bool success = _touchCount == n - 2;
-    if (success) {
-        ++_exp;
-        Vibrate(kChopVibrationStrength, kChopVibrationSeconds);
-    }
+    if (success) ++_exp;
 
     if (Engine::Trace::enabled()) {
         Engine::Trace::Emit("chop", {{"touchCount", _touchCount},
@@ -459,6 +456,7 @@ void MainStatePlaying::UpdateChop() {
                                      {"level", _level},
                                      {"exp", _exp}});
     }
+    if (success) Vibrate(kChopVibrationStrength, kChopVibrationSeconds);
 
     MessageType message;
     if (_gameMode == GameMode::Survival) {
