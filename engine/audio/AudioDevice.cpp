@@ -222,6 +222,9 @@ void AudioDevice::Shutdown() {
     s.device = nullptr;
     s.efx = false;
     s.attempted = false;
+    // A new device starts unpaused.
+    s.paused = false;
+    s.pausedSources.clear();
     if (!s.configPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(s.configPath, ec);
