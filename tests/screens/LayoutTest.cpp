@@ -96,6 +96,12 @@ TEST_P(LayoutTest, ATitleOfTwoLinesFitsUnderItsCaptionAndTheSmallButtonsKeepThei
     for (const char* button : {"RankingButton", "TwitterButton", "QuillmoorButton"}) ExpectInside(panel, root + button, 12);
     ExpectInside(panel, "SafeArea/Sheet/RetryButton", 12);
     ExpectInside(panel, "SafeArea/Sheet/EndButton", 12);
+    // The two wide buttons stay on a narrow screen.
+    const Box screen = WorldBox(ui->mainCanvas()->transform());
+    for (const char* button : {"SafeArea/Sheet/RetryButton", "SafeArea/Sheet/EndButton"}) {
+        const Box b = WorldBox(Node(panel, button));
+        EXPECT_TRUE(b.left >= screen.left && b.right <= screen.right) << button;
+    }
 }
 
 TEST_P(LayoutTest, TheMastersBalloonInPlayIsLargeEnoughToRead) {
