@@ -1,4 +1,4 @@
-#include "app/SampleScene.h"
+#include "SampleScene.h"
 
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"

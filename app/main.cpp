@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "app/SampleScene.h"
+#include "SampleScene.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"

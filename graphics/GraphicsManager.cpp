@@ -1,12 +1,9 @@
 #include "graphics/GraphicsManager.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 
 #include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
-#include "engine/render/GraphicsDevice.h"
 #include "engine/render/Renderer.h"
 #include "graphics/MainRendererFeature.h"
 
@@ -46,19 +43,8 @@ void GraphicsManager::Setup() {
 
 std::shared_ptr<RenderTexture> GraphicsManager::CreateRenderTexture(int width, int height, int depth) {
     auto texture = RenderTexture::Create(width, height, depth);
-    // Headless there are no pixels to clear.
-    if (!Engine::GraphicsDevice::available()) return texture;
-    GLint previous = 0;
-    GLint viewport[4] = {};
-    GLint scissor[4] = {};
-    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glGetIntegerv(GL_SCISSOR_BOX, scissor);
-    if (Engine::Renderer::BindTarget(texture.get()))
-        Engine::Renderer::ClearTarget(true, true, Engine::Color::clear());
-    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    // A new texture holds undefined pixels until cleared.
+    Engine::Renderer::ClearTexture(texture.get(), Engine::Color::clear());
     return texture;
 }
 

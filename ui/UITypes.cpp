@@ -3,6 +3,8 @@
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/UITypes.h"
 #include "ui/ButtonBase.h"
+#include "ui/DialogContentsBase.h"
+#include "ui/DialogPanel.h"
 #include "ui/FadePanel.h"
 #include "ui/Fader.h"
 #include "ui/GraphicCast.h"
@@ -31,6 +33,8 @@ void RegisterUITypes() {
     Engine::TypeRegistry::Register<ImageBase>();
     Engine::TypeRegistry::Register<ToggleBase>();
     Engine::TypeRegistry::Register<RawImageBase>();
+    Engine::TypeRegistry::Register<DialogPanel>();
+    Engine::TypeRegistry::Register<DialogContentsBase>();
 }
 
 }  // namespace Quillmoor

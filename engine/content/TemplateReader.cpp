@@ -311,7 +311,9 @@ private:
         if (typeIt == entry.end()) Fail("a component needs a \"type\"");
         if (!typeIt->is_string()) FailAt("type", "expected a component type name");
         const std::string typeName = typeIt->get<std::string>();
-        const TypeInfo* type = TypeRegistry::Find(typeName);
+        std::string unresolved;
+        const TypeInfo* type = TypeRegistry::Resolve(typeName, &unresolved);
+        if (!type && unresolved.find("ambiguous") != std::string::npos) FailAt("type", unresolved);
         if (!type) FailAt("type", fmt::format("unknown component type '{}' (not registered)", typeName));
         if (!type->CanCreate()) {
             if (type->IsA(TypeRegistry::Find("Transform")))

@@ -69,7 +69,7 @@ public:
             Enter("components");
             Enter(components.size());
             Json entry = Json::object();
-            entry["type"] = type->name();
+            entry["type"] = TypeRegistry::ContentName(*type);
             if (auto* b = dynamic_cast<const Behaviour*>(c)) entry["enabled"] = b->enabled();
             Json fields = Json::object();
             Enter("fields");

@@ -37,7 +37,7 @@ Component* FindLive(std::string_view typeName) {
         if (found || !o->activeInHierarchy()) return;
         for (const auto& c : o->components()) {
             const TypeInfo* type = TypeRegistry::TypeOf(c.get());
-            if (type && type->name() == typeName && IsLive(c.get())) {
+            if (type && TypeRegistry::Names(*type, typeName) && IsLive(c.get())) {
                 found = c.get();
                 return;
             }
@@ -56,7 +56,10 @@ Vector2 ReplayClick::ScreenPointOf(std::string_view target) {
     const std::string_view typeName = target.substr(0, dot);
     const std::string_view fieldName = target.substr(dot + 1);
 
-    const TypeInfo* type = TypeRegistry::Find(typeName);
+    std::string unresolved;
+    const TypeInfo* type = TypeRegistry::Resolve(typeName, &unresolved);
+    if (!type && unresolved.find("ambiguous") != std::string::npos)
+        throw std::invalid_argument("click target '" + text + "': " + unresolved);
     if (!type) throw std::invalid_argument("click target '" + text + "': no component type " + std::string(typeName));
     const FieldBinding* field = type->FindField(fieldName);
     if (!field)

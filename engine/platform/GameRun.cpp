@@ -18,7 +18,9 @@
 #include "engine/input/ReplayClick.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessBackend.h"
-#include "engine/platform/SdlBackend.h"
+#include "engine/platform/FrameBackend.h"
+#include "engine/platform/SdlBackendOptions.h"
+#include "engine/platform/WindowBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/save/SaveStore.h"
 
@@ -128,7 +130,7 @@ void GameRun::Setup() {
         if (headless()) options.offscreen = true;
         // Lockstep frames stand for a known time, so a controller can plan them.
         if (headless() || lockstep()) options.fixedDelta = _dt;
-        backend = std::make_unique<SdlBackend>(options);
+        backend = MakeWindowBackend(options);
     }
     _app = std::make_unique<Application>(std::move(backend));
     Renderer::ApplyScreenshotFlags(_flags);

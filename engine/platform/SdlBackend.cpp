@@ -126,44 +126,6 @@ double Seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static
 
 }  // namespace
 
-std::optional<std::pair<int, int>> SdlBackendOptions::ParseWindowSize(std::string_view text) {
-    auto x = text.find_first_of("xX");
-    if (x == std::string_view::npos || x == 0 || x + 1 >= text.size()) return std::nullopt;
-    auto number = [](std::string_view s) -> int {
-        if (s.empty() || s.size() > 5) return -1;
-        int v = 0;
-        for (char c : s) {
-            if (c < '0' || c > '9') return -1;
-            v = v * 10 + (c - '0');
-        }
-        return v;
-    };
-    int w = number(text.substr(0, x)), h = number(text.substr(x + 1));
-    if (w <= 0 || h <= 0) return std::nullopt;
-    return std::make_pair(w, h);
-}
-
-void SdlBackendOptions::DeclareFlags(CommandLine& flags) {
-    flags.Declare("window", true, "window size in pixels, WxH (default 540x1170)");
-    flags.Declare("fullscreen", false, "fill the screen");
-    flags.Declare("offscreen", false, "render without a visible window (Mesa off-screen)");
-    flags.Declare("safe-area", false, "simulate a phone's notch and home bar");
-}
-
-SdlBackendOptions SdlBackendOptions::FromFlags(const CommandLine& flags) {
-    SdlBackendOptions o;
-    if (auto size = flags.Value("window")) {
-        auto wh = ParseWindowSize(*size);
-        if (!wh) throw std::invalid_argument("--window wants WIDTHxHEIGHT, got '" + *size + "'");
-        o.width = wh->first;
-        o.height = wh->second;
-    }
-    o.fullscreen = flags.Has("fullscreen");
-    o.offscreen = flags.Has("offscreen");
-    o.simulateSafeArea = flags.Has("safe-area");
-    return o;
-}
-
 SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window size must be positive");
     if (options.offscreen) {

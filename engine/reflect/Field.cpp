@@ -53,8 +53,9 @@ Component* ReadContext::ResolveComponent(const Json& value, bool (*accepts)(cons
     if (auto it = value.find("component"); it != value.end()) {
         if (!it->is_string()) Fail("\"component\" must be a component type name");
         typeName = it->get<std::string>();
-        named = TypeRegistry::Find(typeName);
-        if (!named) Fail("unknown component type '" + typeName + "'");
+        std::string unresolved;
+        named = TypeRegistry::Resolve(typeName, &unresolved);
+        if (!named) Fail(unresolved);
     }
     std::int64_t index = 0;
     if (auto it = value.find("index"); it != value.end()) {
@@ -96,7 +97,7 @@ Json WriteContext::ComponentRef(const Component* target) {
         Log::Warning("{}: component of an undeclared type cannot be referenced; written as null", pointer());
         return nullptr;
     }
-    ref["component"] = type->name();
+    ref["component"] = TypeRegistry::ContentName(*type);
     int index = 0;
     for (const auto& c : object->components()) {
         if (c.get() == target) break;

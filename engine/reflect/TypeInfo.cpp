@@ -1,10 +1,22 @@
 #include "engine/reflect/TypeInfo.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <memory>
+
 namespace Engine {
+
+std::string DemangledTypeName(const char* mangledName) {
+    int status = 0;
+    std::unique_ptr<char, void (*)(void*)> full(abi::__cxa_demangle(mangledName, nullptr, nullptr, &status),
+                                                std::free);
+    return status == 0 && full ? std::string(full.get()) : std::string(mangledName);
+}
 
 TypeInfo::TypeInfo(std::string name, std::type_index type, const TypeInfo* base, Factory factory,
                    const FieldListBase* ownFields, void* (*self)(Component*), const void* (*constSelf)(const Component*))
-    : _name(std::move(name)), _type(type), _base(base), _factory(factory) {
+    : _name(std::move(name)), _qualifiedName(DemangledTypeName(type.name())), _type(type), _base(base), _factory(factory) {
     if (_base) _fields = _base->fields();
     for (const auto& f : ownFields->fields()) {
         if (FindField(f->name()))

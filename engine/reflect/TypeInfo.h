@@ -13,6 +13,9 @@ namespace Engine {
 
 class Transform;
 
+// The demangled name of a type, namespaces included ("Vornik::Kawara").
+std::string DemangledTypeName(const char* mangledName);
+
 // A declared field as seen on a component of some type: the field and the
 // step from the component to the part of it that declares the field.
 struct FieldBinding {
@@ -40,7 +43,12 @@ public:
     TypeInfo(const TypeInfo&) = delete;
     TypeInfo& operator=(const TypeInfo&) = delete;
 
+    // The class name without its namespaces ("Kawara"): what content files,
+    // panel paths and messages use.
     const std::string& name() const { return _name; }
+    // With its namespaces ("Vornik::Kawara"): unique in a program, so that two
+    // modules may each have a class of the same short name.
+    const std::string& qualifiedName() const { return _qualifiedName; }
     std::type_index type() const { return _type; }
     const TypeInfo* base() const { return _base; }
     bool IsA(const TypeInfo* other) const;
@@ -54,6 +62,7 @@ public:
 
 private:
     std::string _name;
+    std::string _qualifiedName;
     std::type_index _type;
     const TypeInfo* _base;
     Factory _factory;

@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/RectTransform.h"
 
@@ -12,7 +13,8 @@ namespace Engine {
 namespace {
 
 struct Tables {
-    std::map<std::string, const TypeInfo*, std::less<>> byName;
+    std::map<std::string, const TypeInfo*, std::less<>> byQualifiedName;
+    std::map<std::string, std::vector<const TypeInfo*>, std::less<>> byShortName;
     std::unordered_map<std::type_index, const TypeInfo*> byType;
 };
 
@@ -24,24 +26,38 @@ Tables& GetTables() {
 }  // namespace
 
 void TypeRegistry::Add(const TypeInfo& info) {
+    Tables& tables = GetTables();
     for (const TypeInfo* t = &info; t; t = t->base()) {
-        Tables& tables = GetTables();
-        auto it = tables.byName.find(t->name());
-        if (it != tables.byName.end()) {
+        auto it = tables.byQualifiedName.find(t->qualifiedName());
+        if (it != tables.byQualifiedName.end()) {
             if (it->second != t)
-                throw std::invalid_argument("component type name '" + t->name() + "' is registered twice");
+                throw std::invalid_argument("component type name '" + t->qualifiedName() + "' is registered twice");
             continue;
         }
-        tables.byName.emplace(t->name(), t);
+        tables.byQualifiedName.emplace(t->qualifiedName(), t);
+        tables.byShortName[t->name()].push_back(t);
         tables.byType.emplace(t->type(), t);
     }
 }
 
-const TypeInfo* TypeRegistry::Find(std::string_view name) {
+const TypeInfo* TypeRegistry::Resolve(std::string_view name, std::string* error) {
     const Tables& tables = GetTables();
-    auto it = tables.byName.find(name);
-    return it == tables.byName.end() ? nullptr : it->second;
+    if (auto it = tables.byQualifiedName.find(name); it != tables.byQualifiedName.end()) return it->second;
+    if (auto it = tables.byShortName.find(name); it != tables.byShortName.end()) {
+        if (it->second.size() == 1) return it->second.front();
+        if (error) {
+            std::string candidates;
+            for (const TypeInfo* t : it->second) candidates += (candidates.empty() ? "" : ", ") + t->qualifiedName();
+            *error = "component type name '" + std::string(name) + "' is ambiguous (" + candidates +
+                     "): name it with its namespace";
+        }
+        return nullptr;
+    }
+    if (error) *error = "unknown component type '" + std::string(name) + "'";
+    return nullptr;
 }
+
+const TypeInfo* TypeRegistry::Find(std::string_view name) { return Resolve(name, nullptr); }
 
 const TypeInfo* TypeRegistry::Find(std::type_index type) {
     const Tables& tables = GetTables();
@@ -56,6 +72,17 @@ const TypeInfo* TypeRegistry::TypeOf(const Component* component) {
     // must not pass for the real type.
     if (const TypeInfo* t = component->GetTypeInfo(); t && t->type() == actual) return t;
     return Find(actual);
+}
+
+const std::string& TypeRegistry::ContentName(const TypeInfo& info) {
+    const Tables& tables = GetTables();
+    auto it = tables.byShortName.find(info.name());
+    const bool unique = it == tables.byShortName.end() || it->second.size() <= 1;
+    return unique ? info.name() : info.qualifiedName();
+}
+
+bool TypeRegistry::Names(const TypeInfo& info, std::string_view name) {
+    return name == info.qualifiedName() || name == info.name();
 }
 
 void RegisterEngineTypes() {

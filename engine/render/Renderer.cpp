@@ -403,6 +403,19 @@ bool Renderer::BindTarget(RenderTexture* target) {
     return true;
 }
 
+void Renderer::ClearTexture(RenderTexture* target, Color background) {
+    if (!GraphicsDevice::available() || !target) return;
+    GLint previous = 0;
+    GLint viewport[4] = {};
+    GLint scissor[4] = {};
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    if (BindTarget(target)) ClearTarget(true, true, background);
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(previous));
+    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+}
 void Renderer::ClearTarget(bool depth, bool color, Color background) {
     if (!GraphicsDevice::available() || (!depth && !color)) return;
     glEnable(GL_SCISSOR_TEST);

@@ -76,6 +76,9 @@ public:
     // Binds a target (null: nothing is drawn) and sets the viewport to all of it.
     static bool BindTarget(RenderTexture* target);
     static void ClearTarget(bool depth, bool color, Color background);
+    // Clears a render texture's colour and depth and gives back the target,
+    // viewport and scissor that were bound before; nothing without a context.
+    static void ClearTexture(RenderTexture* target, Color background);
     // Draws `source` over the bound target through material's shader (a plain
     // copy without one).
     static void BlitTo(Texture* source, RenderTexture* dest, const Material* material);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WindowBackend.h"
 #include "engine/text/FreeTypeLibrary.h"
 
 namespace Engine {
@@ -143,6 +144,8 @@ std::shared_ptr<Font> Font::Open(std::string path, std::vector<std::uint8_t> byt
 }
 
 std::shared_ptr<Font> Font::FindSystem(std::string_view family) {
+    // The simulation-only slice draws nothing and has no fonts to ask for.
+    if (!DeviceLayerLinked()) return {};
     const std::string name(family);
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
@@ -167,6 +170,7 @@ std::shared_ptr<Font> Font::FindSystem(std::string_view family) {
 }
 
 std::shared_ptr<Font> Font::FindSystemForCharacter(char32_t c) {
+    if (!DeviceLayerLinked()) return {};
     auto& cache = CharacterFonts();
     if (auto it = cache.find(c); it != cache.end()) return it->second;
 

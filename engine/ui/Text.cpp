@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/platform/WindowBackend.h"
 #include "engine/render/UiAtlasTexture.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
@@ -59,7 +60,7 @@ const std::shared_ptr<Font>& Text::defaultFont() {
         std::shared_ptr<Font> f = Font::FindSystem("Noto Sans CJK JP");
         if (!f) f = Font::FindSystemForCharacter(U'\u3042');
         if (!f) f = Font::FindSystemForCharacter(U'A');
-        if (!f) Log::Error("No system font found: interface labels draw nothing");
+        if (!f && Engine::DeviceLayerLinked()) Log::Error("No system font found: interface labels draw nothing");
         return f;
     }();
     return font;

@@ -4,7 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "gameplay/MainStatePlaying.h"
-#include "tests/gameplay/GameplayFixture.h"
+#include "gameplay/GameplayFixture.h"
 
 namespace GameplayTests {
 namespace {

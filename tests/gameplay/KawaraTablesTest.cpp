@@ -4,7 +4,7 @@
 
 #include "gameplay/KawaraData.h"
 #include "gameplay/MainStatePlaying.h"
-#include "tests/gameplay/GameplayFixture.h"
+#include "gameplay/GameplayFixture.h"
 
 namespace GameplayTests {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Log.h"
 #include "gameplay/KawaraData.h"
-#include "tests/gameplay/GameplayFixture.h"
+#include "gameplay/GameplayFixture.h"
 
 namespace GameplayTests {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "engine/input/Input.h"
-#include "tests/gameplay/GameplayFixture.h"
+#include "gameplay/GameplayFixture.h"
 
 namespace GameplayTests {
 namespace {

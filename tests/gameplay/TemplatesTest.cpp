@@ -5,7 +5,7 @@
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
-#include "tests/gameplay/GameplayFixture.h"
+#include "gameplay/GameplayFixture.h"
 
 namespace GameplayTests {
 namespace {

@@ -269,16 +269,35 @@ TEST_F(FieldKindsTest, DeclarationsAreInheritedBaseFirstAndFoundByName) {
 }
 
 namespace other {
-// Another type under a registered name.
+// Another type of the same short name.
 class Derived : public Behaviour {
     ENGINE_COMPONENT(Derived, Behaviour)
 };
 }  // namespace other
 
-TEST_F(FieldKindsTest, RegistrationRefusesASecondTypeUnderOneNameAndKnowsTheTransforms) {
+TEST_F(FieldKindsTest, TypesOfOneShortNameLiveSideBySideAndContentMustSayWhich) {
     TypeRegistry::Register<Derived>();
     EXPECT_NO_THROW(TypeRegistry::Register<Derived>());
-    EXPECT_THROW(TypeRegistry::Register<other::Derived>(), std::invalid_argument);
+    // While the short name is unique, content may use it.
+    EXPECT_EQ(TypeRegistry::Find("Derived"), &Derived::StaticTypeInfo());
+    EXPECT_EQ(TypeRegistry::ContentName(Derived::StaticTypeInfo()), "Derived");
+
+    TypeRegistry::Register<other::Derived>();
+    const std::string mine = Derived::StaticTypeInfo().qualifiedName();
+    const std::string theirs = other::Derived::StaticTypeInfo().qualifiedName();
+    EXPECT_NE(mine, theirs);
+    EXPECT_EQ(TypeRegistry::Find(mine), &Derived::StaticTypeInfo());
+    EXPECT_EQ(TypeRegistry::Find(theirs), &other::Derived::StaticTypeInfo());
+    std::string why;
+    EXPECT_EQ(TypeRegistry::Resolve("Derived", &why), nullptr);
+    EXPECT_NE(why.find("ambiguous"), std::string::npos) << why;
+    EXPECT_NE(why.find(theirs), std::string::npos) << why;
+    EXPECT_EQ(TypeRegistry::ContentName(other::Derived::StaticTypeInfo()), theirs);
+    EXPECT_TRUE(TypeRegistry::Names(other::Derived::StaticTypeInfo(), theirs));
+    EXPECT_FALSE(TypeRegistry::Names(Derived::StaticTypeInfo(), theirs));
+}
+
+TEST_F(FieldKindsTest, RegistrationKnowsTheTransforms) {
     RegisterEngineTypes();
     const TypeInfo* transform = TypeRegistry::Find("Transform");
     const TypeInfo* rect = TypeRegistry::Find("RectTransform");

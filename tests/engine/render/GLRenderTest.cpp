@@ -24,7 +24,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
-#include "graphics/TvNoise.h"
+#include "engine/render/ImageEffect.h"
 
 using namespace Engine;
 
@@ -461,13 +461,24 @@ void main() { vec4 c = texture(_MainTex, uv); fragColor = vec4(1.0 - c.rgb, 1.0)
 )"));
 }
 
+// The smallest image effect: the picture through a material.
+class MaterialEffect : public Behaviour, public ImageEffect {
+    ENGINE_COMPONENT(MaterialEffect, Behaviour)
+public:
+    static void DeclareFields(FieldList<MaterialEffect>&) {}
+    std::shared_ptr<Material> material;
+    void OnRenderImage(RenderTexture& source, RenderTexture& destination) override {
+        Renderer::BlitTo(&source, &destination, material.get());
+    }
+};
+
 }  // namespace
 
 TEST_F(GLTest, ImageEffectsOnTheCameraWorkOnItsFinishedPictureInOrder) {
     auto target = RenderTexture::Create(16, 16);
     Camera* cam = MakeCamera({0, 0, -3}, Color(0.2f, 0.4f, 0.6f, 1));
     cam->SetTargetTexture(target);
-    auto* first = cam->gameObject()->AddComponent<Quillmoor::TvNoise>();
+    auto* first = cam->gameObject()->AddComponent<MaterialEffect>();
     first->material = InvertMaterial();
     Renderer::RenderCamera(*cam);
     Color32 inverted = target->ReadPixel(8, 8);
@@ -475,7 +486,7 @@ TEST_F(GLTest, ImageEffectsOnTheCameraWorkOnItsFinishedPictureInOrder) {
     EXPECT_NEAR(inverted.b, 255 - 153, 1);
 
     // A second effect sees the first one's output: inverting twice restores it.
-    cam->gameObject()->AddComponent<Quillmoor::TvNoise>()->material = InvertMaterial();
+    cam->gameObject()->AddComponent<MaterialEffect>()->material = InvertMaterial();
     Renderer::RenderCamera(*cam);
     EXPECT_NEAR(target->ReadPixel(8, 8).r, 51, 1);
 

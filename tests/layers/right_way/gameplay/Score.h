@@ -1,0 +1,5 @@
+#pragma once
+#include "engine/core/Clock.h"
+namespace Vornik {
+struct Score {};
+}  // namespace Vornik

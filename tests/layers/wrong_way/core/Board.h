@@ -1,0 +1,5 @@
+#pragma once
+#include "gameplay/Score.h"
+namespace Quillmoor {
+struct Board {};
+}  // namespace Quillmoor

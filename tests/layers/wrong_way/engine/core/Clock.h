@@ -1,0 +1,4 @@
+#pragma once
+namespace Engine {
+struct Clock {};
+}  // namespace Engine

@@ -1,0 +1,5 @@
+#pragma once
+#include "core/Board.h"
+namespace Engine {
+struct Timer {};
+}  // namespace Engine
