@@ -59,6 +59,7 @@ void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEnt
     _board = board;
     _score = score;
     _submitted = false;
+    _notStored = false;
     _name.clear();
     _nameLength = 0;
     AddText(name);
@@ -99,9 +100,10 @@ void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std:
     _submitted = true;
     _rows = std::move(entries);
     _highlightedRow = -1;
-    if (highlightId != 0)
+    if (highlightId > 0)
         for (std::size_t i = 0; i < _rows.size(); ++i)
             if (_rows[i].id == highlightId) _highlightedRow = static_cast<int>(i);
+    _notStored = highlightId == LeaderboardStore::kNotStored;
     RefreshMessage();
     if (_entryRoot) _entryRoot->gameObject()->SetActive(false);
     UpdateTextInput();
@@ -190,7 +192,8 @@ void LeaderboardPanel::RefreshName() {
 }
 
 void LeaderboardPanel::RefreshMessage() {
-    const char* key = _submitted          ? (_highlightedRow >= 0 ? "Leaderboard.Saved" : "Leaderboard.OutOfRank")
+    const char* key = _submitted && _notStored ? "Leaderboard.NotStored"
+                      : _submitted          ? (_highlightedRow >= 0 ? "Leaderboard.Saved" : "Leaderboard.OutOfRank")
                       : _highlightedRow < 0 ? "Leaderboard.OutOfRank"
                       : isNameFull()        ? "Leaderboard.NameFull"
                                             : "Leaderboard.EnterName";

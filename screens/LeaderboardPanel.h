@@ -40,7 +40,8 @@ public:
     void Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name);
 
     // After a submit: the board as stored, with row `highlightId` marked
-    // (0: the score did not make the board). The entry closes.
+    // (0: the score did not make the board; LeaderboardStore::kNotStored: it
+    // could not be stored, which the message says). The entry closes.
     void ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId);
 
     // Called with the entered name when the submit button is pressed.
@@ -54,8 +55,8 @@ public:
     int AddText(std::string_view text);
     // Takes the last character away.
     void Backspace();
-    // The name as UTF-8.
-    const std::string& name() const { return _name; }
+    // The name as UTF-8. Not name(): that is the component's own, the name of its object.
+    const std::string& enteredName() const { return _name; }
     // Characters in the name (not bytes).
     int nameLength() const { return _nameLength; }
     // The name has kMaxNameLength characters: the panel says so.
@@ -73,6 +74,8 @@ public:
     // Index in rows() of the highlighted row, or -1.
     int highlightedRow() const { return _highlightedRow; }
     bool submitted() const { return _submitted; }
+    // The line above the board ("enter your name", "saved", "could not be saved").
+    Quillmoor::UiTextBase* messageText() const { return _messageText.get(); }
     int board() const { return _board; }
     double score() const { return _score; }
 
@@ -117,6 +120,7 @@ private:
     double _score = 0.0;
     std::string _name;
     int _nameLength = 0;
+    bool _notStored = false;  // the submit found the ranking's file unwritable
     bool _wantsText = false;  // this panel turned the platform's text input on
     std::string _shownComposition;
     std::vector<LeaderboardEntry> _rows;

@@ -11,6 +11,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/MainStatePlaying.h"
 #include "ui/TextData.h"
 
 namespace Vornik {
@@ -36,11 +37,18 @@ void PlayingPanel::AfterUpdates() {
     // Every per-frame reader has seen this frame's press and release by now.
     _isPointerDown = false;
     _isPointerUp = false;
+    _isReleasedAfterPress = false;
 }
 
-void PlayingPanel::OnPointerDown(Engine::UI::PointerEventData&) { _isPointerDown = true; }
+void PlayingPanel::OnPointerDown(Engine::UI::PointerEventData&) {
+    _isPointerDown = true;
+    _isReleasedAfterPress = false;
+}
 
-void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) { _isPointerUp = true; }
+void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) {
+    _isPointerUp = true;
+    if (_isPointerDown) _isReleasedAfterPress = true;
+}
 
 void PlayingPanel::OnClickRetire() {
     if (onClickRetire) onClickRetire();
@@ -124,21 +132,21 @@ void PlayingPanel::SetEnableRetireButton(bool isEnable) {
     if (_retireButton) _retireButton->SetInteractable(isEnable);
 }
 
-void PlayingPanel::ApplyScore(float score) {
-    if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(std::floor(score)));
+void PlayingPanel::ApplyScore(double score) {
+    if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(MainStatePlaying::RoundHalfToEven(score)));
 }
 
-bool PlayingPanel::Joins(float score, Engine::Vector3 screenPoint) const {
+bool PlayingPanel::Joins(double score, Engine::Vector3 screenPoint) const {
     const GetScore* popup = _gathering.popup.get();
     if (!popup || !popup->gameObject()->activeInHierarchy() || !popup->sequence()) return false;
     if (Engine::Time::time() - _gathering.time > kGatherTime) return false;
-    if ((score < 0.0f) != (_gathering.score < 0.0)) return false;
+    if ((score < 0.0) != (_gathering.score < 0.0)) return false;
     const float dx = screenPoint.x - _gathering.lastPoint.x, dy = screenPoint.y - _gathering.lastPoint.y;
     const float reach = kGatherDistance * static_cast<float>(Engine::Screen::height());
     return dx * dx + dy * dy <= reach * reach;
 }
 
-void PlayingPanel::PlayGetScore(float score, Engine::Vector3 screenPoint) {
+void PlayingPanel::PlayGetScore(double score, Engine::Vector3 screenPoint) {
     Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
     if (!_getScore || !pool) return;
     const Engine::GameObject* original = _getScore->gameObject();
@@ -157,7 +165,7 @@ void PlayingPanel::PlayGetScore(float score, Engine::Vector3 screenPoint) {
     obj->SetActive(true);
     auto* popup = obj->GetComponent<GetScore>();
     if (!popup) return;
-    popup->Setup(original->GetInstanceID(), screenPoint, score);
+    popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
     _gathering = {popup, screenPoint, screenPoint, score, Engine::Time::time()};
 }
 

@@ -125,7 +125,7 @@ TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOfAnyScript) {
         EXPECT_EQ(panel->AddCharacter(c.c), c.kept) << static_cast<unsigned>(c.c);
         if (c.kept) Engine::Unicode::Append(expected, c.c);
     }
-    EXPECT_EQ(panel->name(), expected);
+    EXPECT_EQ(panel->enteredName(), expected);
     EXPECT_EQ(panel->nameLength(), 7);
 
     // Twelve characters, however many bytes: here 36 of kana and kanji.
@@ -138,13 +138,15 @@ TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOfAnyScript) {
     auto* message = Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Message");
     ASSERT_NE(message, nullptr);
     EXPECT_EQ(message->text(), Quillmoor::TextData::Get("Leaderboard.NameFull")) << "the panel says it is full";
-    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), panel->name())
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), panel->enteredName())
         << "no cursor once full";
     // A whole character goes, not its last byte.
     panel->Backspace();
     EXPECT_EQ(panel->nameLength(), 11);
-    EXPECT_EQ(panel->name().substr(panel->name().size() - 3), "\u90ce");
+    EXPECT_EQ(panel->enteredName().substr(panel->enteredName().size() - 3), "\u90ce");
     EXPECT_EQ(message->text(), Quillmoor::TextData::Get("Leaderboard.EnterName"));
+    // The typed name is the panel's own; the component still goes by its object's name.
+    EXPECT_EQ(static_cast<const Engine::Component*>(panel)->name(), "LeaderboardPanel");
 }
 
 TEST_F(LeaderboardPanelTest, NameIsTypedThroughTheTextInputWithItsComposition) {
@@ -158,20 +160,20 @@ TEST_F(LeaderboardPanelTest, NameIsTypedThroughTheTextInputWithItsComposition) {
     // An input method composes, then commits a word at once.
     Engine::Input::QueueComposition("\u305f\u308d");  // たろ
     Frame();
-    EXPECT_EQ(panel->name(), "");
+    EXPECT_EQ(panel->enteredName(), "");
     EXPECT_EQ(field->text(), "\u305f\u308d_");
     Key(KeyCode::Backspace);  // belongs to the composition, not the name
     Engine::Input::QueueText("\u592a\u90ce");  // 太郎
     Frame();
-    EXPECT_EQ(panel->name(), "\u592a\u90ce");
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce");
     EXPECT_EQ(field->text(), "\u592a\u90ce_");
     // Keys alone type nothing: letters arrive as text.
     Key(KeyCode::A);
     Engine::Input::QueueText("7 x!");
     Frame();
-    EXPECT_EQ(panel->name(), "\u592a\u90ce7x");
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce7x");
     Key(KeyCode::Backspace);
-    EXPECT_EQ(panel->name(), "\u592a\u90ce7");
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce7");
     Key(KeyCode::Return);
     EXPECT_TRUE(panel->submitted());
     EXPECT_FALSE(Engine::Input::textInputActive()) << "the keyboard goes with the entry";
@@ -184,7 +186,7 @@ TEST_F(LeaderboardPanelTest, NameIsTypedThroughTheTextInputWithItsComposition) {
     Frame();
     LeaderboardPanel* next = Show(5, 0);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name(), "\u592a\u90ce7");
+    EXPECT_EQ(next->enteredName(), "\u592a\u90ce7");
     EXPECT_TRUE(Engine::Input::textInputActive());
     ClickButton(Find<Quillmoor::ButtonBase>(next, "SafeArea/Sheet/CloseButton"));
     Frame();
@@ -229,7 +231,7 @@ TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
 
     LeaderboardPanel* next = Show(5, 0);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name(), "Deshi1");
+    EXPECT_EQ(next->enteredName(), "Deshi1");
 }
 
 TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
@@ -243,7 +245,7 @@ TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
     EXPECT_FALSE(Engine::Input::textInputActive()) << "no keyboard without an entry";
     Engine::Input::QueueText("A");
     Frame();
-    EXPECT_TRUE(panel->name().empty());
+    EXPECT_TRUE(panel->enteredName().empty());
 
     // One that makes it pushes the hundredth off the list shown.
     LeaderboardPanel* better = Show(15, 0);
