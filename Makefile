@@ -1,5 +1,5 @@
 # The commands a newcomer needs. Each installs what is missing first.
-.PHONY: install build play headless test bench clean
+.PHONY: install build play headless board test bench clean
 
 install:
 	tools/install
@@ -13,6 +13,9 @@ play: build
 
 headless: build
 	./build/release/app/sample --headless --frames 600
+
+board: build
+	./build/release/app/board/vornik-board --data board-data --port 8080 --verifier build/release/app/verify/vornik-verify
 
 # Both compilers: every test under gcc with sanitizers and under clang
 # optimised, warnings as errors; the clang build's tests also play the recorded

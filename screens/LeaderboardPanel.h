@@ -37,7 +37,8 @@ public:
     void Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name);
 
     // After a submit: the board as stored, with row `highlightId` marked
-    // (0: the score did not make the board). The entry closes.
+    // (0: the score did not make the board; LeaderboardStore::kNotStored: it
+    // could not be stored, which the message says). The entry closes.
     void ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId);
 
     // Called with the entered name when the submit button is pressed.
@@ -60,6 +61,8 @@ public:
     // Index in rows() of the highlighted row, or -1.
     int highlightedRow() const { return _highlightedRow; }
     bool submitted() const { return _submitted; }
+    // The line above the board ("enter your name", "saved", "could not be saved").
+    Quillmoor::UiTextBase* messageText() const { return _messageText.get(); }
     int board() const { return _board; }
     double score() const { return _score; }
 

@@ -48,10 +48,10 @@ public:
     // Asks the desktop to show `url` in the browser (see UrlOpener).
     static void OpenURL(const std::string& url);
 
-    // The maker's privacy-policy page under the site address from the
-    // setting "VORNIK_SITE_URL" (environment). Nothing opens without it.
+    // The maker's privacy-policy page under the site address of the link
+    // settings (LinkSettings, the same for the game's and the template's titles).
     static void OpenPrivacyPolicy();
-    // The page's address, or empty when the site is not configured.
+    // The page's address.
     static std::string PrivacyPolicyUrl();
 
     // The number of named members of E whose values lie in
