@@ -17,10 +17,19 @@ headless: build
 board: build
 	./build/release/app/board/vornik-board --data board-data --port 8080 --verifier build/release/app/verify/vornik-verify
 
+# Both compilers: every test under gcc with sanitizers and under clang
+# optimised, warnings as errors; the clang build's tests also play the recorded
+# games with the gcc builds' programs (unoptimised, and the optimised
+# simulation-only one a server runs) and compare the traces.
 test: install
 	cmake --preset sanitize
 	cmake --build --preset sanitize
+	cmake --preset clang
+	cmake --build --preset clang
+	cmake --preset release
+	cmake --build --preset release --target vornik vornik-sim
 	ctest --preset sanitize
+	ctest --preset clang
 
 bench: build
 	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

@@ -128,10 +128,18 @@ Engine::Tween KawaraBase::PlayIn(float time, std::function<void()> onComplete) {
 
 void KawaraBase::PlayOut() { SlideTo(finishedX, moveTime); }
 
-void KawaraBase::PlayOutFinish() {
+void KawaraBase::PlayOutFinish(std::function<void(KawaraBase*)> onGone) {
+    _onGone = std::move(onGone);
     SlideTo(exitX, moveTime).OnComplete([this] {
-        CleanupCrushedKawara();
+        // Off the screen nothing of it is seen again: every tile goes back,
+        // intact ones too, so a long game does not keep one stack per set.
+        Cleanup();
         gameObject()->SetActive(false);
+        if (_onGone) {
+            auto gone = std::move(_onGone);
+            _onGone = nullptr;
+            gone(this);
+        }
     });
 }
 

@@ -168,6 +168,7 @@ void MainStatePlaying::OnEnter() {
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
     FillPools();
+    PreloadSounds();
 
     if (auto* ui = Quillmoor::UIManager::instance()) {
         _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
@@ -333,16 +334,57 @@ void MainStatePlaying::UpdateFailedChop() {
 void MainStatePlaying::FillPools() {
     auto* pool = Quillmoor::PrefabManager::instance();
     if (!pool) return;
-    // A stack is never handed back, and a hidden one keeps its intact tiles
-    // (mostly the two red ones at the bottom) until the game ends: a game
-    // takes a new stack and two new red tiles per set. Making them here, as
-    // the camera moves in, keeps their copying out of the play frames.
+    // Stacks and tiles come back to their pools once off the screen; making
+    // enough for the stacks out at once here, as the camera moves in, keeps
+    // their copying out of the play frames.
     _kawaraBases.reserve(static_cast<std::size_t>(kPooledStacks));
     if (_kawaraBaseRoot) _kawaraBaseRoot->ReserveChildren(static_cast<std::size_t>(kPooledStacks));
     pool->PreInstantiate(kStackPath, kPooledStacks);
-    const std::pair<int, int> tiles[] = {{1, 2 * kPooledStacks + 16}, {2, 64}, {3, 16}, {4, 16}};
+    const std::pair<int, int> tiles[] = {{1, 24}, {2, 96}, {3, 16}, {4, 16}};
     for (const auto& [id, count] : tiles)
         if (const KawaraData* data = KawaraData::Find(id)) pool->PreInstantiate(Kawara::GetPath(*data), count);
+
+    // The effects of a chop, made ahead too: a template read on its first use
+    // stalls that frame. A long chop starts one of each per broken tile.
+    pool->PreInstantiate("Prefabs/Effects/CrashParts", 24);
+    pool->PreInstantiate("Prefabs/Effects/Miss", 2);
+    pool->PreInstantiate("Prefabs/Effects/ShodanBonus", 1);
+    std::string path;
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string* name : {&tile.hitEffectSmallName, &tile.hitEffectBigName})
+            if (!name->empty()) pool->PreInstantiate(path.assign("Prefabs/Effects/").append(*name), 12);
+}
+
+void MainStatePlaying::ReturnStack(KawaraBase* stack) {
+    std::erase_if(_kawaraBases, [stack](const Engine::Ref<KawaraBase>& r) { return !r || r.get() == stack; });
+    if (auto* pool = Quillmoor::PrefabManager::instance()) pool->PushObject(kStackPath, stack->gameObject());
+}
+
+const std::string& MainStatePlaying::BgmName(GameMode mode) {
+    // Kept strings: the name is a lookup key, built once.
+    static const std::string survival = "Wind01", timed = "audiostock_831147";
+    return mode == GameMode::Survival ? survival : timed;
+}
+
+void MainStatePlaying::PreloadSounds() const {
+    auto* sound = Sound();
+    if (!sound) return;
+    // Everything play may start, decoded before the camera moves in: a sound
+    // loaded on its first use stalls that frame (the music for ~90 ms, enough
+    // to cut the first hold short).
+    sound->Preload(Quillmoor::AudioType::Bgm, BgmName(_gameMode));
+    static const char* const effects[] = {"ShakuHachi", "wind-blowing-2", "Pechin01", "Shodan01", "BonusGood", "BonusBad"};
+    for (const char* name : effects) sound->Preload(Quillmoor::AudioType::Se, name);
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string& name : tile.crashSeNames) sound->Preload(Quillmoor::AudioType::Se, name);
+    sound->Preload(Quillmoor::AudioType::Voice, "3001");
+    for (const auto& [type, lines] : Roushi::messageTable)
+        for (const Roushi::MessageInfo& line : lines)
+            if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+    // The closing talk, which opens while the game is still on screen.
+    sound->Preload(Quillmoor::AudioType::Se, "Paper");
+    for (const TalkPanel::MessageInfo& line : TalkPanel::FindTalk(TalkPanel::TalkType::GameEnd).messages)
+        if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
 }
 
 void MainStatePlaying::CreateKawaraSet() {
@@ -392,10 +434,10 @@ void MainStatePlaying::CreateKawaraSet() {
 void MainStatePlaying::StartGame() {
     auto* sound = Sound();
     if (_gameMode == GameMode::Survival) {
-        if (sound) sound->PlayBGM("Wind01", 0.0f, true);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, true);
         _isUpdateTimer = false;
     } else {
-        if (sound) sound->PlayBGM("audiostock_831147", 0.0f, false);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, false);
         _isUpdateTimer = true;
     }
     if (_panel) _panel->PlayInGame();
@@ -465,7 +507,7 @@ void MainStatePlaying::ReleaseChop() {
     if (!current || !_panel) return;
     const int n = static_cast<int>(current->kawaras().size());
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = current;
@@ -681,7 +723,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     if (_panel) co_await Engine::WaitForTween(_panel->PlayOutShodanBonus());
 
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = _currentKawaraBase;

@@ -63,8 +63,9 @@ public:
     // The hand rests this far above the tile it is on.
     static constexpr float kChopOffsetY = 0.1f;
     static constexpr float kBonusTimeScale = 0.2f;
-    // Stacks made ahead of a game: it takes a new one for every set.
-    static constexpr int kPooledStacks = 128;
+    // Stacks made ahead of a game: at most four are out at once (waiting,
+    // in play, finished and leaving); each returns to the pool off the screen.
+    static constexpr int kPooledStacks = 8;
 
     MainStatePlaying();
 
@@ -84,6 +85,12 @@ public:
     // The level data of `_level`.
     const LevelData& GetCurrentLevelData() const;
     void CreateKawaraSet();
+    // The music of a game of `mode`.
+    static const std::string& BgmName(GameMode mode);
+    // Loads every sound that play may start.
+    void PreloadSounds() const;
+    // A stack that has left the screen goes back to the pool.
+    void ReturnStack(KawaraBase* stack);
     // Tops the pools up with the stacks and tiles a whole game uses.
     void FillPools();
     void StartGame();

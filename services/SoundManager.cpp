@@ -5,6 +5,7 @@
 
 #include "assets/AssetManager.h"
 #include "core/GlobalDataManager.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -301,6 +302,18 @@ void SoundManager::StopVoice(const std::string& name) {
 
 void SoundManager::StopVoiceAll() {
     for (auto& s : _voiceSources) s->Stop();
+}
+
+void SoundManager::Preload(AudioType audioType, const std::string& soundFileName) {
+    const char* folder = nullptr;
+    switch (audioType) {
+        case AudioType::Bgm: folder = kBgmFolder; break;
+        case AudioType::Se: folder = kSeFolder; break;
+        case AudioType::Voice: folder = kVoiceFolder; break;
+    }
+    if (!folder) ThrowBadType(audioType);
+    if (Engine::AudioClipPtr clip = ClipOf(FindOrLoadClip(PathOf(folder, soundFileName))))
+        Engine::AudioDevice::Prepare(*clip);
 }
 
 Engine::AudioLowPassFilter* SoundManager::LowPassFilterOf(AudioType type) const {

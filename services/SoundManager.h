@@ -92,6 +92,12 @@ public:
     void StopVoice(const std::string& name);
     void StopVoiceAll();
 
+    // Loads and decodes the sound (and puts it on the device) ahead of its
+    // first play, so that play does not stall on it. Quiet when the file is
+    // missing: the play call reports that. std::invalid_argument for a value
+    // that is no channel.
+    void Preload(AudioType audioType, const std::string& soundFileName);
+
     // std::invalid_argument for a value that is no channel.
     void SetLowPassFilter(AudioType type, float cut);
     void ResetLowPassFilter(AudioType type);

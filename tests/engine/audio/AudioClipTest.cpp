@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioClipDecodeTest,
                          ::testing::Values(DecodeCase{"MonoPcm16Wav", "Kawara01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050},
                                            DecodeCase{"StereoVorbisOgg", "Kawara01.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100},
                                            DecodeCase{"StereoFloatWav", "Kawara01.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000}),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<DecodeCase>& decode) { return std::string(decode.param.label); });
 
 TEST(AudioClipDecodeExactTest, SixteenBitSamplesComeBackUnchanged) {
     TempDir dir;
