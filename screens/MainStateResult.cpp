@@ -169,8 +169,12 @@ void MainStateResult::OnEnter() {
                                        {"red", _redKawaraCount},
                                        {"black", _blackKawaraCount},
                                        {"yellow", _yellowKawaraCount},
-                                       {"title", gradeKey},
-                                       {"newBest", _isNewBest}});
+                                       {"title", gradeKey}});
+    // A line of its own: a best depends on this device's save data, which a
+    // replay of the same game elsewhere (the leaderboard's verifier) has not,
+    // and the result line is compared between the two.
+    if (Engine::Trace::enabled())
+        Engine::Trace::Emit("best", {{"gameMode", ModeName(_gameMode)}, {"newBest", _isNewBest}});
 
     if (ResultPanel* panel = _panel.get()) {
         if (_gameMode == GameMode::Survival)

@@ -125,7 +125,10 @@ TEST(VornikPhoneTest, PlayAgainSkipsTheIntroductionAndTheResultMarksANewBest) {
     ASSERT_TRUE(first);
     EXPECT_EQ((*first)["gameMode"], "Choiwari");
     EXPECT_GT((*first)["score"].get<int>(), 0);
-    EXPECT_TRUE((*first)["newBest"].get<bool>());
+    auto firstBest = bot.FindAfter("best", *first);
+    ASSERT_TRUE(firstBest) << bot.Tail();
+    EXPECT_EQ((*firstBest)["gameMode"], "Choiwari");
+    EXPECT_TRUE((*firstBest)["newBest"].get<bool>());
 
     // Play again: the same mode, straight into the game.
     const std::size_t mark = bot.mark();
@@ -144,7 +147,9 @@ TEST(VornikPhoneTest, PlayAgainSkipsTheIntroductionAndTheResultMarksANewBest) {
     ASSERT_TRUE(second);
     EXPECT_EQ((*second)["gameMode"], "Choiwari");
     EXPECT_EQ((*second)["score"], 0);
-    EXPECT_FALSE((*second)["newBest"].get<bool>()) << "0 does not beat the first game";
+    auto secondBest = bot.FindAfter("best", *second);
+    ASSERT_TRUE(secondBest) << bot.Tail();
+    EXPECT_FALSE((*secondBest)["newBest"].get<bool>()) << "0 does not beat the first game";
 
     // The best is kept in the save data.
     bool stored = false;

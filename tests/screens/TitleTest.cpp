@@ -309,7 +309,7 @@ TEST_F(TitleStateTest, CreditsAndTheHintTalkOpenOverTheTitle) {
 // the mode menu goes back to the top menu, and the top menu asks before
 // quitting, a question the back key answers no.
 TEST_F(TitleStateTest, TheBackKeyStepsBackAndOnTheTopMenuAsksBeforeQuitting) {
-    auto back = [this] {
+    auto back = [] {
         Engine::Input::QueueKey(Engine::KeyCode::Escape, true);
         Frame();
         Engine::Input::QueueKey(Engine::KeyCode::Escape, false);
