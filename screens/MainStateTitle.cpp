@@ -27,6 +27,8 @@ void MainStateTitle::OnEnter() {
     _panel = ui ? ui->CreatePanel<TitlePanel>(Quillmoor::CanvasType::Main) : nullptr;
     if (TitlePanel* panel = _panel.get()) {
         panel->Setup(owner && owner->isOpenSurvival());
+        panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                             Main::BestScore(GameMode::Survival));
         panel->onClickMode = [this](GameMode mode) { OnClickMode(mode); };
         panel->onClickCredit = [this] { OnClickCredit(); };
         panel->onClickOption = [this] { OnClickOption(); };
@@ -87,6 +89,8 @@ void MainStateTitle::OnClickOption() {
         if (owner) owner->LoadData();
         if (TitlePanel* panel = _panel.get()) {
             panel->Setup(owner && owner->isOpenSurvival());
+            panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                                 Main::BestScore(GameMode::Survival));
             panel->PlayInTop();
         }
     };

@@ -4,6 +4,7 @@
 
 #include "core/GlobalDataManager.h"
 #include "engine/reflect/FieldCodec.h"
+#include "core/Main.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/DialogPanel.h"
@@ -98,7 +99,24 @@ void OptionPanel::Setup() {
         });
     }
 
+    if (_vibrationButton) _vibrationButton->SetOnClick([this] { SetVibration(!Main::IsVibrationOn()); });
+    RefreshVibration();
+
     if (_doushitemoRoot) _doushitemoRoot->gameObject()->SetActive(false);
+}
+
+void OptionPanel::SetVibration(bool on) {
+    if (GlobalDataManager* save = GlobalDataManager::instance()) {
+        save->SetBool(Main::kIsVibrationKey, on);
+        save->Save();
+    }
+    RefreshVibration();
+}
+
+void OptionPanel::RefreshVibration() {
+    if (_vibrationLabel)
+        _vibrationLabel->SetText(
+            Quillmoor::TextData::Get(Main::IsVibrationOn() ? "Option.VibrationOn" : "Option.VibrationOff"));
 }
 
 void OptionPanel::RefreshSliders() {
@@ -165,7 +183,15 @@ void OptionPanel::DeclareFields(Engine::FieldList<OptionPanel>& f) {
         .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
         .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
         .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
-        .Add("_doushitemoButton", &OptionPanel::_doushitemoButton);
+        .Add("_doushitemoButton", &OptionPanel::_doushitemoButton)
+        .Add("_vibrationButton", &OptionPanel::_vibrationButton)
+        .Add("_vibrationLabel", &OptionPanel::_vibrationLabel);
+
+}
+
+bool OptionPanel::OnBackKey() {
+    Close(true);
+    return true;
 }
 
 }  // namespace Vornik

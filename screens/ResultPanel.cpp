@@ -43,6 +43,7 @@ void ResultPanel::SetupTimeAttack(int score, int blueKawaraCount, int redKawaraC
     if (_blackKawaraCount) _blackKawaraCount->SetFormattedText(kCountFormat, blackKawaraCount);
     if (_yellowKawaraCount) _yellowKawaraCount->SetFormattedText(kCountFormat, yellowKawaraCount);
     if (_grade) _grade->SetText(grade);
+    SetNewBest(false);
     BindButtons(_rankingButton.get(), _twitterButton.get(), _quillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -51,6 +52,7 @@ void ResultPanel::SetupTimeSurvival(int score) {
     Show(_timeAttackRoot.get(), false);
     Show(_survivalRoot.get(), true);
     if (_survivalScore) _survivalScore->SetFormattedText(Quillmoor::TextData::Get("Result.SurvivalScore"), score);
+    SetNewBest(false);
     BindButtons(_survivalRankingButton.get(), _survivalTwitterButton.get(), _survivalQuillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -60,10 +62,13 @@ void ResultPanel::SetupTimeSurvival(int score) {
 void ResultPanel::BindButtons(Quillmoor::ButtonBase* ranking, Quillmoor::ButtonBase* twitter,
                               Quillmoor::ButtonBase* quillmoor) {
     Bind(_endButton.get(), onClickEnd);
+    Bind(_retryButton.get(), onClickRetry);
     Bind(ranking, onClickRanking);
     Bind(twitter, onClickTwitter);
     Bind(quillmoor, onClickQuillmoor);
 }
+
+void ResultPanel::SetNewBest(bool isNewBest) { Show(_newBest.get(), isNewBest); }
 
 void ResultPanel::SetAlpha(float alpha) {
     if (_myCanvasGroup) _myCanvasGroup->SetAlpha(alpha);
@@ -136,7 +141,15 @@ void ResultPanel::DeclareFields(Engine::FieldList<ResultPanel>& f) {
         .Add("_survivalScore", &ResultPanel::_survivalScore)
         .Add("_survivalRankingButton", &ResultPanel::_survivalRankingButton)
         .Add("_survivalTwitterButton", &ResultPanel::_survivalTwitterButton)
-        .Add("_survivalQuillmoorButton", &ResultPanel::_survivalQuillmoorButton);
+        .Add("_survivalQuillmoorButton", &ResultPanel::_survivalQuillmoorButton)
+        .Add("_retryButton", &ResultPanel::_retryButton)
+        .Add("_newBest", &ResultPanel::_newBest);
+
+}
+
+bool ResultPanel::OnBackKey() {
+    if (onClickEnd) onClickEnd();
+    return true;
 }
 
 }  // namespace Vornik

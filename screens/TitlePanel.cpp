@@ -7,6 +7,7 @@
 #include "engine/platform/Application.h"
 #include "gameplay/GameModeRules.h"
 #include "engine/reflect/FieldCodec.h"
+#include "ui/TextData.h"
 
 namespace Vornik {
 
@@ -96,6 +97,21 @@ void TitlePanel::PlayInModeSelect() {
     for (const GameModeRules& rules : GameModeRules::All())
         if (Quillmoor::ButtonBase* button = rules.needsUnlock ? modeButton(rules.mode) : nullptr)
             button->SetColors(_isMenkyo ? kOrdinaryColorBlock : Quillmoor::ButtonBase::invalidColorBlock);
+    // Locked, the button says so and how to open it, in place of a best.
+    Show(_survivalLock.get(), !_isMenkyo);
+    if (_survivalBest) _survivalBest->gameObject()->SetActive(_isMenkyo && _survivalBestScore > 0);
+}
+
+void TitlePanel::SetBestScores(int choiwari, int timeAttack, int survival) {
+    auto show = [](Quillmoor::UiTextBase* label, const char* key, int best) {
+        if (!label) return;
+        label->gameObject()->SetActive(best > 0);
+        if (best > 0) label->SetFormattedText(Quillmoor::TextData::Get(key), best);
+    };
+    show(_choiwariBest.get(), "Title.Best", choiwari);
+    show(_normalBest.get(), "Title.Best", timeAttack);
+    _survivalBestScore = survival;
+    show(_survivalBest.get(), "Title.BestSurvival", _isMenkyo ? survival : 0);
 }
 
 void TitlePanel::PlayOutModeSelect() { Show(_modeSelectRoot.get(), false); }
@@ -117,7 +133,20 @@ void TitlePanel::DeclareFields(Engine::FieldList<TitlePanel>& f) {
         .Add("_choiwariButton", &TitlePanel::_choiwariButton)
         .Add("_normalButton", &TitlePanel::_normalButton)
         .Add("_survivalModeButton", &TitlePanel::_survivalModeButton)
-        .Add("_roushi", &TitlePanel::_roushi);
+        .Add("_roushi", &TitlePanel::_roushi)
+        .Add("_choiwariBest", &TitlePanel::_choiwariBest)
+        .Add("_normalBest", &TitlePanel::_normalBest)
+        .Add("_survivalBest", &TitlePanel::_survivalBest)
+        .Add("_survivalLock", &TitlePanel::_survivalLock);
+
+}
+
+bool TitlePanel::OnBackKey() {
+    Engine::RectTransform* modes = _modeSelectRoot.get();
+    if (!modes || !modes->gameObject()->activeSelf()) return false;
+    PlayOutModeSelect();
+    PlayInTop();
+    return true;
 }
 
 }  // namespace Vornik

@@ -32,6 +32,11 @@ public:
     void PlayInModeSelect();
     void PlayOutModeSelect();
     void PlayRoushi(Roushi::MessageType type);
+    // The player's best of each mode under its button (none shown for 0).
+    void SetBestScores(int choiwari, int timeAttack, int survival);
+    // The back key leaves the mode menu for the top menu; on the top menu
+    // the panel leaves it to the title state.
+    bool OnBackKey() override;
 
     std::function<void(GameMode)> onClickMode;
     std::function<void()> onClickCredit;
@@ -51,6 +56,10 @@ public:
     // The mode's button in the mode menu; nullptr when the panel has none.
     Quillmoor::ButtonBase* modeButton(GameMode mode) const;
     Roushi* roushi() const { return _roushi.get(); }
+    Quillmoor::UiTextBase* choiwariBest() const { return _choiwariBest.get(); }
+    Quillmoor::UiTextBase* normalBest() const { return _normalBest.get(); }
+    Quillmoor::UiTextBase* survivalBest() const { return _survivalBest.get(); }
+    Engine::RectTransform* survivalLock() const { return _survivalLock.get(); }
 
 private:
     Engine::Ref<Engine::RectTransform> _topMenuRoot;
@@ -69,7 +78,13 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _normalButton;
     Engine::Ref<Quillmoor::ButtonBase> _survivalModeButton;
     Engine::Ref<Roushi> _roushi;
+    Engine::Ref<Quillmoor::UiTextBase> _choiwariBest;
+    Engine::Ref<Quillmoor::UiTextBase> _normalBest;
+    Engine::Ref<Quillmoor::UiTextBase> _survivalBest;
+    // The lock mark and the unlock condition on a locked Survival button.
+    Engine::Ref<Engine::RectTransform> _survivalLock;
     bool _isMenkyo = false;
+    int _survivalBestScore = 0;
 
     static void DeclareFields(Engine::FieldList<TitlePanel>& f);
 };
