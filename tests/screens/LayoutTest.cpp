@@ -91,8 +91,9 @@ TEST_P(LayoutTest, TheUnlockBadgeIsLetteredInThePlayersLanguageInsideItsSeal) {
     const std::string& text = Quillmoor::TextData::Get("Title.Menkyo");
     ASSERT_FALSE(text.empty());
     EXPECT_EQ(label->text(), text);
-    if (std::string(GetParam()) == "en")
+    if (std::string(GetParam()) == "en") {
         for (unsigned char c : text) EXPECT_LT(c, 0x80) << "English lettering: " << text;
+    }
     label->Rebuild();
     const float disc = dynamic_cast<Engine::RectTransform*>(panel->menkyo())->rect().width * 144.0f / 256.0f;
     EXPECT_LE(label->layout().size().x, disc) << text;
