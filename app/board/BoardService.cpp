@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -396,9 +397,14 @@ void BoardService::Submit(const ApiRequest& request, int board, Reply reply) {
     const double claimed = b["score"].get<double>();
     if (!(claimed >= 0 && claimed <= static_cast<double>(RankBuckets::kMaxScore)) || claimed != std::floor(claimed))
         return reply(Error(400, "malformed", "'score' is a whole number from 0"));
-    if (!b.contains("version") || !b["version"].is_number_integer())
-        return reply(Error(400, "malformed", "'version' must be a whole number"));
-    const int version = b["version"].get<int>();
+    // Checked against int's range before the conversion: 2^32 + 1 would
+    // otherwise wrap to a supported version.
+    const bool versionFits = b.contains("version") && b["version"].is_number_integer() &&
+                             (b["version"].is_number_unsigned()
+                                  ? b["version"].get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                  : b["version"].get<std::int64_t>() >= INT_MIN && b["version"].get<std::int64_t>() <= INT_MAX);
+    if (!versionFits) return reply(Error(400, "malformed", "'version' must be a whole number in range"));
+    const int version = static_cast<int>(b["version"].get<std::int64_t>());
     if (std::find(_versions.begin(), _versions.end(), version) == _versions.end())
         return reply(Error(422, "unsupported version", "this server verifies runs of versions " + Json(_versions).dump()));
     const std::string encoded = text("run");

@@ -189,6 +189,9 @@ TEST(ServerTest, BadRequestsGetAClearErrorAndChangeNothing) {
         {"unknown board", "POST", "/v1/boards/3/submissions", good.dump(), auth, 404, "unknown board"},
         {"board not a number", "GET", "/v1/boards/x/top", "", {}, 404, "unknown board"},
         {"future version", "POST", "/v1/boards/0/submissions", with("version", 2), auth, 422, "unsupported version"},
+        // 2^32 + 1 would wrap to the supported version 1 in an int.
+        {"version past int", "POST", "/v1/boards/0/submissions", with("version", 4294967297LL), auth, 400, "malformed"},
+        {"version past int64", "POST", "/v1/boards/0/submissions", with("version", UINT64_MAX), auth, 400, "malformed"},
         {"fractional score", "POST", "/v1/boards/0/submissions", with("score", 1.5), auth, 400, "malformed"},
         {"negative score", "POST", "/v1/boards/0/submissions", with("score", -1), auth, 400, "malformed"},
         {"huge score", "POST", "/v1/boards/0/submissions", with("score", 999999999999999999.0), auth, 400, "malformed"},
