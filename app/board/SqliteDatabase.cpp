@@ -10,6 +10,9 @@ namespace Vornik::Board {
 
 namespace {
 
+// Beyond this the file is read with read(); a million entries take about 200 MB.
+constexpr std::int64_t kMapBytes = std::int64_t{4} << 30;
+
 StoreError ErrorOf(sqlite3* db, int code, const std::string& doing) {
     const std::string message = doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     switch (code & 0xff) {
@@ -41,6 +44,10 @@ public:
             Exec("PRAGMA synchronous=FULL", {});
         } else {
             Exec("PRAGMA query_only=1", {});
+            // Reads of a large board touch pages all over the file: mapped,
+            // they are read in place rather than copied in by a system call
+            // each, and the page cache is shared by every reader.
+            Exec("PRAGMA mmap_size=" + std::to_string(kMapBytes), {});
         }
         Exec("PRAGMA foreign_keys=ON", {});
     }

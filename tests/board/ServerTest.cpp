@@ -142,7 +142,9 @@ TEST(ServerTest, ReadsRankPlayersAcrossPeriodsWithNeighbours) {
     EXPECT_TRUE(client.Get("/v1/boards/1/top?period=day&date=2001-01-01").json["entries"].empty()) << "a past day";
     EXPECT_TRUE(client.Get("/v1/boards/1/players/" + players[0].id + "?period=all").json["below"].empty());
 
-    // Rename: the new name shows on the board; another player's token cannot.
+    // Rename: the new name shows on the board, also on a page read (and
+    // kept) before; another player's token cannot.
+    EXPECT_EQ(client.Get("/v1/boards/1/top").json["entries"][0]["name"], "P0");
     Reply renamed = client.Send("PUT", "/v1/players/" + players[0].id + "/name", Json{{"name", "  Ｎｅｗ  Name"}}.dump(),
                                 players[0].auth());
     ASSERT_EQ(renamed.status, 200) << renamed.body;
