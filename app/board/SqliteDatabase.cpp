@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <chrono>
 #include <unordered_map>
 
 #include "board/Store.h"
@@ -13,6 +12,8 @@ namespace {
 
 // Beyond this the file is read with read(); a million entries take about 200 MB.
 constexpr std::int64_t kMapBytes = std::int64_t{4} << 30;
+// Log pages after which it is folded into the file (SQLite's default mark).
+constexpr int kCheckpointPages = 1000;
 
 StoreError ErrorOf(sqlite3* db, int code, const std::string& doing) {
     const std::string message = doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
@@ -43,8 +44,8 @@ public:
         if (writer) {
             Exec("PRAGMA journal_mode=WAL", {});
             Exec("PRAGMA synchronous=FULL", {});
-            // Checkpoints run on a thread of their own (Checkpoints).
-            Exec("PRAGMA wal_autocheckpoint=0", {});
+            // Checkpoints run on a thread of their own (Checkpoints);
+            // the log hook set by SqliteDatabase replaces SQLite's own.
         } else {
             Exec("PRAGMA query_only=1", {});
             // Reads of a large board touch pages all over the file: mapped,
@@ -129,6 +130,20 @@ private:
 
 SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) {
     _writer = Open(true);
+    sqlite3_wal_hook(
+        _writer->handle(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* database = static_cast<SqliteDatabase*>(self);
+                {
+                    std::lock_guard lock(database->_checkpointMutex);
+                    database->_checkpointDue = true;
+                }
+                database->_checkpointWake.notify_all();
+            }
+            return SQLITE_OK;
+        },
+        this);
     _checkpointer = std::thread([this] { Checkpoints(); });
 }
 
@@ -211,14 +226,17 @@ void SqliteDatabase::Commit(const std::vector<PendingWrite*>& batch) {
     }
 }
 
-// Folds the log into the main file every second while it grows, off the
-// commit path: a commit only appends to the log and syncs it. A passive
-// checkpoint never waits for readers or the writer; what it cannot fold now
-// it folds next time.
+// Folds the log into the main file once it has grown past SQLite's usual
+// mark, off the commit path: a commit only appends to the log and syncs it.
+// A passive checkpoint never waits for readers or the writer; what it cannot
+// fold now it folds at a later commit's call.
 void SqliteDatabase::Checkpoints() {
     std::unique_ptr<SqliteConnection> connection;
     std::unique_lock lock(_checkpointMutex);
-    while (!_checkpointWake.wait_for(lock, std::chrono::seconds(1), [this] { return _stopping; })) {
+    for (;;) {
+        _checkpointWake.wait(lock, [this] { return _stopping || _checkpointDue; });
+        if (_stopping) return;
+        _checkpointDue = false;
         lock.unlock();
         try {
             if (!connection) connection = std::make_unique<SqliteConnection>(_path, true);

@@ -51,6 +51,7 @@ private:
     bool _committing = false;
     std::mutex _checkpointMutex;
     std::condition_variable _checkpointWake;
+    bool _checkpointDue = false;
     bool _stopping = false;
     std::thread _checkpointer;
     std::mutex _poolMutex;
