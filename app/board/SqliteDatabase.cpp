@@ -129,7 +129,17 @@ private:
 };
 
 SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) {
+    // SQLite counts its memory use under one process-wide mutex at every
+    // allocation, which serialises the readers of all threads; nothing here
+    // reads the counts. Only possible before SQLite's first use in the
+    // process (else it answers SQLITE_MISUSE and keeps counting).
+    static const int unused = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)unused;
     _writer = Open(true);
+    // A log left by a crash or a bulk load is folded in and emptied now,
+    // while nothing else uses the file: pages read from the log are copied
+    // in by a system call each, pages of the file are mapped.
+    sqlite3_wal_checkpoint_v2(_writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     sqlite3_wal_hook(
         _writer->handle(),
         [](void* self, sqlite3*, const char*, int pages) {
