@@ -184,8 +184,10 @@ public:
             execv(argv[0], argv.data());
             _exit(127);
         }
-        for (int i = 0; i < 3000 && !std::filesystem::exists(portFile); ++i)
+        for (int i = 0; i < 3000 && !std::filesystem::exists(portFile); ++i) {
+            if (waitpid(_pid, nullptr, WNOHANG) == _pid) throw std::runtime_error("vornik-board exited at start");
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
         std::ifstream(portFile) >> _port;
         if (_port <= 0) throw std::runtime_error("vornik-board did not start");
     }
@@ -316,20 +318,26 @@ void Bench(const Options& o, bool postgres) {
         std::vector<std::string> args = storeArgs;
         // Without the flag, an older build that has no page cache runs too.
         if (!setup.pageCache) args.insert(args.end(), {"--cache-seconds", "0"});
+        const std::string what = name + ", " + std::to_string(setup.processes) + " server process" +
+                                 (setup.processes > 1 ? "es" : "") + ", " + std::to_string(o.connections) +
+                                 " conns, page cache " + (setup.pageCache ? "on" : "off");
         std::vector<std::unique_ptr<Server>> servers;
         std::vector<int> ports;
-        for (int i = 0; i < setup.processes; ++i) {
-            servers.push_back(std::make_unique<Server>(o.server, args, dir));
-            ports.push_back(servers.back()->port());
+        try {
+            for (int i = 0; i < setup.processes; ++i) {
+                servers.push_back(std::make_unique<Server>(o.server, args, dir));
+                ports.push_back(servers.back()->port());
+            }
+        } catch (const std::exception& e) {
+            std::printf("%-58s skipped: %s\n", what.c_str(), e.what());  // e.g. a build without --cache-seconds
+            continue;
         }
         Read(ports, o.connections, 0.5, o.entries);  // warm the caches and the connection pools
         double cpu = 0;
         for (const auto& server : servers) cpu -= CpuSeconds(server->pid());
         const Figures figures = Read(ports, o.connections, o.seconds, o.entries);
         for (const auto& server : servers) cpu += CpuSeconds(server->pid());
-        ReportReads(name + ", " + std::to_string(setup.processes) + " server process" + (setup.processes > 1 ? "es" : "") +
-                        ", " + std::to_string(o.connections) + " conns, page cache " + (setup.pageCache ? "on" : "off"),
-                    figures, cpu);
+        ReportReads(what, figures, cpu);
     }
     ReportSync(dir);
     Submissions(store, o.entries, name + ",", 1);
