@@ -7,8 +7,9 @@
 // Per frame of play: the interval between frame starts (what the player
 // sees), the frame's work (the interval less the time it waited for its slot
 // under the 60 fps pacing), draw calls, and heap allocations (malloc, calloc,
-// realloc, the aligned ones and operator new) on the main thread and on the
-// others (Mesa's rasteriser threads, the sound mixer). From the trace: how
+// realloc, the aligned ones and operator new) on the main thread, those of
+// them the GL driver made (Mesa, and LLVM compiling shader variants), and on
+// the other threads (Mesa's rasteriser threads, the sound mixer). From the trace: how
 // many of the recorded game's chops succeeded, which the frame times decide,
 // since a chop lasts as many real frame times as the press was held.
 //
@@ -66,16 +67,40 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
     const Json expect = ReadExpect(game);
     const std::string dir = FreshSaveDir(game.name + "-window-" + std::to_string(threads));
     const std::string trace = dir + "/trace.jsonl";
-    auto run = StartProgram({"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed), "--replay",
-                             ReplayPath(game).string(), "--save-dir", dir, "--trace", trace});
+    auto run = StartProgram({"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed), "--save-dir",
+                             dir, "--trace", trace});
     auto* window = dynamic_cast<Engine::SdlBackend*>(&Engine::Application::current()->backend());
     if (!window) throw std::runtime_error("the run has no window");
+    // The recorded commands, on the clock of this run's title: software GL
+    // starts up slower than the headless recording did, and a click given
+    // before the title is there would be lost. From the title on, the game
+    // runs on real time here as it ran on recorded time there, so the
+    // presses meet the same moments of play.
+    Engine::InputReplay replay = Engine::InputReplay::Load(ReplayPath(game).string());
+    replay.SetExtension([](const Engine::InputReplay::Command& c) {
+        if (!c.body.contains("click")) return false;
+        Engine::ReplayClick::Queue(c.body["click"].get<std::string>());
+        return true;
+    });
+    if (replay.commands().empty()) throw std::runtime_error("the recorded game has no commands");
+    // The recorder clicks a second after the title first shows.
+    const double recordedTitle = replay.commands().front().at - 1.0;
+    double offset = -1.0;
+    const int feed = Engine::World::Get().AddStageHook(Engine::FrameStage::Begin, [&] {
+        const double now = Engine::Time::realtimeSinceStartup();
+        if (offset < 0.0) {
+            if (!CurrentState<Vornik::MainStateTitle>()) return;
+            offset = std::max(0.0, now - recordedTitle);
+        }
+        replay.Feed(now - offset);
+    });
 
     std::vector<double> intervals, work;
     intervals.reserve(20000);
     work.reserve(20000);
     long frames = 0, playFrames = 0, drawCalls = 0, allocations = 0, lateAllocations = 0, maxInFrame = 0;
-    long otherInPlay = 0;
+    long otherInPlay = 0, driverAllocations = 0, lateOwn = 0;
+    BenchAlloc::Classify(true);
     double playSeconds = 0;
     const auto start = Clock::now();
     while (!Engine::Application::quitRequested() && frames < 60L * 60 * 30) {
@@ -83,11 +108,11 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
         auto* before = CurrentState<Vornik::MainStatePlaying>();
         const bool inPlay = before && before->step() != Vornik::MainStatePlaying::Step::End;
         BenchAlloc::Tracking(inPlay);
-        const long made0 = BenchAlloc::Count(), other0 = BenchAlloc::OtherThreads();
+        const long made0 = BenchAlloc::Count(), other0 = BenchAlloc::OtherThreads(), driver0 = BenchAlloc::FromDriver();
         const auto t0 = Clock::now();
         Engine::Application::current()->RunFrame();
         const double length = std::chrono::duration<double>(Clock::now() - t0).count();
-        const long made = BenchAlloc::Count() - made0;
+        const long made = BenchAlloc::Count() - made0, byDriver = BenchAlloc::FromDriver() - driver0;
         BenchAlloc::Tracking(false);
         ++frames;
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
@@ -97,10 +122,15 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
         playSeconds += length;
         drawCalls += Engine::Renderer::drawCallCount() + Engine::UiCanvasRenderer::drawCallCount();
         allocations += made;
-        if (playFrames > kWarmPlayFrames) lateAllocations += made;
+        driverAllocations += byDriver;
+        if (playFrames > kWarmPlayFrames) {
+            lateAllocations += made;
+            lateOwn += made - byDriver;
+        }
         maxInFrame = std::max(maxInFrame, made);
         otherInPlay += BenchAlloc::OtherThreads() - other0;
     }
+    Engine::World::Get().RemoveStageHook(feed);
     const bool whole = Engine::Application::quitRequested();
     const std::string mismatch = whole ? CheckResult(game, expect) : "stopped early";
     run->Shutdown();
@@ -120,6 +150,10 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
             {"lateAllocsPerFrame", playFrames > kWarmPlayFrames
                                        ? static_cast<double>(lateAllocations) / static_cast<double>(playFrames - kWarmPlayFrames)
                                        : 0.0},
+            {"driverAllocsPerFrame", static_cast<double>(driverAllocations) / n},
+            {"lateOwnAllocsPerFrame", playFrames > kWarmPlayFrames
+                                          ? static_cast<double>(lateOwn) / static_cast<double>(playFrames - kWarmPlayFrames)
+                                          : 0.0},
             {"maxAllocsInFrame", maxInFrame},
             {"otherThreadAllocsPerFrame", static_cast<double>(otherInPlay) / n},
             {"chops", chops.chops},
@@ -152,8 +186,9 @@ int main(int argc, char** argv) {
     }
     const GameSpec& game = Games().front();  // the perfect Time Attack game
     int failures = 0;
-    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
-                "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "late a/fr", "other a/fr", "chops", "check");
+    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
+                "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "driver/fr", "late own", "other a/fr", "chops",
+                "check");
     for (int t : threads) {
         Json r = InChild([&] { return Measure(game, t, seconds); });
         if (r.contains("error")) {
@@ -163,11 +198,12 @@ int main(int argc, char** argv) {
         }
         const std::string chops =
             std::to_string(r["chopsSucceeded"].get<int>()) + "/" + std::to_string(r["recordedChops"].get<int>());
-        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %7s %s\n", t,
+        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %10.2f %7s %s\n", t,
                     r["playFrames"].get<long>(), r["fps"].get<double>(), r["p50FrameMs"].get<double>(),
                     r["p99FrameMs"].get<double>(), r["p50WorkMs"].get<double>(), r["p99WorkMs"].get<double>(),
                     r["drawCallsPerFrame"].get<double>(), r["allocsPerFrame"].get<double>(),
-                    r["lateAllocsPerFrame"].get<double>(), r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(),
+                    r["driverAllocsPerFrame"].get<double>(), r["lateOwnAllocsPerFrame"].get<double>(),
+                    r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
         std::fflush(stdout);
         // Late frames make chops fail on a slow or busy machine: reported in
