@@ -164,7 +164,10 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
 }
 
 void Summary(const Json& figures) {
-    Json line = {{"bench", "WindowFrame"}};
+    const int threads = figures["threads"].get<int>();
+    Json line = {{"bench", "WindowFrame"},
+                 {"row", figures["game"].get<std::string>() + ", " + std::to_string(threads) +
+                             (threads == 1 ? " thread" : " threads")}};
     line.update(figures);
     if (const char* path = std::getenv("BENCH_SUMMARY")) std::ofstream(path, std::ios::app) << line.dump() << "\n";
 }
