@@ -637,8 +637,12 @@ void Renderer::RenderFrame() {
     struct EndSkip {
         ~EndSkip() { _skipping = false; }
     } endSkip;
+    const RenderTexture* lastScene = s.scene.get();
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
     const bool gl = GraphicsDevice::available() && !_skipping;
+    // Without its window-size copy the last frame lives only in the scene
+    // buffer, which this frame draws over (or has just made anew).
+    if (!s.frameMade && (gl || scene != lastScene)) s.frameValid = false;
     // Black where no camera draws, unless the first screen camera fills it all.
     auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
     const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&
