@@ -77,9 +77,18 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
     // runs on real time here as it ran on recorded time there, so the
     // presses meet the same moments of play.
     Engine::InputReplay replay = Engine::InputReplay::Load(ReplayPath(game).string());
-    replay.SetExtension([](const Engine::InputReplay::Command& c) {
+    // A click that finds no button (frames on real time can bring a screen a
+    // little later than the recording had it) is counted, not fatal: the
+    // figures of play stand, and the result check says whether the game
+    // still ended as recorded.
+    int missedClicks = 0;
+    replay.SetExtension([&missedClicks](const Engine::InputReplay::Command& c) {
         if (!c.body.contains("click")) return false;
-        Engine::ReplayClick::Queue(c.body["click"].get<std::string>());
+        try {
+            Engine::ReplayClick::Queue(c.body["click"].get<std::string>());
+        } catch (const std::invalid_argument&) {
+            ++missedClicks;
+        }
         return true;
     });
     if (replay.commands().empty()) throw std::runtime_error("the recorded game has no commands");
@@ -132,7 +141,8 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
     }
     Engine::World::Get().RemoveStageHook(feed);
     const bool whole = Engine::Application::quitRequested();
-    const std::string mismatch = whole ? CheckResult(game, expect) : "stopped early";
+    std::string mismatch = whole ? CheckResult(game, expect) : "stopped early";
+    if (missedClicks > 0) mismatch += (mismatch.empty() ? "" : "; ") + std::to_string(missedClicks) + " clicks found no button";
     run->Shutdown();
     const ChopCount chops = ReadChops(trace);
     std::filesystem::remove_all(dir);
@@ -160,6 +170,7 @@ Json Measure(const GameSpec& game, int threads, double seconds) {
             {"chopsSucceeded", chops.succeeded},
             {"recordedChops", expect["chops"]},
             {"asRecorded", mismatch.empty() && chops.succeeded == expect["chops"].get<int>() && chops.chops == chops.succeeded},
+            {"missedClicks", missedClicks},
             {"mismatch", mismatch}};
 }
 
