@@ -8,7 +8,7 @@ void MainRendererFeature::Create() {
 
 void MainRendererFeature::AddRenderPasses(Engine::RenderPassQueue& queue, const Engine::RenderingData& data) {
     if (!_postProcessPass) return;
-    _postProcessPass->Setup(data.cameraColorTarget);
+    _postProcessPass->Setup(data.cameraColorTarget, data.postProcessingEnabled);
     queue.EnqueuePass(_postProcessPass.get());
 }
 

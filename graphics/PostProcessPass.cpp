@@ -33,9 +33,12 @@ std::shared_ptr<Material> PostProcessPass::FindMaterial(const std::string& shade
     return Material::Create(std::move(shader));
 }
 
-void PostProcessPass::Setup(const Engine::RenderTargetIdentifier& target) {
+void PostProcessPass::Setup(const Engine::RenderTargetIdentifier& target, bool postProcessing) {
     _target = target;
-    ConfigureInput(Engine::RenderPassInput::Depth | Engine::RenderPassInput::Normal);
+    PostProcess::Hatching* hatching = nullptr;
+    const bool outlines = postProcessing && TryGetVolume(hatching) && _hatchingMaterial;
+    ConfigureInput(outlines ? Engine::RenderPassInput::Depth | Engine::RenderPassInput::Normal
+                            : Engine::RenderPassInput::None);
 }
 
 void PostProcessPass::Execute(Engine::RenderContext& context, const Engine::RenderingData& data) {

@@ -32,9 +32,12 @@ public:
     // shader cannot be found.
     static std::shared_ptr<Engine::Material> FindMaterial(const std::string& shaderName);
 
-    // The target the next execution draws into; also asks the renderer for the
-    // camera's depth and normals, which the hatching outlines read.
-    void Setup(const Engine::RenderTargetIdentifier& target);
+    // The target the next execution draws into. Asks the renderer for the
+    // camera's depth and normals, which the hatching outlines read, only
+    // while the hatching will be drawn (the camera post-processes and its
+    // volume is active): making them costs a copy of the depth and a second
+    // drawing of every opaque mesh.
+    void Setup(const Engine::RenderTargetIdentifier& target, bool postProcessing = true);
 
     void Execute(Engine::RenderContext& context, const Engine::RenderingData& data) override;
 

@@ -350,6 +350,7 @@ void SdlBackend::ApplySwapInterval() {
 }
 
 void SdlBackend::Pace() {
+    _lastPace = 0.0;
     // A hidden window stepping a fixed time (a headless run taking pictures)
     // runs as fast as it can, like any headless run: nobody watches it.
     if (_offscreen && _options.fixedDelta > 0.0f) return;
@@ -362,6 +363,7 @@ void SdlBackend::Pace() {
     const std::uint64_t freq = SDL_GetPerformanceFrequency();
     const std::uint64_t period = freq / static_cast<std::uint64_t>(fps);
     std::uint64_t now = SDL_GetPerformanceCounter();
+    const std::uint64_t waitStart = now;
     _frameDeadline += period;
     // Fallen far behind (a stall): restart the schedule instead of racing to catch up.
     if (now > _frameDeadline + period) _frameDeadline = now;
@@ -373,6 +375,7 @@ void SdlBackend::Pace() {
             SDL_Delay(0);  // yield, then spin the last fraction
         now = SDL_GetPerformanceCounter();
     }
+    _lastPace = Seconds(now - waitStart);
 }
 
 void SdlBackend::EndFrame() {

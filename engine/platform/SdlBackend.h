@@ -37,6 +37,9 @@ public:
     int drawableWidth() const { return _drawableW; }
     int drawableHeight() const { return _drawableH; }
     bool offscreen() const { return _offscreen; }
+    // Seconds the last frame waited for its slot under the target rate (0
+    // when unpaced): a frame's own work is its length less this.
+    double lastPaceSeconds() const { return _lastPace; }
 
     // The safe area a notched phone of this size reports (lower-left origin).
     static void ApplySimulatedSafeArea(int width, int height);
@@ -57,6 +60,7 @@ private:
     bool _vsyncActive = false;  // the driver accepted a swap interval of 1
     std::uint64_t _lastFrame = 0;      // performance counter at the start of the last frame
     std::uint64_t _frameDeadline = 0;  // when the next frame may start under a target rate
+    double _lastPace = 0.0;
     std::unordered_map<std::int64_t, int> _fingers;  // SDL finger id -> pointer id
     bool _hasFocus = true, _minimised = false, _hidden = false, _background = false;
     bool _textInput = false;  // SDL's text input runs

@@ -53,6 +53,9 @@ void Mesh::ReleaseGpu() {
     _epoch = 0;
     _uploadedVersion = 0;
     _vboCapacity = _iboCapacity = 0;
+    _uploadVertices = {};
+    _uploadIndices = {};
+    _uploads = 0;
 }
 
 void Mesh::CheckIndices(std::span<const int> indices) const {
@@ -109,6 +112,20 @@ void Mesh::SetColors(std::vector<Color> colors) {
     if (!colors.empty() && colors.size() != _vertices.size())
         throw std::invalid_argument("Mesh '" + _name + "': colours must match the vertex count");
     _colors = std::move(colors);
+    Touch();
+}
+
+void Mesh::SetUVs(std::span<const Vector2> uv) {
+    if (!uv.empty() && uv.size() != _vertices.size())
+        throw std::invalid_argument("Mesh '" + _name + "': uvs must match the vertex count");
+    _uv.assign(uv.begin(), uv.end());
+    Touch();
+}
+
+void Mesh::SetColors(std::span<const Color> colors) {
+    if (!colors.empty() && colors.size() != _vertices.size())
+        throw std::invalid_argument("Mesh '" + _name + "': colours must match the vertex count");
+    _colors.assign(colors.begin(), colors.end());
     Touch();
 }
 
@@ -242,7 +259,8 @@ bool Mesh::BindForDraw() {
     glBindVertexArray(_vao);
     if (_uploadedVersion == _version) return true;
 
-    std::vector<float> data(_vertices.size() * kFloatsPerVertex);
+    std::vector<float>& data = _uploadVertices;
+    data.resize(_vertices.size() * kFloatsPerVertex);
     for (std::size_t i = 0; i < _vertices.size(); ++i) {
         float* d = &data[i * kFloatsPerVertex];
         const Vector3& p = _vertices[i];
@@ -254,7 +272,8 @@ bool Mesh::BindForDraw() {
         d[6] = t.x; d[7] = t.y;
         d[8] = c.r; d[9] = c.g; d[10] = c.b; d[11] = c.a;
     }
-    std::vector<std::uint32_t> indices;
+    std::vector<std::uint32_t>& indices = _uploadIndices;
+    indices.clear();
     for (const SubMesh& s : _subMeshes)
         for (int i : s.indices) indices.push_back(static_cast<std::uint32_t>(i));
 
@@ -283,6 +302,12 @@ bool Mesh::BindForDraw() {
         offset += static_cast<std::size_t>(sizes[a]) * sizeof(float);
     }
     _uploadedVersion = _version;
+    // A mesh uploaded once (a model) lets its copy go; one that changes
+    // keeps it for the next upload.
+    if (++_uploads == 1) {
+        _uploadVertices = {};
+        _uploadIndices = {};
+    }
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     void SetNormals(std::vector<Vector3> normals);
     void SetUVs(std::vector<Vector2> uv);
     void SetColors(std::vector<Color> colors);
+    // Copying forms of the two above that reuse the channel's storage.
+    void SetUVs(std::span<const Vector2> uv);
+    void SetColors(std::span<const Color> colors);
 
     int subMeshCount() const { return static_cast<int>(_subMeshes.size()); }
     // Fewer sub-meshes drops the last ones; more adds empty ones.
@@ -123,6 +126,11 @@ private:
     std::uint64_t _epoch = 0;
     std::uint64_t _uploadedVersion = 0;
     std::size_t _vboCapacity = 0, _iboCapacity = 0;
+    // What the last upload sent, kept so that a mesh rebuilt every frame
+    // uploads without touching the heap once it has its size.
+    std::vector<float> _uploadVertices;
+    std::vector<std::uint32_t> _uploadIndices;
+    int _uploads = 0;
 };
 
 using MeshPtr = std::shared_ptr<Mesh>;

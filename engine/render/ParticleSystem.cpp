@@ -77,9 +77,18 @@ template <class F> void ParticleSystem::ForEach(bool withChildren, F&& f) {
         f(*this);
         return;
     }
-    std::vector<ParticleSystem*> systems;
+    // Effects play and stop all through a game: the list of systems keeps
+    // its storage between calls (a call from inside `f` gets a list of its own).
+    static std::vector<ParticleSystem*> shared;
+    static bool inUse = false;
+    std::vector<ParticleSystem*> own;
+    std::vector<ParticleSystem*>& systems = inUse ? own : shared;
+    const bool took = !inUse;
+    inUse = true;
+    systems.clear();
     gameObject()->GetComponentsInChildren<ParticleSystem>(systems, true);
     for (ParticleSystem* s : systems) f(*s);
+    if (took) inUse = false;
 }
 
 void ParticleSystem::SetRandomSeed(std::uint32_t seed) {
@@ -285,14 +294,14 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camer
     const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
     const bool local = _main.simulationSpace == ParticleSystemSimulationSpace::Local && transform();
     const Matrix4x4& toWorld = transform()->localToWorldMatrix();
-    std::vector<Vector3> v;
-    std::vector<Vector2> uv;
-    std::vector<Color> colors;
-    std::vector<int> tri;
-    v.reserve(_particles.size() * 4);
-    uv.reserve(_particles.size() * 4);
-    colors.reserve(_particles.size() * 4);
-    tri.reserve(_particles.size() * 6);
+    std::vector<Vector3>& v = _billboardVertices;
+    std::vector<Vector2>& uv = _billboardUv;
+    std::vector<Color>& colors = _billboardColors;
+    std::vector<int>& tri = _billboardTriangles;
+    v.clear();
+    uv.clear();
+    colors.clear();
+    tri.clear();
     for (const Particle& p : _particles) {
         Vector3 c = local ? toWorld.MultiplyPoint3x4(p.position) : p.position;
         Vector3 r = right * (p.size * 0.5f), u = up * (p.size * 0.5f);
@@ -302,11 +311,12 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camer
         colors.insert(colors.end(), 4, p.color);
         tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
+    // Copied into the mesh's own storage, which keeps its size too.
     _mesh->Clear(false);
-    _mesh->SetVertices(std::move(v));
-    _mesh->SetUVs(std::move(uv));
-    _mesh->SetColors(std::move(colors));
-    _mesh->SetTriangles(std::move(tri), 0, false);
+    _mesh->SetVertices(std::span<const Vector3>(v));
+    _mesh->SetUVs(std::span<const Vector2>(uv));
+    _mesh->SetColors(std::span<const Color>(colors));
+    _mesh->SetTriangles(std::span<const int>(tri), 0, false);
     return _mesh;
 }
 

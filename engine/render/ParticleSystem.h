@@ -5,6 +5,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
+#include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
@@ -186,6 +187,12 @@ private:
     bool _autoSeed = true;
     std::shared_ptr<Material> _material;
     std::shared_ptr<Mesh> _mesh;
+    // The billboards' geometry as it is built, kept between frames so that
+    // building allocates nothing once it has held the most particles.
+    std::vector<Vector3> _billboardVertices;
+    std::vector<Vector2> _billboardUv;
+    std::vector<Color> _billboardColors;
+    std::vector<int> _billboardTriangles;
 };
 
 }  // namespace Engine

@@ -66,6 +66,10 @@ struct State {
     std::shared_ptr<RenderTexture> scene;  // cameras drawing to the screen fill this
     std::shared_ptr<RenderTexture> frame;  // window-size copy of the last frame
     bool frameValid = false;
+    // Whether `frame` holds the last frame. A scaled scene with nothing drawn
+    // over it at window size goes to the window in one scaling copy, and the
+    // window-size copy is made only when someone asks for it.
+    bool frameMade = false;
     std::vector<ScreenshotRequest> screenshots;
     std::shared_ptr<Mesh> quad;
     std::shared_ptr<Material> particleMaterial;
@@ -388,9 +392,29 @@ void Renderer::ClearRendererFeatures() {
 
 const std::vector<std::shared_ptr<RendererFeature>>& Renderer::rendererFeatures() { return S().features; }
 
+namespace {
+// The scene scaled to the window in `frame`, as the window shows it. The
+// caller rebinds what it draws into next.
+void ScaleSceneToFrame() {
+    State& s = S();
+    if (s.frame == s.scene) s.frame.reset();
+    EnsureTarget(s.frame, Screen::width(), Screen::height(), 0, "FrameBuffer");
+    s.frame->SetFilterMode(FilterMode::Point);
+    s.scene->SetFilterMode(FilterMode::Bilinear);
+    Renderer::BlitTo(s.scene.get(), s.frame.get(), nullptr);
+    s.frameMade = true;
+}
+}  // namespace
+
 const std::shared_ptr<RenderTexture>& Renderer::frameTexture() {
     static const std::shared_ptr<RenderTexture> none;
-    return S().frameValid ? S().frame : none;
+    State& s = S();
+    if (!s.frameValid) return none;
+    if (!s.frameMade && s.scene && GraphicsDevice::available()) {
+        ScaleSceneToFrame();
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    }
+    return s.frameMade ? s.frame : none;
 }
 
 bool Renderer::BindTarget(RenderTexture* target) {
@@ -613,8 +637,12 @@ void Renderer::RenderFrame() {
     struct EndSkip {
         ~EndSkip() { _skipping = false; }
     } endSkip;
+    const RenderTexture* lastScene = s.scene.get();
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
     const bool gl = GraphicsDevice::available() && !_skipping;
+    // Without its window-size copy the last frame lives only in the scene
+    // buffer, which this frame draws over (or has just made anew).
+    if (!s.frameMade && (gl || scene != lastScene)) s.frameValid = false;
     // Black where no camera draws, unless the first screen camera fills it all.
     auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
     const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&
@@ -624,17 +652,18 @@ void Renderer::RenderFrame() {
     for (Camera* c : cameras) RenderStack(*c, c->targetTexture() ? c->targetTexture().get() : scene);
 
     if (gl) {
+        s.frameMade = false;
         if (_renderScale == 1.0f) {
             s.frame = s.scene;
-        } else {
-            if (s.frame == s.scene) s.frame.reset();
-            EnsureTarget(s.frame, Screen::width(), Screen::height(), 0, "FrameBuffer");
-            s.frame->SetFilterMode(FilterMode::Point);
-            s.scene->SetFilterMode(FilterMode::Bilinear);
-            BlitTo(s.scene.get(), s.frame.get(), nullptr);
+            s.frameMade = true;
+        } else if (UiCanvasRenderer::HasOverlayCanvasesToDraw()) {
+            ScaleSceneToFrame();
         }
         // Overlays go over the finished frame at window size, never scaled.
-        UiCanvasRenderer::DrawOverlayCanvases(*s.frame);
+        if (s.frameMade)
+            UiCanvasRenderer::DrawOverlayCanvases(*s.frame);
+        else
+            UiCanvasRenderer::SkipOverlayCanvases();
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         s.frameValid = true;
     }
@@ -647,26 +676,28 @@ void Renderer::Present(int width, int height) {
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);  // blits and clears obey it
-    if (!s.frameValid || !s.frame) {
+    // The window-size frame when it was made, else the scene scaled on the way.
+    RenderTexture* picture = s.frameMade ? s.frame.get() : s.scene.get();
+    if (!s.frameValid || !picture) {
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         return;
     }
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.frame->framebuffer());
-    const bool same = width == s.frame->width() && height == s.frame->height();
-    glBlitFramebuffer(0, 0, s.frame->width(), s.frame->height(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture->framebuffer());
+    const bool same = width == picture->width() && height == picture->height();
+    glBlitFramebuffer(0, 0, picture->width(), picture->height(), 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
 bool Renderer::CaptureFrame(const std::string& path) {
-    State& s = S();
-    if (!GraphicsDevice::available() || !s.frameValid || !s.frame) {
+    const std::shared_ptr<RenderTexture>& frame = GraphicsDevice::available() ? frameTexture() : nullptr;
+    if (!frame) {
         Log::Error("Screenshot '{}' not written: no frame has been drawn (rendering needs a GL context)", path);
         return false;
     }
-    const int w = s.frame->width(), h = s.frame->height();
-    std::vector<Color32> pixels = s.frame->ReadPixels();
+    const int w = frame->width(), h = frame->height();
+    std::vector<Color32> pixels = frame->ReadPixels();
     // PNG rows go top first; the picture is opaque, as the window shows it.
     std::vector<Color32> flipped(pixels.size());
     for (int y = 0; y < h; ++y)
@@ -717,6 +748,7 @@ void Renderer::ReleaseDeviceResources() {
     s.scene.reset();
     s.frame.reset();
     s.frameValid = false;
+    s.frameMade = false;
     s.quad.reset();
     UiCanvasRenderer::ReleaseDeviceResources();
 }

@@ -263,16 +263,37 @@ void UiCanvasRenderer::DrawCameraCanvases(const Camera& camera, RenderTexture& t
     Draw(s.canvases, target, w, h, camera.pixelRect());
 }
 
-void UiCanvasRenderer::DrawOverlayCanvases(RenderTexture& target) {
-    if (!GraphicsDevice::available()) return;
-    CountFrame();
+namespace {
+// The overlay canvases in drawing order into the shared list.
+void GatherOverlayCanvases() {
     State& s = S();
-    s.frameEnded = true;
     UI::Canvas::GetCanvasesInDrawOrder(s.canvases);
     // A camera canvas without a camera shows as an overlay.
     std::erase_if(s.canvases, [](UI::Canvas* c) {
         return c->renderMode() != UI::RenderMode::ScreenSpaceOverlay && c->worldCamera() != nullptr;
     });
+}
+}  // namespace
+
+bool UiCanvasRenderer::HasOverlayCanvasesToDraw() {
+    GatherOverlayCanvases();
+    for (UI::Canvas* canvas : S().canvases)
+        for (const UI::DrawBatch& b : canvas->drawBatches())
+            if (!b.indices.empty() && !b.vertices.empty()) return true;
+    return false;
+}
+
+void UiCanvasRenderer::SkipOverlayCanvases() {
+    CountFrame();
+    S().frameEnded = true;
+}
+
+void UiCanvasRenderer::DrawOverlayCanvases(RenderTexture& target) {
+    if (!GraphicsDevice::available()) return;
+    CountFrame();
+    State& s = S();
+    s.frameEnded = true;
+    GatherOverlayCanvases();
     if (s.canvases.empty()) return;
     const float w = static_cast<float>(std::max(1, Screen::width()));
     const float h = static_cast<float>(std::max(1, Screen::height()));

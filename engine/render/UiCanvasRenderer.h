@@ -18,6 +18,11 @@ public:
     static void DrawCameraCanvases(const Camera& camera, RenderTexture& target);
     // Every overlay canvas over `target`, which spans the whole window.
     static void DrawOverlayCanvases(RenderTexture& target);
+    // Whether DrawOverlayCanvases would draw anything this frame; when it
+    // would not, the renderer ends the frame's interface turns with
+    // SkipOverlayCanvases instead.
+    static bool HasOverlayCanvasesToDraw();
+    static void SkipOverlayCanvases();
 
     // Draw calls made, and batches the canvases handed in, in the last frame drawn.
     static int drawCallCount();

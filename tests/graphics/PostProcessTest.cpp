@@ -317,13 +317,47 @@ TEST_F(PostProcessTest, FeatureBuildsItsPassOnceAndAimsItAtEachCamerasTarget) {
         ASSERT_EQ(queue.passes().size(), 1u);
         EXPECT_EQ(queue.passes()[0], pass);
         EXPECT_EQ(pass->target(), RenderTargetIdentifier(target));
-        EXPECT_TRUE(HasInput(pass->input(), RenderPassInput::Normal));
-        EXPECT_TRUE(HasInput(pass->input(), RenderPassInput::Depth));
     }
 
     Renderer::RemoveRendererFeature(feature);
     EXPECT_EQ(pass->monochromeMaterial(), nullptr);
     EXPECT_EQ(pass->hatchingMaterial(), nullptr);
+}
+
+// Depth and normals cost a depth copy and a second drawing of every opaque
+// mesh: asked for only when the hatching outlines will read them.
+TEST_F(PostProcessTest, PassAsksForDepthAndNormalsOnlyWhenTheHatchingIsDrawn) {
+    auto feature = std::make_shared<MainRendererFeature>();
+    Renderer::AddRendererFeature(feature);
+    PostProcessPass* pass = feature->postProcessPass();
+    ASSERT_NE(pass, nullptr);
+    Monochrome* monochrome = AddVolume<Monochrome>();
+    Hatching* hatching = AddVolume<Hatching>();
+    struct Case {
+        float monochrome, hatching;
+        bool postProcessing, wanted;
+    };
+    const Case cases[] = {
+        {0.0f, 0.0f, true, false},   // nothing active
+        {0.5f, 0.0f, true, false},   // the grey picture reads only colour
+        {0.0f, 1.0f, true, true},    // outlines
+        {0.5f, 1.0f, true, true},
+        {0.0f, 1.0f, false, false},  // a camera that does not post-process draws no effect
+    };
+    auto target = RenderTexture::Create(8, 8);
+    for (const Case& c : cases) {
+        monochrome->weight.SetValue(c.monochrome);
+        hatching->weight.SetValue(c.hatching);
+        VolumeManager::Update();
+        RenderPassQueue queue;
+        RenderingData data;
+        data.cameraColorTarget = RenderTargetIdentifier(target);
+        data.postProcessingEnabled = c.postProcessing;
+        feature->AddRenderPasses(queue, data);
+        ASSERT_EQ(queue.passes().size(), 1u);
+        EXPECT_EQ(HasInput(pass->input(), RenderPassInput::Depth), c.wanted) << c.monochrome << " " << c.hatching;
+        EXPECT_EQ(HasInput(pass->input(), RenderPassInput::Normal), c.wanted) << c.monochrome << " " << c.hatching;
+    }
 }
 
 TEST_F(PostProcessTest, RendererRunsThePassOnlyForCamerasThatPostProcess) {

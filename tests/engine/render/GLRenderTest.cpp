@@ -1,13 +1,17 @@
 // Drawing tests: they need a GL 3.3 context, made off-screen through SDL and
 // Mesa; without one each test is skipped with the reason.
 #include <SDL2/SDL.h>
+#include <epoxy/gl.h>
 #include <unistd.h>
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "EngineFixture.h"
 #include "engine/core/Log.h"
@@ -253,6 +257,37 @@ TEST_F(GLTest, RenderScaleShrinksTheSceneBufferNotTheFrame) {
     EXPECT_EQ(Screen::width(), 120);
     EXPECT_EQ(frame->ReadPixel(60, 100), Color32(255, 255, 255, 255));  // the cube, scaled up
     EXPECT_EQ(frame->ReadPixel(1, 1), Color32(0, 0, 255, 255));
+}
+
+// A scaled scene with nothing drawn over it at window size goes to the window
+// in one scaling copy, and the window-size frame is made only when asked for:
+// the window must show what that frame holds.
+TEST_F(GLTest, WindowShowsTheScaledSceneAsTheFrameCopyHoldsIt) {
+    MakeCamera({0, 0, -3}, Color(0.1f, 0.2f, 0.6f, 1));
+    GameObject* cube = MakeCube(Vector3::zero(), Lit(Color(1.0f, 0.6f, 0.2f, 1)));
+    cube->transform()->SetRotation(Quaternion::Euler(30, 40, 10));  // shaded faces and slanted edges to filter
+    AddSun();
+    Renderer::SetRenderScale(0.5f);
+    Renderer::RenderFrame();
+    Renderer::Present(120, 200);
+    std::vector<Color32> window(120 * 200);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glReadPixels(0, 0, 120, 200, GL_RGBA, GL_UNSIGNED_BYTE, window.data());
+
+    auto frame = Renderer::frameTexture();
+    ASSERT_TRUE(frame);
+    const std::vector<Color32> copy = frame->ReadPixels();
+    ASSERT_EQ(copy.size(), window.size());
+    int worst = 0, differing = 0;
+    for (std::size_t i = 0; i < copy.size(); ++i) {
+        const int d = std::max({std::abs(copy[i].r - window[i].r), std::abs(copy[i].g - window[i].g),
+                                std::abs(copy[i].b - window[i].b)});
+        worst = std::max(worst, d);
+        differing += d > 0;
+    }
+    EXPECT_LE(worst, 1) << differing << " pixels differ";
+    EXPECT_NE(copy[100 * 120 + 60], copy[1]);  // the cube is there, not only the clear colour
 }
 
 TEST_F(GLTest, ParticlesAreDrawnAsQuadsFacingTheCamera) {
