@@ -7,6 +7,14 @@
 
 namespace Quillmoor {
 
+void EffectController::Awake() {
+    BehaviourBase::Awake();
+    // Gathered once when the effect is made (pools make them ahead of play),
+    // so that the lists have their storage before the first Setup.
+    gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(_found, true);
+    _particleSystems.assign(_found.begin(), _found.end());
+}
+
 void EffectController::Setup() {
     _timer = _time;
     // Gathered into the kept list, whose storage a reused effect already has.

@@ -10,6 +10,7 @@
 //   GameFrameBench --game NAME     measure one
 //   GameFrameBench --record        play and record the games again
 //   BENCH_ALLOC_STACKS=N           print the call stacks of the first N allocations in play
+//   BENCH_ALLOC_LATE=1             ... in late play only
 //   BENCH_SUMMARY=FILE             append the figures as JSON lines (make bench's table)
 #include "AllocationCounter.h"
 #include "GamePlayback.h"
@@ -71,6 +72,7 @@ Json Measure(const GameSpec& game) {
     f.times.reserve(200000);
     long frames = 0, rssPlay = 0;
     BenchAlloc::Tracking(false);
+    const bool stacksLateOnly = std::getenv("BENCH_ALLOC_LATE") != nullptr;
     while (!Engine::Application::quitRequested() && frames < 60L * 60 * 60) {
         // A frame of play: the game is under way before and after it, and
         // the master has not yet called time.
@@ -78,7 +80,7 @@ Json Measure(const GameSpec& game) {
         const bool inPlay = before && before->step() != Vornik::MainStatePlaying::Step::End;
         if (inPlay && rssPlay == 0) rssPlay = ResidentBytes();
         const auto step = inPlay ? before->step() : Vornik::MainStatePlaying::Step::End;
-        BenchAlloc::Tracking(inPlay);
+        BenchAlloc::Tracking(inPlay && (!stacksLateOnly || f.playFrames >= kWarmPlayFrames));
         const long made0 = BenchAlloc::Count();
         const auto start = Clock::now();
         Engine::Application::current()->RunFrame();
