@@ -158,7 +158,12 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
 }
 
 std::vector<ParticleSystem*>& ParticleSystem::Systems() {
-    static std::vector<ParticleSystem*> systems;
+    // Made at a working size: pooled effects are listed as they start, in play.
+    static std::vector<ParticleSystem*> systems = [] {
+        std::vector<ParticleSystem*> list;
+        list.reserve(256);
+        return list;
+    }();
     return systems;
 }
 

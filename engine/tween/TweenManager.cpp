@@ -46,7 +46,7 @@ TweenManager& TweenManager::Get() {
     return manager;
 }
 
-TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) {}
+TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) { _spareEntries.reserve(256); }
 
 TweenManager::~TweenManager() {
     // No callbacks at shutdown; only the payloads' own destructors.
