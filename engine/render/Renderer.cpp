@@ -593,6 +593,15 @@ void Renderer::RenderCamera(Camera& camera) {
     if (GraphicsDevice::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool Renderer::ShotDueSoon() {
+    const float ahead = Time::unscaledTime() + static_cast<float>(kShotLeadFrames) * Time::unscaledDeltaTime();
+    const auto& shots = S().screenshots;
+    return std::any_of(shots.begin(), shots.end(),
+                       [ahead](const ScreenshotRequest& r) { return r.atSeconds <= ahead + 1e-6f; });
+}
+
+bool Renderer::DrawsThisFrame() { return GraphicsDevice::available() && (!_drawOnlyForScreenshots || ShotDueSoon()); }
+
 void Renderer::RenderFrame() {
     State& s = S();
     _drawCalls = 0;
@@ -605,11 +614,7 @@ void Renderer::RenderFrame() {
         if (c->renderType() == CameraRenderType::Base) cameras.push_back(c);
     InsertionSort(cameras, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 
-    if (_drawOnlyForScreenshots) {
-        const float ahead = Time::unscaledTime() + static_cast<float>(kShotLeadFrames) * Time::unscaledDeltaTime();
-        _skipping = std::none_of(s.screenshots.begin(), s.screenshots.end(),
-                                 [ahead](const ScreenshotRequest& r) { return r.atSeconds <= ahead + 1e-6f; });
-    }
+    if (_drawOnlyForScreenshots) _skipping = !ShotDueSoon();
     struct EndSkip {
         ~EndSkip() { _skipping = false; }
     } endSkip;
