@@ -620,6 +620,7 @@ void Renderer::RenderFrame() {
     } endSkip;
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
     const bool gl = GraphicsDevice::available() && !_skipping;
+    _drewLastFrame = gl;
     // Black where no camera draws, unless the first screen camera fills it all.
     auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
     const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&

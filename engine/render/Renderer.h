@@ -84,6 +84,8 @@ public:
     // Whether this frame's render stage will draw with GL (asked before it, by
     // work whose only use is a picture: it may wait for a frame that draws).
     static bool DrawsThisFrame();
+    // Whether the last frame's render stage drew with GL.
+    static bool drewLastFrame() { return _drewLastFrame; }
 
     // --- renderer side, used by render contexts ------------------------------
     // Binds a target (null: nothing is drawn) and sets the viewport to all of it.
@@ -110,6 +112,7 @@ private:
     static inline int _drawCalls = 0;
     static inline bool _drawOnlyForScreenshots = false;
     static inline bool _skipping = false;
+    static inline bool _drewLastFrame = false;
     static inline bool _installed = false;
 };
 
