@@ -10,10 +10,11 @@ namespace Quillmoor {
 
 void EffectController::Awake() {
     BehaviourBase::Awake();
-    // Gathered once when the effect is made (pools make them ahead of play),
+    // Counted once when the effect is made (pools make them ahead of play),
     // so that the lists have their storage before the first Setup.
     gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(_found, true);
-    _particleSystems.assign(_found.begin(), _found.end());
+    _particleSystems.reserve(_found.size());
+    _found.clear();
 }
 
 void EffectController::Setup() {
