@@ -31,8 +31,16 @@ test: install
 	ctest --preset sanitize
 	ctest --preset clang
 
+# Every benchmark, then one summary table of the figures the issues track
+# (tools/bench_summary.py: a measuring program adds a row by writing a line
+# to $$BENCH_SUMMARY; Google Benchmark programs leave their results beside it).
+BENCH_OUT = build/release/bench/results
 bench: build
-	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+	@rm -rf $(BENCH_OUT) && mkdir -p $(BENCH_OUT)
+	@for b in build/release/bench/*Bench; do echo "== $$b"; \
+	  BENCH_SUMMARY=$(BENCH_OUT)/summary.jsonl $$b --benchmark_min_time=0.2 \
+	    --benchmark_out=$(BENCH_OUT)/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
+	@echo; echo "== summary"; python3 tools/bench_summary.py $(BENCH_OUT)/summary.jsonl $(BENCH_OUT)/*.json
 
 clean:
 	rm -rf build

@@ -8,6 +8,15 @@
 
 namespace Quillmoor {
 
+void EffectController::Awake() {
+    BehaviourBase::Awake();
+    // Counted once when the effect is made (pools make them ahead of play),
+    // so that the lists have their storage before the first Setup.
+    gameObject()->GetComponentsInChildren<Engine::ParticleSystem>(_found, true);
+    _particleSystems.reserve(_found.size());
+    _found.clear();
+}
+
 void EffectController::Setup() {
     _timer = _time;
     // Gathered into the kept list, whose storage a reused effect already has.

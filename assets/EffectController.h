@@ -35,6 +35,7 @@ public:
     const std::vector<Engine::Ref<Engine::ParticleSystem>>& particleSystems() const { return _particleSystems; }
 
 protected:
+    void Awake() override;
     void Update() override;
 
 private:

@@ -10,10 +10,12 @@
 //   GameFrameBench --game NAME     measure one
 //   GameFrameBench --record        play and record the games again
 //   BENCH_ALLOC_STACKS=N           print the call stacks of the first N allocations in play
+//   BENCH_ALLOC_LATE=1             ... in late play only
 //   BENCH_SUMMARY=FILE             append the figures as JSON lines (make bench's table)
 #include "AllocationCounter.h"
 #include "GamePlayback.h"
 
+#include <ctime>
 #include <iostream>
 
 namespace {
@@ -44,6 +46,14 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
+// CPU seconds of this process: on a shared machine the wall clock also
+// counts other programs' turns, so the real-time factor is given both ways.
+double CpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 const char* StepName(Vornik::MainStatePlaying::Step step) {
     using Step = Vornik::MainStatePlaying::Step;
     switch (step) {
@@ -64,6 +74,7 @@ Json Measure(const GameSpec& game) {
     const Json expect = ReadExpect(game);
     const long rssStartup = ResidentBytes();
     const auto wallStart = Clock::now();
+    const double cpuStart = CpuSeconds();
     const std::string dir = FreshSaveDir(game.name);
     auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
                              "--save-dir", dir});
@@ -71,6 +82,7 @@ Json Measure(const GameSpec& game) {
     f.times.reserve(200000);
     long frames = 0, rssPlay = 0;
     BenchAlloc::Tracking(false);
+    const bool stacksLateOnly = std::getenv("BENCH_ALLOC_LATE") != nullptr;
     while (!Engine::Application::quitRequested() && frames < 60L * 60 * 60) {
         // A frame of play: the game is under way before and after it, and
         // the master has not yet called time.
@@ -78,7 +90,7 @@ Json Measure(const GameSpec& game) {
         const bool inPlay = before && before->step() != Vornik::MainStatePlaying::Step::End;
         if (inPlay && rssPlay == 0) rssPlay = ResidentBytes();
         const auto step = inPlay ? before->step() : Vornik::MainStatePlaying::Step::End;
-        BenchAlloc::Tracking(inPlay);
+        BenchAlloc::Tracking(inPlay && (!stacksLateOnly || f.playFrames >= kWarmPlayFrames));
         const long made0 = BenchAlloc::Count();
         const auto start = Clock::now();
         Engine::Application::current()->RunFrame();
@@ -101,6 +113,7 @@ Json Measure(const GameSpec& game) {
         }
     }
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const double cpu = CpuSeconds() - cpuStart;
     const long rssEnd = ResidentBytes();
     const std::string mismatch = CheckResult(game, expect);
     const double gameSeconds = static_cast<double>(frames) * run->dt();
@@ -126,6 +139,7 @@ Json Measure(const GameSpec& game) {
             {"rssPlayStartMB", static_cast<double>(rssPlay) / 1048576.0},
             {"rssEndMB", static_cast<double>(rssEnd) / 1048576.0},
             {"realTimeFactor", gameSeconds / wall},
+            {"cpuRealTimeFactor", gameSeconds / cpu},
             {"asRecorded", mismatch.empty()},
             {"mismatch", mismatch}};
 }
@@ -134,6 +148,7 @@ Json Measure(const GameSpec& game) {
 Json MeasureScreenshot(const GameSpec& game) {
     const std::string dir = FreshSaveDir(game.name + "-shot");
     const auto wallStart = Clock::now();
+    const double cpuStart = CpuSeconds();
     auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
                              "--save-dir", dir, "--screenshot", dir + "/shot.png", "--at", "30"});
     long frames = 0;
@@ -145,12 +160,14 @@ Json MeasureScreenshot(const GameSpec& game) {
             toShot = std::chrono::duration<double>(Clock::now() - wallStart).count();
     }
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const double cpu = CpuSeconds() - cpuStart;
     const bool written = std::filesystem::exists(dir + "/shot.png");
     const double gameSeconds = static_cast<double>(frames) * run->dt();
     run->Shutdown();
     std::filesystem::remove_all(dir);
     return {{"game", game.name + " + screenshot at 30 s"},
             {"realTimeFactor", gameSeconds / wall},
+            {"cpuRealTimeFactor", gameSeconds / cpu},
             {"secondsToShot", toShot},
             {"shotWritten", written}};
 }
@@ -177,8 +194,8 @@ int main(int argc, char** argv) {
         }
     }
     int failures = 0;
-    std::printf("%-22s %8s %10s %10s %9s %9s %9s %10s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "late a/fr", "allocFrms",
-                "mean µs", "p99 µs", "slowest ms", "RSS0 MB", "RSSp MB", "RSSe MB", "× real", "check");
+    std::printf("%-22s %8s %10s %10s %9s %9s %9s %10s %8s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "late a/fr", "allocFrms",
+                "mean µs", "p99 µs", "slowest ms", "RSS0 MB", "RSSp MB", "RSSe MB", "× real", "× CPU", "check");
     for (const GameSpec& game : Games()) {
         if (!only.empty() && game.name != only) continue;
         if (record) {
@@ -193,12 +210,12 @@ int main(int argc, char** argv) {
             ++failures;
             continue;
         }
-        std::printf("%-22s %8ld %10.4f %10.4f %9ld %9.1f %9.1f %10.2f %8.1f %8.1f %8.1f %8.0f %s\n", game.name.c_str(),
+        std::printf("%-22s %8ld %10.4f %10.4f %9ld %9.1f %9.1f %10.2f %8.1f %8.1f %8.1f %8.0f %8.0f %s\n", game.name.c_str(),
                     r["playFrames"].get<long>(), r["allocsPerFrame"].get<double>(),
                     r["lateAllocsPerFrame"].get<double>(), r["framesWithAllocs"].get<long>(),
                     r["meanUpdateUs"].get<double>(), r["p99UpdateUs"].get<double>(), r["slowestFrameMs"].get<double>(),
                     r["rssStartupMB"].get<double>(), r["rssPlayStartMB"].get<double>(), r["rssEndMB"].get<double>(),
-                    r["realTimeFactor"].get<double>(),
+                    r["realTimeFactor"].get<double>(), r["cpuRealTimeFactor"].get<double>(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
         std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads\n", "",
                     r["slowestFrame"].get<long>(), r["slowestStep"].get<std::string>().c_str(),
@@ -212,8 +229,8 @@ int main(int argc, char** argv) {
                 ++failures;
                 continue;
             }
-            std::printf("%-22s with a screenshot at 30 s: %.0f× real time, the shot after %.2f s%s\n", "",
-                        s["realTimeFactor"].get<double>(), s["secondsToShot"].get<double>(),
+            std::printf("%-22s with a screenshot at 30 s: %.0f× real time (%.0f× on CPU time), the shot after %.2f s%s\n", "",
+                        s["realTimeFactor"].get<double>(), s["cpuRealTimeFactor"].get<double>(), s["secondsToShot"].get<double>(),
                         s["shotWritten"].get<bool>() ? "" : " (NOT WRITTEN)");
             Summary("HeadlessShot", s);
             failures += !s["shotWritten"].get<bool>();

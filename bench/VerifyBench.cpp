@@ -51,7 +51,10 @@ std::vector<std::uint8_t> RecordTimeAttack(std::string& why) {
     fs::create_directories(dir);
     const fs::path run = dir / "timeattack.run";
     // The frame limit ends a replay that does not quit: six minutes of play.
-    const std::string cmd = std::string(VORNIK_BIN) + " --headless --seed 21 --frames 21600 --replay " +
+    // Seed 3 is the one the benchmarks' perfect game was recorded with
+    // (bench/GamePlayback.h): with another the title plays out differently
+    // and the recorded clicks miss.
+    const std::string cmd = std::string(VORNIK_BIN) + " --headless --seed 3 --frames 21600 --replay " +
                             TimeAttackReplay(dir).string() + " --save-dir " + (dir / "saves").string() +
                             " --record " + run.string() + " > " + (dir / "output.txt").string() + " 2>&1";
     const int rc = std::system(cmd.c_str());

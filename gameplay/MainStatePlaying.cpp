@@ -173,6 +173,9 @@ void MainStatePlaying::OnEnter() {
     _player = owner ? owner->player() : nullptr;
     FillPools();
     PreloadSounds();
+    // Read once: the option is set on the title, and reading the save data
+    // in a frame of play (each chop vibrates) queried the database.
+    _vibrationOn = Main::IsVibrationOn();
 
     if (auto* ui = Quillmoor::UIManager::instance()) {
         _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
@@ -871,8 +874,8 @@ void MainStatePlaying::HideInvalidateObjects(bool hide) {
         if (Engine::GameObject* o = ref.get()) o->SetActive(!hide);
 }
 
-void MainStatePlaying::Vibrate(float strength, float seconds) {
-    if (Main::IsVibrationOn()) Engine::Haptics::Rumble(strength, seconds);
+void MainStatePlaying::Vibrate(float strength, float seconds) const {
+    if (_vibrationOn) Engine::Haptics::Rumble(strength, seconds);
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {

@@ -175,7 +175,7 @@ private:
     void HideInvalidateObjects(bool hide);
     void ShakeCamera(float duration, float strength);
     // Vibrates the phone, unless the player turned vibration off.
-    static void Vibrate(float strength, float seconds);
+    void Vibrate(float strength, float seconds) const;
     float KawaraRootHeight(const KawaraBase* kawaraBase) const;
     Engine::Vector3 TopKawaraPosition(const KawaraBase* kawaraBase) const;
     void OnTalkComplete();
@@ -199,6 +199,7 @@ private:
     float _timer = 0.0f;
     float _time = 0.0f;
     bool _isStart = false;
+    bool _vibrationOn = true;
     bool _isUpdateTimer = false;
     int _level = 1;
     int _exp = 0;

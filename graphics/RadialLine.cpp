@@ -7,6 +7,7 @@
 #include "engine/core/Random.h"
 #include "engine/math/Mathf.h"
 #include "engine/reflect/FieldCodec.h"
+#include "engine/render/Renderer.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 
@@ -92,7 +93,20 @@ void RadialLine::CreateSpikes() {
     }
 }
 
+void RadialLine::SetWeight(float weight) {
+    _weight = weight;
+    _meshBehind = true;
+    if (Engine::Renderer::DrawsThisFrame()) UpdateMesh(weight);
+}
+
+void RadialLine::LateUpdate() {
+    // Frames that were not drawn left the mesh behind; this one draws.
+    if (_meshBehind && Engine::Renderer::DrawsThisFrame()) UpdateMesh(_weight);
+}
+
 void RadialLine::UpdateMesh(float weight) {
+    _weight = weight;
+    _meshBehind = false;
     if (!_mesh || !_camera) return;
     const std::size_t needed = _spikes.size() * 3;
     if (_vertices.size() < needed) _vertices.assign(needed, Vector3::zero());
@@ -140,7 +154,7 @@ void RadialLine::UpdateMesh(float weight) {
 void RadialLine::Play(float duration) {
     if (_tweener) _tweener.Kill();
     if (_meshRenderer) _meshRenderer->SetEnabled(true);
-    _tweener = Engine::Tweens::To([this](float value) { UpdateMesh(value); }, 1.0f, 0.0f, duration)
+    _tweener = Engine::Tweens::To([this](float value) { SetWeight(value); }, 1.0f, 0.0f, duration)
                    .SetEase(Engine::Ease::InQuad)
                    .SetLink(gameObject())
                    .OnComplete([this] {

@@ -82,6 +82,11 @@ public:
     void CreateSpikes();
     // Rebuilds the mesh with the lines shrunk to `weight` (1: full, 0: gone).
     void UpdateMesh(float weight);
+    // The shrink's current weight. In a frame that draws the mesh follows it
+    // at once; otherwise (a run that draws nothing, or only its screenshots)
+    // the mesh is rebuilt in the first frame that draws.
+    float weight() const { return _weight; }
+    void SetWeight(float weight);
     // Shows the lines and shrinks them away over `duration` seconds.
     void Play(float duration);
 
@@ -92,6 +97,7 @@ public:
     static bool TryHitRayToLineSegment(const Ray2D& ray, Engine::Vector2 start, Engine::Vector2 end, float& distance);
 
 protected:
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
@@ -107,6 +113,8 @@ private:
     Engine::Ref<Engine::MeshFilter> _meshFilter;
     Engine::Ref<Engine::MeshRenderer> _meshRenderer;
     std::vector<Spike> _spikes;
+    float _weight = 0.0f;
+    bool _meshBehind = false;  // the mesh does not yet show _weight
     Engine::Vector3 _centerViewportPosition;
     std::vector<Engine::Vector3> _vertices;
     std::vector<int> _indices;

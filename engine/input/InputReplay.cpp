@@ -119,20 +119,23 @@ void InputReplay::Feed(double now) {
 }
 
 void InputReplay::Deliver(const Command& c) {
+    // Runs in a frame of play: the command is read in place (comparing a
+    // member with a literal would first build a JSON string from it).
     const nlohmann::json& j = c.body;
     if (j.contains("press")) {
         const auto& p = j["press"];
+        const std::string* phase = p.is_string() ? &p.get_ref<const std::string&>() : nullptr;
         Vector2 centre(Screen::width() * 0.5f, Screen::height() * 0.5f);
-        if (p == "down")
+        if (phase && *phase == "down")
             Input::QueuePointer({0, PointerPhase::Down, centre});
-        else if (p == "up")
+        else if (phase && *phase == "up")
             Input::QueuePointer({0, PointerPhase::Up, centre});
         else
             Fail(_source, c.line, "\"press\" must be \"down\" or \"up\"");
         return;
     }
     if (j.contains("key")) {
-        auto key = j["key"].is_string() ? KeyFromName(j["key"].get<std::string>()) : std::nullopt;
+        auto key = j["key"].is_string() ? KeyFromName(j["key"].get_ref<const std::string&>()) : std::nullopt;
         if (!key) Fail(_source, c.line, "unknown key " + j["key"].dump());
         if (!j.contains("held") || !j["held"].is_boolean()) Fail(_source, c.line, "\"key\" needs a boolean \"held\"");
         Input::QueueKey(*key, j["held"].get<bool>());

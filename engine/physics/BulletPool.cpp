@@ -2,6 +2,7 @@
 
 #include <LinearMath/btAlignedAllocator.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -19,6 +20,7 @@ namespace {
 constexpr std::size_t kUnit = 16;
 constexpr int kClasses = 13;         // 32 bytes .. 128 KiB of payload, powers of two
 constexpr std::uint32_t kDirect = 0xFFFFu;
+constexpr std::size_t kSlabBytes = std::size_t{64} << 10;  // the most one refill asks for
 
 struct Header {
     std::uint32_t sizeClass;
@@ -33,6 +35,7 @@ struct FreeBlock {
 struct Pool {
     std::mutex lock;
     std::array<FreeBlock*, kClasses> lists{};
+    std::array<std::size_t, kClasses> made{};  // blocks of each class obtained so far
     std::atomic<long> systemAllocations{0};
 };
 
@@ -50,6 +53,39 @@ int ClassFor(std::size_t size) {
     return -1;
 }
 
+// An empty list gets as many blocks as its class has made so far, in one
+// request (up to kSlabBytes): a simulation that grows to a new peak reaches
+// the C library a few times in a run rather than once per new body, and
+// its blocks lie together. Returns one of them; the rest go on the list.
+void* Refill(Pool& pool, int sizeClass) {
+    const std::size_t stride = kUnit + ClassSize(sizeClass);
+    std::size_t count = 1;
+    {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        std::size_t& made = pool.made[static_cast<std::size_t>(sizeClass)];
+        count = std::clamp<std::size_t>(made, 1, std::max<std::size_t>(1, kSlabBytes / stride));
+        made += count;
+    }
+    // malloc's blocks are aligned to 16 on the platforms we build for.
+    auto* raw = static_cast<unsigned char*>(std::malloc(stride * count));
+    if (!raw) return nullptr;
+    pool.systemAllocations.fetch_add(1, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < count; ++i) {
+        auto* header = reinterpret_cast<Header*>(raw + i * stride);
+        header->sizeClass = static_cast<std::uint32_t>(sizeClass);
+        header->offset = 0;
+    }
+    if (count > 1) {
+        std::lock_guard<std::mutex> guard(pool.lock);
+        for (std::size_t i = 1; i < count; ++i) {
+            auto* block = reinterpret_cast<FreeBlock*>(raw + i * stride + kUnit);
+            block->next = pool.lists[static_cast<std::size_t>(sizeClass)];
+            pool.lists[static_cast<std::size_t>(sizeClass)] = block;
+        }
+    }
+    return raw + kUnit;
+}
+
 void* Allocate(std::size_t size, int alignment) {
     Pool& pool = ThePool();
     const std::size_t align = alignment > 0 ? static_cast<std::size_t>(alignment) : kUnit;
@@ -62,14 +98,7 @@ void* Allocate(std::size_t size, int alignment) {
                 return block;
             }
         }
-        // malloc's blocks are aligned to 16 on the platforms we build for.
-        auto* raw = static_cast<unsigned char*>(std::malloc(kUnit + ClassSize(sizeClass)));
-        if (!raw) return nullptr;
-        pool.systemAllocations.fetch_add(1, std::memory_order_relaxed);
-        auto* header = reinterpret_cast<Header*>(raw);
-        header->sizeClass = static_cast<std::uint32_t>(sizeClass);
-        header->offset = 0;
-        return raw + kUnit;
+        return Refill(pool, sizeClass);
     }
     // Large or over-aligned: straight from the C library, with room to align.
     const std::size_t extra = align > kUnit ? align : 0;

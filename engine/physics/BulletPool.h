@@ -6,8 +6,11 @@ namespace Engine {
 // allocates for every body, shape and broadphase proxy that enters the
 // simulation and frees them when they leave; tiles and their halves enter and
 // leave all through play, so without reuse every such change would reach the
-// C library's allocator. A block of each size is obtained once and reused
-// from then on; memory is never handed back (the simulation's peak is small).
+// C library's allocator. Blocks are obtained once and reused from then on;
+// an empty list is refilled with as many blocks as its class already has (in
+// one request of at most 64 KiB), so a growing simulation reaches the C
+// library a few times a run. Memory is never handed back (the simulation's
+// peak is small).
 // Blocks above the largest class go to the C library directly.
 class BulletPool {
 public:

@@ -1,5 +1,6 @@
 #include "engine/physics/PhysicsWorld.h"
 
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <algorithm>
@@ -49,6 +50,24 @@ int MaskFor(int group) {
                                                     : btBroadphaseProxy::AllFilter;
 }
 
+// What a world holds at once in a game of ours, with room: every list below
+// is made this big when the world is, and grows (keeping its storage) past it.
+constexpr int kWorkingObjects = 256;
+
+// The solver's working arrays (bodies and constraints of a step) made at
+// their working size up front, so that a step with more bodies than any
+// before it does not reach the allocator in a frame of play.
+class ReservedSolver : public btSequentialImpulseConstraintSolver {
+public:
+    ReservedSolver() {
+        m_tmpSolverBodyPool.reserve(kWorkingObjects);
+        m_tmpSolverContactConstraintPool.reserve(kWorkingObjects * 2);
+        m_tmpSolverContactFrictionConstraintPool.reserve(kWorkingObjects * 4);
+        m_orderTmpConstraintPool.reserve(kWorkingObjects * 2);
+        m_orderFrictionConstraintPool.reserve(kWorkingObjects * 4);
+    }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Participating(const Collider* c) {
@@ -94,10 +113,15 @@ PhysicsWorld::PhysicsWorld()
     : _configuration((BulletPool::Install(), std::make_unique<btDefaultCollisionConfiguration>())),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
-      _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
+      _solver(std::make_unique<ReservedSolver>()),
       _world(std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                          _configuration.get())) {
     _world->setGravity(ToBullet(_gravity));
+    _world->getCollisionObjectArray().reserve(kWorkingObjects);
+    _world->getSimulationIslandManager()->getUnionFind().allocate(kWorkingObjects);
+    _world->getSimulationIslandManager()->getUnionFind().reset(0);
+    _bodies.reserve(kWorkingObjects);
+    _standalone.reserve(kWorkingObjects);
 }
 
 PhysicsWorld::~PhysicsWorld() {

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <stdexcept>
 
+#include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -153,6 +154,10 @@ void GameRun::Setup() {
     std::unique_ptr<FrameBackend> backend;
     if (headless()) {
         AudioDevice::SetSilent(true);
+        // Nothing is ever heard: sounds are timed by the lengths their files'
+        // headers state (as the run verifier does) instead of being decoded,
+        // which was a fifth of a headless game's time.
+        AudioClip::SetDecodeSamples(false);
         if (!wantsPicture) backend = std::make_unique<HeadlessBackend>(_dt);
     }
     if (!backend) {

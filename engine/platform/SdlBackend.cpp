@@ -380,8 +380,13 @@ void SdlBackend::Pace() {
 
 void SdlBackend::EndFrame() {
     ApplySwapInterval();
-    Renderer::Present(_drawableW, _drawableH);
-    SDL_GL_SwapWindow(_window);
+    // A hidden window that drew nothing this frame (a headless run between
+    // its screenshots) has nothing to show: copying the old picture and
+    // swapping cost a software-GL run several milliseconds a frame.
+    if (!(_offscreen && !Renderer::drewLastFrame())) {
+        Renderer::Present(_drawableW, _drawableH);
+        SDL_GL_SwapWindow(_window);
+    }
     Pace();
 }
 

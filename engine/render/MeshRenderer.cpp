@@ -8,7 +8,13 @@
 namespace Engine {
 
 std::vector<MeshRenderer*>& MeshRenderer::Renderers() {
-    static std::vector<MeshRenderer*> renderers;
+    // Made at a scene's working size: renderers are listed as they are
+    // enabled, pooled stacks among them, all through play.
+    static std::vector<MeshRenderer*> renderers = [] {
+        std::vector<MeshRenderer*> list;
+        list.reserve(1024);
+        return list;
+    }();
     return renderers;
 }
 

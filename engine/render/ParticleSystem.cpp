@@ -168,11 +168,34 @@ void ParticleSystem::Simulate(float seconds, bool withChildren, bool restart) {
 }
 
 std::vector<ParticleSystem*>& ParticleSystem::Systems() {
-    static std::vector<ParticleSystem*> systems;
+    // Made at a working size: pooled effects are listed as they start, in play.
+    static std::vector<ParticleSystem*> systems = [] {
+        std::vector<ParticleSystem*> list;
+        list.reserve(256);
+        return list;
+    }();
     return systems;
 }
 
 void ParticleSystem::OnDisable() { std::erase(Systems(), this); }
+
+int ParticleSystem::ExpectedParticles() const {
+    const float lifetime = std::max({0.0f, _main.startLifetime.min, _main.startLifetime.max});
+    // Loops whose particles can still be alive when a new loop starts.
+    const float loops = _main.loop && _main.duration > 0.0f ? std::ceil(lifetime / _main.duration) + 1.0f : 1.0f;
+    float bursts = 0.0f;
+    for (const ParticleSystemBurst& b : _emission.bursts)
+        bursts += static_cast<float>(std::max(0, b.count)) * static_cast<float>(std::max(1, b.cycles));
+    const float rate = std::max(0.0f, _emission.rateOverTime) * lifetime;
+    const float expected = _emission.enabled ? std::ceil(rate + bursts * loops) + 1.0f : 0.0f;
+    return static_cast<int>(std::min(expected, static_cast<float>(std::max(0, _main.maxParticles))));
+}
+
+void ParticleSystem::Awake() {
+    // Effects come from pools made ahead of play: their first emission, in
+    // a frame of play, must find its storage already there.
+    _particles.reserve(static_cast<std::size_t>(ExpectedParticles()));
+}
 
 void ParticleSystem::OnEnable() {
     Systems().push_back(this);

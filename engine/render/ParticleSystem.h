@@ -158,6 +158,7 @@ public:
     static const std::vector<ParticleSystem*>& activeSystems() { return Systems(); }
 
 protected:
+    void Awake() override;
     void OnEnable() override;
     void OnDisable() override;
     void Update() override;
@@ -171,6 +172,8 @@ private:
     float Random01();
     float Pick(const ParticleRange& r) { return r.min + (r.max - r.min) * Random01(); }
     void FireBursts(float from, float to);
+    // How many particles the emission settings can have alive at once.
+    int ExpectedParticles() const;
 
     MainModule _main;
     EmissionModule _emission;

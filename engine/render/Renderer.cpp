@@ -617,6 +617,15 @@ void Renderer::RenderCamera(Camera& camera) {
     if (GraphicsDevice::available()) glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
+bool Renderer::ShotDueSoon() {
+    const float ahead = Time::unscaledTime() + static_cast<float>(kShotLeadFrames) * Time::unscaledDeltaTime();
+    const auto& shots = S().screenshots;
+    return std::any_of(shots.begin(), shots.end(),
+                       [ahead](const ScreenshotRequest& r) { return r.atSeconds <= ahead + 1e-6f; });
+}
+
+bool Renderer::DrawsThisFrame() { return GraphicsDevice::available() && (!_drawOnlyForScreenshots || ShotDueSoon()); }
+
 void Renderer::RenderFrame() {
     State& s = S();
     _drawCalls = 0;
@@ -629,11 +638,7 @@ void Renderer::RenderFrame() {
         if (c->renderType() == CameraRenderType::Base) cameras.push_back(c);
     InsertionSort(cameras, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 
-    if (_drawOnlyForScreenshots) {
-        const float ahead = Time::unscaledTime() + static_cast<float>(kShotLeadFrames) * Time::unscaledDeltaTime();
-        _skipping = std::none_of(s.screenshots.begin(), s.screenshots.end(),
-                                 [ahead](const ScreenshotRequest& r) { return r.atSeconds <= ahead + 1e-6f; });
-    }
+    if (_drawOnlyForScreenshots) _skipping = !ShotDueSoon();
     struct EndSkip {
         ~EndSkip() { _skipping = false; }
     } endSkip;
@@ -643,6 +648,7 @@ void Renderer::RenderFrame() {
     // Without its window-size copy the last frame lives only in the scene
     // buffer, which this frame draws over (or has just made anew).
     if (!s.frameMade && (gl || scene != lastScene)) s.frameValid = false;
+    _drewLastFrame = gl;
     // Black where no camera draws, unless the first screen camera fills it all.
     auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
     const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&

@@ -81,6 +81,11 @@ public:
     static void SetDrawOnlyForScreenshots(bool on) { _drawOnlyForScreenshots = on; }
     // False while a frame that is not drawn renders; true otherwise.
     static bool drawing() { return !_skipping; }
+    // Whether this frame's render stage will draw with GL (asked before it, by
+    // work whose only use is a picture: it may wait for a frame that draws).
+    static bool DrawsThisFrame();
+    // Whether the last frame's render stage drew with GL.
+    static bool drewLastFrame() { return _drewLastFrame; }
 
     // --- renderer side, used by render contexts ------------------------------
     // Binds a target (null: nothing is drawn) and sets the viewport to all of it.
@@ -101,11 +106,13 @@ private:
     static void RenderStack(Camera& base, RenderTexture* target);
     static void ApplyImageEffects(Camera& camera, RenderTexture& target);
     static void TakeScreenshots();
+    static bool ShotDueSoon();
 
     static inline float _renderScale = 1.0f;
     static inline int _drawCalls = 0;
     static inline bool _drawOnlyForScreenshots = false;
     static inline bool _skipping = false;
+    static inline bool _drewLastFrame = false;
     static inline bool _installed = false;
 };
 

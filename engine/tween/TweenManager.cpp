@@ -46,7 +46,7 @@ TweenManager& TweenManager::Get() {
     return manager;
 }
 
-TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) {}
+TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) { _spareEntries.reserve(256); }
 
 TweenManager::~TweenManager() {
     // No callbacks at shutdown; only the payloads' own destructors.
@@ -595,6 +595,17 @@ TweenManager::Slot* TweenManager::FindSequenceToBuild(std::uint32_t index, std::
     return s;
 }
 
+std::vector<TweenManager::Entry>::iterator TweenManager::RoomForEntry(std::vector<Entry>& entries,
+                                                                     std::vector<Entry>::iterator at) {
+    // Step lists pass from sequence to sequence (the spare lists): growing
+    // each to a common working size at once, rather than one step at a time,
+    // lets whichever list a new sequence gets hold it without reallocating.
+    if (entries.size() < entries.capacity()) return at;
+    const auto offset = at - entries.begin();
+    entries.reserve(std::max(kEntriesAtOnce, entries.capacity() * 2));
+    return entries.begin() + offset;
+}
+
 void TweenManager::Adopt(std::uint32_t seq, const Tween& child, double start) {
     Slot* c = Find(child._index, child._generation);
     if (!c) return;
@@ -613,6 +624,7 @@ void TweenManager::Adopt(std::uint32_t seq, const Tween& child, double start) {
     e.start = start;
     e.child = child._index;
     e.childGeneration = child._generation;
+    at = RoomForEntry(entries, at);
     entries.insert(at, std::move(e));
     cold(seq).lastStart = start;
     s.duration = static_cast<float>(std::max(static_cast<double>(s.duration), start + Span(child._index)));
@@ -655,6 +667,7 @@ void TweenManager::AppendCallback(std::uint32_t index, std::uint32_t generation,
     Entry e;
     e.start = start;
     e.callback = std::move(fn);
+    at = RoomForEntry(entries, at);
     entries.insert(at, std::move(e));
 }
 

@@ -15,7 +15,18 @@ struct NodeTable {
     static constexpr std::size_t kMaxSpare = 512;
     NodeMap nodes;
     std::vector<NodeMap::node_type> spare;
-    NodeTable() { spare.reserve(kMaxSpare); }
+    static constexpr std::size_t kMadeAhead = 256;
+    // Nodes and buckets for a screen's worth of objects are made at once, so
+    // that a panel first shown in play (the master's bubble at a bonus) finds
+    // them there.
+    NodeTable() {
+        spare.reserve(kMaxSpare);
+        nodes.reserve(2 * kMadeAhead);
+        for (std::size_t i = 0; i < kMadeAhead; ++i) {
+            nodes.emplace(reinterpret_cast<const GameObject*>(i + 1), UINode{});
+            spare.push_back(nodes.extract(reinterpret_cast<const GameObject*>(i + 1)));
+        }
+    }
 };
 
 NodeTable& Table() {

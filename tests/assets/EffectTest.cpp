@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "AssetFixture.h"
+#include "CountingAllocator.h"
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
 
@@ -120,6 +121,30 @@ TEST_F(EffectTest, SetupPreparesAnEffectPlacedByOtherMeans) {
     e->Setup();
     EXPECT_FLOAT_EQ(e->timer(), 0.5f);
     EXPECT_EQ(e->particleSystems().size(), 3u);
+}
+
+// Effects are made ahead of play and start during it: the first start of an
+// effect made ahead (its particle systems gathered, their first particles
+// emitted and moved) and its return to the pool must not touch the heap.
+TEST_F(EffectTest, AnEffectMadeAheadStartsEmitsAndGoesBackWithoutAllocating) {
+    const std::string path = "Prefabs/Effects/Spark";  // made outside the count, as the game keeps its own
+    pool->PreInstantiate(path, 2);
+    holder->transform()->ReserveChildren(4);
+    effects->Create(path, holder->transform())->Destroy();  // loads and caches the template
+    Frame();
+
+    TestAlloc::CountAllocations count;
+    EffectController* e = effects->Create(path, holder->transform());
+    EffectController* second = effects->Create(path, holder->transform());
+    for (int i = 0; i < 40; ++i) Frame();  // 0.5 s of emission, then back to the pool
+    const long made = count.count();
+
+    ASSERT_NE(e, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(e, second) << "two made ahead, two out at once";
+    EXPECT_GT(second->particleSystems().front()->particleCount(), 0) << "it emitted";
+    EXPECT_FALSE(second->gameObject()->activeSelf()) << "and went back";
+    EXPECT_EQ(made, 0) << "heap allocations while effects made ahead played";
 }
 
 }  // namespace

@@ -257,7 +257,11 @@ TEST_F(RadialLineTest, PlayShrinksWithAnInQuadraticValueAndSwitchesTheRendererOf
     EXPECT_TRUE(line->MeshRenderer()->enabled());
     for (int i = 0; i < 15; ++i) World::Get().Step(1.0f / 60.0f);
 
-    // A quarter second in: weight 1 - 0.5^2.
+    // A quarter second in: weight 1 - 0.5^2. Nothing is drawn here (no GL),
+    // so the mesh waits for a frame that draws; built, it shows that weight.
+    EXPECT_NEAR(line->weight(), 0.75f, 1e-4f);
+    EXPECT_EQ(line->mesh()->vertexCount(), 0) << "rebuilt in a frame nobody draws";
+    line->UpdateMesh(line->weight());
     const RadialLine::Spike& first = line->spikes()[0];
     const Vector2 tip = first.ray.GetPoint(first.length);
     const Vector2 expected = tip + (first.ray.origin - tip) * 0.75f;
@@ -269,7 +273,7 @@ TEST_F(RadialLineTest, PlayShrinksWithAnInQuadraticValueAndSwitchesTheRendererOf
     line->Play(0.5f);
     EXPECT_FALSE(firstTween.IsActive());
     World::Get().Step(1.0f / 60.0f);
-    EXPECT_GT(Vector2::Distance(ToViewport(line->mesh()->vertices()[0]), tip), 0.99f * first.length);
+    EXPECT_GT(line->weight(), 0.99f);
     for (int i = 0; i < 28; ++i) World::Get().Step(1.0f / 60.0f);
     EXPECT_TRUE(line->MeshRenderer()->enabled());
     World::Get().Step(1.0f / 60.0f);
