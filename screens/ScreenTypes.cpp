@@ -6,6 +6,7 @@
 #include "screens/LeaderboardPanel.h"
 #include "screens/LoadingPanel.h"
 #include "screens/MainStateResult.h"
+#include "screens/MainStateSpectate.h"
 #include "screens/MainStateTitle.h"
 #include "screens/MainStateTutorial.h"
 #include "screens/OptionPanel.h"
@@ -13,6 +14,7 @@
 #include "screens/ResultPanel.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
+#include "screens/SpectatePanel.h"
 #include "screens/TalkPanel.h"
 #include "screens/TitlePanel.h"
 #include "services/Leaderboard.h"
@@ -23,6 +25,8 @@ void RegisterScreenTypes() {
     Engine::TypeRegistry::Register<MainStateTitle>();
     Engine::TypeRegistry::Register<MainStateTutorial>();
     Engine::TypeRegistry::Register<MainStateResult>();
+    Engine::TypeRegistry::Register<MainStateSpectate>();
+    Engine::TypeRegistry::Register<SpectatePanel>();
     Engine::TypeRegistry::Register<TitlePanel>();
     Engine::TypeRegistry::Register<TalkPanel>();
     Engine::TypeRegistry::Register<PlayingPanel>();
