@@ -1,11 +1,14 @@
 #include "screens/MainStateSpectate.h"
 
 #include <random>
+
+#include <nlohmann/json.hpp>
 #include <span>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/input/RunRecorder.h"
 #include "engine/input/RunRecording.h"
@@ -32,6 +35,15 @@ constexpr float kBootDelta = 1.0f / 60.0f;
 constexpr float kEndFadeInDuration = 1.0f;
 
 bool gWatching = false;
+
+// What the spectator does, for scripts and tests: "open", "refused" (with the
+// message's key), "ended" and "closed" (with the recorded frames played).
+void EmitSpectate(const char* action, const nlohmann::json& fields = nlohmann::json::object()) {
+    if (!Engine::Trace::enabled()) return;
+    nlohmann::json j = fields;
+    j["action"] = action;
+    Engine::Trace::Emit("spectate", std::move(j));
+}
 
 bool KnownMode(int mode) {
     return mode == static_cast<int>(GameMode::Choiwari) || mode == static_cast<int>(GameMode::TimeAttack) ||
@@ -145,6 +157,7 @@ void MainStateSpectate::OnExit() {
     if (_phase != Phase::Idle) {
         // Left some other way than Close: the same clean end.
         StopWatching();
+        EmitSpectate("closed", {{"frames", _session ? _session->framesPlayed : 0}});
         _phase = Phase::Idle;
         auto onClosed = _session ? std::move(_session->onClosed) : nullptr;
         _session.reset();
@@ -165,6 +178,7 @@ void MainStateSpectate::OnDestroy() {
 void MainStateSpectate::Begin() {
     Main* owner = Owner();
     Session& s = *_session;
+    EmitSpectate("open", {{"name", s.playerName}, {"score", s.score}, {"bytes", s.bytes.size()}});
     ShowDojo(owner);
     if (Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr)
         fade->FadeIn(0.0f, Engine::Color::white());
@@ -265,6 +279,7 @@ void MainStateSpectate::ShowEnd() {
     _phase = Phase::Ended;
     StopWatching();
     MainStateResult::EmitResultTrace(s.endMode, s.endScore, s.blue, s.red, s.black, s.yellow);
+    EmitSpectate("ended", {{"frames", s.framesPlayed}});
     Main* owner = Owner();
     ShowDojo(owner);
     if (Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr)
@@ -275,6 +290,7 @@ void MainStateSpectate::ShowEnd() {
 void MainStateSpectate::Fail(const char* messageKey) {
     _phase = Phase::Failed;
     StopWatching();
+    EmitSpectate("refused", {{"message", messageKey}, {"frames", _session ? _session->framesPlayed : 0}});
     if (!_panel)
         if (auto* ui = Quillmoor::UIManager::instance())
             _panel = ui->CreatePanel<SpectatePanel>(Quillmoor::CanvasType::System);
@@ -326,6 +342,7 @@ void MainStateSpectate::StopWatching() {
 void MainStateSpectate::Close() {
     if (_phase == Phase::Idle) return;
     StopWatching();
+    EmitSpectate("closed", {{"frames", _session ? _session->framesPlayed : 0}});
     _phase = Phase::Idle;
     auto onClosed = _session ? std::move(_session->onClosed) : nullptr;
     Main* owner = Owner();
