@@ -42,6 +42,7 @@ public:
     Quillmoor::UiTextBase* nameText() const { return _nameText.get(); }
     Quillmoor::UiTextBase* scoreText() const { return _scoreText.get(); }
     Engine::RectTransform* closeButton() const { return _closeButton.get(); }
+    Quillmoor::UiTextBase* messageLabel() const { return _messageText.get(); }
 
 protected:
     void Update() override;

@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -43,6 +44,8 @@
 #include "screens/SpectatePanel.h"
 #include "services/UrlOpener.h"
 #include "ui/SystemLanguage.h"
+#include "ui/TextData.h"
+#include "engine/ui/RectTransformUtility.h"
 
 using namespace VornikTest;
 using Vornik::MainStateSpectate;
@@ -274,14 +277,17 @@ TEST(WatchProgramFlags, AMissingFileIsAnError) {
 // kept in memory.
 class GameInProcess {
 public:
-    explicit GameInProcess(const std::string& saveDir) {
+    explicit GameInProcess(const std::string& saveDir, const char* language = "ja",
+                           std::optional<Engine::Rect> safeArea = std::nullopt) {
         Engine::World::Reset();
         Engine::Input::Reset();
         Engine::Screen::Reset();
+        if (safeArea) Engine::Screen::SetSafeArea(*safeArea);
         Engine::SaveStore::SetDirectoryOverride(saveDir);
         Engine::AudioDevice::SetSilent(true);
         Engine::Random::InitState(kSeed);
-        Quillmoor::SystemLanguage::SetOverride("ja");
+        Quillmoor::SystemLanguage::SetOverride(language);
+        Quillmoor::TextData::ClearCache();
         Quillmoor::UrlOpener::SetHandler([](const std::string&) { return true; });
         Engine::Trace::SetSink([this](const nlohmann::json& line) { trace.push_back(line); });
         app = std::make_unique<Engine::Application>(std::make_unique<Engine::HeadlessBackend>(1.0f / 60.0f));
@@ -373,6 +379,77 @@ TEST(SpectateInProcess, ClosingAtAnyPointLeavesNothingOfTheWatchedGame) {
         EXPECT_EQ(Engine::Tweens::Count(), tweensAtTitle);
         EXPECT_EQ(Engine::Routines::Count(), routinesAtTitle);
         EXPECT_FALSE(game.main->isOpenSurvival());
+    }
+}
+
+// The screen rectangle of an interface element, in pixels.
+Engine::Rect ScreenRect(const Engine::RectTransform* rect) {
+    Engine::Vector3 c[4];
+    rect->GetWorldCorners(c);
+    const Engine::Vector2 a = Engine::UI::RectTransformUtility::WorldToScreenPoint(c[0]);
+    const Engine::Vector2 b = Engine::UI::RectTransformUtility::WorldToScreenPoint(c[2]);
+    return Engine::Rect(std::min(a.x, b.x), std::min(a.y, b.y), std::abs(b.x - a.x), std::abs(b.y - a.y));
+}
+
+bool Inside(const Engine::Rect& inner, const Engine::Rect& outer) {
+    constexpr float kSlack = 0.5f;
+    return inner.x >= outer.x - kSlack && inner.y >= outer.y - kSlack &&
+           inner.x + inner.width <= outer.x + outer.width + kSlack &&
+           inner.y + inner.height <= outer.y + outer.height + kSlack;
+}
+
+// Every line of a label within its rectangle's width.
+void ExpectFits(Quillmoor::UiTextBase* label, const std::string& what) {
+    ASSERT_NE(label, nullptr) << what;
+    label->Rebuild();
+    const auto& layout = label->layout();
+    ASSERT_GT(layout.lineCount(), 0) << what << ": nothing laid out (no font?)";
+    const Engine::Rect rect = label->rectTransform()->rect();
+    for (const auto& line : layout.lines()) EXPECT_LE(line.width, rect.width + 0.5f) << what << ": " << label->text();
+    // A one-line label stays on one line; a wrapped one keeps its lines (at
+    // about 1.3 em each) inside its height.
+    if (!label->wordWrap()) {
+        EXPECT_EQ(layout.lineCount(), 1) << what << ": " << label->text();
+        return;
+    }
+    const float height = static_cast<float>(layout.lineCount()) * label->fontSize() * 1.3f * label->lineSpacing();
+    EXPECT_LE(height, rect.height + 0.5f) << what << ": " << layout.lineCount() << " lines of " << label->text();
+}
+
+TEST(SpectateInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
+    const Recorded& original = Record("choiwari");
+    ASSERT_FALSE(original.run.empty());
+    // A 540 x 1170 phone with a notch above and a home bar below (origin lower left).
+    const Engine::Rect safe(0.0f, 40.0f, 540.0f, 1060.0f);
+    const char* const names[][2] = {{"ja", "寿限無寿限無五劫の擦り切"}, {"en", "WWWWWWWWWWWW"}};
+    for (const auto& [language, name] : names) {
+        SCOPED_TRACE(language);
+        GameInProcess game(TempDir("layout"), language, safe);
+        ASSERT_EQ(Engine::Screen::width(), 540);
+        ASSERT_EQ(Engine::Screen::height(), 1170);
+        MainStateSpectate::Open(original.run, name, 999999999.0, nullptr);
+        game.Frames(3);
+        Vornik::SpectatePanel* panel = game.spectate()->panel();
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->nameText()->text(), name);
+        ExpectFits(panel->nameText(), "name");
+        ExpectFits(panel->scoreText(), "score");
+        for (auto* label : {panel->nameText(), panel->scoreText()})
+            EXPECT_TRUE(Inside(ScreenRect(label->rectTransform()), safe));
+        const Engine::Rect close = ScreenRect(panel->closeButton());
+        EXPECT_TRUE(Inside(close, safe));
+        // The close button is big enough for a thumb (about 7 mm on a phone of 540 pixels across).
+        EXPECT_GE(close.width, 88.0f);
+        EXPECT_GE(close.height, 44.0f);
+        EXPECT_LE(ScreenRect(panel->nameText()->rectTransform()).x + ScreenRect(panel->nameText()->rectTransform()).width,
+                  close.x);
+        for (const char* key : {"Spectate.Ended", "Spectate.Malformed", "Spectate.WrongVersion", "Spectate.Unavailable"}) {
+            panel->ShowMessage(Quillmoor::TextData::Get(key));
+            game.Frames(1);
+            ExpectFits(panel->messageLabel(), key);
+            EXPECT_TRUE(Inside(ScreenRect(panel->messageLabel()->rectTransform()), safe));
+        }
+        game.spectate()->Close();
     }
 }
 
