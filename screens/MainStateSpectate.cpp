@@ -226,7 +226,9 @@ void MainStateSpectate::Begin() {
     s.randomSaved = true;
     s.watch = Engine::RunWatchBackend::Install(*app, s.run, kBootDelta);
     if (SpectatePanel* panel = _panel.get()) panel->SetViewerInput(&s.watch->viewerPointers(), &s.watch->viewerKeys());
-    // The watched game takes the run's seed and records nothing of its own.
+    // The watched game takes the run's seed and records nothing of its own;
+    // a game of the viewer's that was still being recorded is not theirs to finish.
+    Engine::RunRecorder::AbandonRun();
     Engine::RunRecorder::SetPlayback(&s.run);
     s.watch->QueueHeldInput();
     gWatching = true;
@@ -324,9 +326,14 @@ void MainStateSpectate::StopWatching() {
     if (s.checkHook) world.RemoveStageHook(s.checkHook);
     s.enterHook = s.checkHook = 0;
     if (s.watch) {
-        s.framesPlayed = s.watch->framesPlayed();
         if (SpectatePanel* panel = _panel.get()) panel->SetViewerInput(nullptr, nullptr);
-        if (Engine::Application* app = Engine::Application::current()) Engine::RunWatchBackend::Uninstall(*app);
+        // The application owns the watch backend: when it has gone (the
+        // program is closing) the backend went with it.
+        Engine::Application* app = Engine::Application::current();
+        if (app && &app->backend() == static_cast<Engine::FrameBackend*>(s.watch)) {
+            s.framesPlayed = s.watch->framesPlayed();
+            Engine::RunWatchBackend::Uninstall(*app);
+        }
         s.watch = nullptr;
         Engine::RunRecorder::SetPlayback(nullptr);
         // A close in the middle of a bonus must not leave the slow motion.

@@ -453,4 +453,25 @@ TEST(SpectateInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
     }
 }
 
+TEST(SpectateInProcess, TheProgramEndingMidRunLeavesNothingBehind) {
+    // The window closed while a run is watched: the application and its
+    // backends go first, then the world with the spectator.
+    const Recorded& original = Record("choiwari");
+    ASSERT_FALSE(original.run.empty());
+    int closed = 0;
+    {
+        GameInProcess game(TempDir("quit"));
+        MainStateSpectate::Open(original.run, "Taro", 1.0, [&] { ++closed; });
+        game.Frames(200);
+        ASSERT_TRUE(MainStateSpectate::watching());
+        ASSERT_NE(dynamic_cast<Engine::RunWatchBackend*>(&game.app->backend()), nullptr);
+        game.app.reset();
+        Engine::World::Reset();
+        EXPECT_FALSE(MainStateSpectate::watching());
+        EXPECT_EQ(Engine::RunRecorder::beganAtFrame(), -1);
+    }
+    // Nobody closed it: the program did.
+    EXPECT_EQ(closed, 0);
+}
+
 }  // namespace
