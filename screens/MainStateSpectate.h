@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,7 +38,9 @@ public:
     // has closed the spectator (mid-run, or after the run has ended), when
     // the game is back at the title with nothing of the watched game left. A
     // run that cannot be played is said so on screen and closes the same way.
-    // Opening while another run is watched closes that one first.
+    // Opening while another run is watched closes that one first. Without a
+    // running game (no Main in a state yet) nothing opens: the error is
+    // logged and `onClosed` is called at once.
     static void Open(std::string run, std::string playerName, double score, std::function<void()> onClosed);
 
     enum class Phase { Idle, Starting, Watching, Ended, Failed };
