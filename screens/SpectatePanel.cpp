@@ -3,11 +3,20 @@
 #include <cmath>
 #include <cstdint>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/RectTransformUtility.h"
 #include "services/SoundManager.h"
 #include "ui/TextData.h"
 
 namespace Vornik {
+
+void SpectatePanel::DeclareFields(Engine::FieldList<SpectatePanel>& f) {
+    f.Add("_nameText", &SpectatePanel::_nameText)
+        .Add("_scoreText", &SpectatePanel::_scoreText)
+        .Add("_closeButton", &SpectatePanel::_closeButton)
+        .Add("_messageRoot", &SpectatePanel::_messageRoot)
+        .Add("_messageText", &SpectatePanel::_messageText);
+}
 
 void SpectatePanel::Setup(const std::string& playerName, double score, bool survival) {
     if (Quillmoor::UiTextBase* name = _nameText.get()) name->SetText(playerName);

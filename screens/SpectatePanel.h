@@ -58,13 +58,7 @@ private:
     // The viewer's press began on the close button.
     bool _pressedOnClose = false;
 
-    static void DeclareFields(Engine::FieldList<SpectatePanel>& f) {
-        f.Add("_nameText", &SpectatePanel::_nameText)
-            .Add("_scoreText", &SpectatePanel::_scoreText)
-            .Add("_closeButton", &SpectatePanel::_closeButton)
-            .Add("_messageRoot", &SpectatePanel::_messageRoot)
-            .Add("_messageText", &SpectatePanel::_messageText);
-    }
+    static void DeclareFields(Engine::FieldList<SpectatePanel>& f);
 };
 
 }  // namespace Vornik

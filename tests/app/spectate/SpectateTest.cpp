@@ -477,4 +477,25 @@ TEST(SpectateInProcess, TheProgramEndingMidRunLeavesNothingBehind) {
     EXPECT_EQ(closed, 0);
 }
 
+TEST(SpectateInProcess, TheViewersFocusGoingDoesNotPauseTheWatchedGame) {
+    // The viewer switches to another window in the middle of a watched game
+    // and back: the game was not the viewer's to pause, and plays on to the
+    // recorded end.
+    const Recorded& original = Record("choiwari");
+    ASSERT_FALSE(original.run.empty());
+    GameInProcess game(TempDir("focus"));
+    MainStateSpectate::Open(original.run, "Taro", 1.0, nullptr);
+    game.Frames(600);
+    Engine::Application::SetFocused(false);
+    game.Frames(120);
+    Engine::Application::SetFocused(true);
+    for (int i = 0; i < 60 * 240 && game.spectate()->phase() == MainStateSpectate::Phase::Watching; ++i) game.Frames(1);
+    EXPECT_EQ(game.spectate()->phase(), MainStateSpectate::Phase::Ended);
+    EXPECT_TRUE(Events(game.trace, "pause").empty());
+    const auto expected = GameEvents(original.trace);
+    const auto got = GameEvents(game.trace);
+    EXPECT_EQ(got, expected);
+    game.spectate()->Close();
+}
+
 }  // namespace
