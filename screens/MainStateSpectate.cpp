@@ -274,6 +274,13 @@ void MainStateSpectate::CheckProgress() {
         Engine::Log::Warning("The watched run ended before its game's result");
         Fail("Spectate.Unavailable");
     }
+    // The watched game went elsewhere than to its result (its recorded player
+    // paused and left it): there is nothing more of it to show.
+    Main* owner = Owner();
+    if (_phase == Phase::Watching && owner && !owner->IsState<MainStatePlaying>()) {
+        Engine::Log::Warning("The watched game was left before its result");
+        Fail("Spectate.Unavailable");
+    }
 }
 
 void MainStateSpectate::ShowEnd() {

@@ -56,7 +56,6 @@ void SpectatePanel::SetViewerInput(const std::vector<Engine::PointerEvent>* poin
 
 void SpectatePanel::Update() {
     const auto& pointers = _viewerPointers ? *_viewerPointers : Engine::Input::pointerEvents();
-    const auto& keys = _viewerKeys ? *_viewerKeys : Engine::Input::keyChanges();
     bool close = false;
     const Engine::RectTransform* button = _closeButton.get();
     for (const Engine::PointerEvent& e : pointers) {
@@ -68,9 +67,20 @@ void SpectatePanel::Update() {
             _pressedOnClose = false;
         }
     }
-    for (const Engine::Input::KeyChange& k : keys)
-        if (k.key == Engine::KeyCode::Escape && k.held) close = true;
-    if (!close || !onClickClose) return;
+    if (_viewerKeys)
+        for (const Engine::Input::KeyChange& k : *_viewerKeys)
+            if (k.key == Engine::KeyCode::Escape && k.held) close = true;
+    if (close) Close();
+}
+
+bool SpectatePanel::OnBackKey() {
+    if (_viewerKeys || !onClickClose) return false;
+    Close();
+    return true;
+}
+
+void SpectatePanel::Close() {
+    if (!onClickClose) return;
     if (auto* sound = Quillmoor::SoundManager::instance()) sound->PlaySE(kCloseSe);
     // The handler may take the panel down; a copy keeps the call whole.
     auto handler = onClickClose;

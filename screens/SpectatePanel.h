@@ -39,6 +39,12 @@ public:
 
     std::function<void()> onClickClose;
 
+    // The back key closes the spectator once the world's input is the
+    // viewer's again (after the run, or for a refused one). While a run plays
+    // the world's keys are the recorded player's: the viewer's own back key
+    // comes with the viewer's input instead (Update).
+    bool OnBackKey() override;
+
     Quillmoor::UiTextBase* nameText() const { return _nameText.get(); }
     Quillmoor::UiTextBase* scoreText() const { return _scoreText.get(); }
     Engine::RectTransform* closeButton() const { return _closeButton.get(); }
@@ -48,6 +54,8 @@ protected:
     void Update() override;
 
 private:
+    void Close();
+
     Engine::Ref<Quillmoor::UiTextBase> _nameText;
     Engine::Ref<Quillmoor::UiTextBase> _scoreText;
     Engine::Ref<Engine::RectTransform> _closeButton;

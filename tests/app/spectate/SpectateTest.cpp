@@ -47,7 +47,9 @@
 #include "screens/SpectatePanel.h"
 #include "services/UrlOpener.h"
 #include "ui/SystemLanguage.h"
+#include "ui/DialogPanel.h"
 #include "ui/TextData.h"
+#include "ui/UIManager.h"
 #include "engine/ui/RectTransformUtility.h"
 
 using namespace VornikTest;
@@ -496,6 +498,32 @@ TEST(SpectateInProcess, TheViewersFocusGoingDoesNotPauseTheWatchedGame) {
     const auto got = GameEvents(game.trace);
     EXPECT_EQ(got, expected);
     game.spectate()->Close();
+}
+
+TEST(SpectateInProcess, TheViewersBackKeyClosesItAndNothingElse) {
+    const Recorded& original = Record("choiwari");
+    ASSERT_FALSE(original.run.empty());
+    const int end = 2 + static_cast<int>(Engine::RunRecording::Decode(
+                                              std::span(reinterpret_cast<const std::uint8_t*>(original.run.data()),
+                                                        original.run.size()))
+                                              .frames.size());
+    for (int frames : {300, end + 30}) {
+        SCOPED_TRACE(frames);
+        GameInProcess game(TempDir("back"));
+        int closed = 0;
+        MainStateSpectate::Open(original.run, "Taro", 1.0, [&] { ++closed; });
+        game.Frames(frames);
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, true);
+        game.Frames(1);
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, false);
+        game.Frames(30);
+        EXPECT_EQ(closed, 1);
+        EXPECT_TRUE(game.main->IsState<Vornik::MainStateTitle>());
+        // The same key does not go on to ask whether to quit, or to pause anything.
+        for (Quillmoor::PanelBase* panel : Quillmoor::UIManager::instance()->panels())
+            EXPECT_EQ(dynamic_cast<Quillmoor::DialogPanel*>(panel), nullptr);
+        EXPECT_TRUE(Events(game.trace, "pause").empty());
+    }
 }
 
 }  // namespace
