@@ -70,16 +70,16 @@ void SpectatePanel::Update() {
     if (_viewerKeys)
         for (const Engine::Input::KeyChange& k : *_viewerKeys)
             if (k.key == Engine::KeyCode::Escape && k.held) close = true;
-    if (close) Close();
+    if (close) CloseByViewer();
 }
 
 bool SpectatePanel::OnBackKey() {
     if (_viewerKeys || !onClickClose) return false;
-    Close();
+    CloseByViewer();
     return true;
 }
 
-void SpectatePanel::Close() {
+void SpectatePanel::CloseByViewer() {
     if (!onClickClose) return;
     if (auto* sound = Quillmoor::SoundManager::instance()) sound->PlaySE(kCloseSe);
     // The handler may take the panel down; a copy keeps the call whole.

@@ -54,7 +54,7 @@ protected:
     void Update() override;
 
 private:
-    void Close();
+    void CloseByViewer();
 
     Engine::Ref<Quillmoor::UiTextBase> _nameText;
     Engine::Ref<Quillmoor::UiTextBase> _scoreText;
