@@ -6,12 +6,14 @@
 #include "core/GameSetup.h"
 #include "engine/content/SceneManager.h"
 #include "engine/platform/GameRun.h"
+#include "screens/WatchCommand.h"
 #include "services/UrlOpener.h"
 #include "ui/SystemLanguage.h"
 
 int main(int argc, char** argv) {
     Engine::GameRun run("vornik");
     run.SetWindowTitle("Vornik");
+    Vornik::WatchCommand::DeclareFlags(run.flags());
     run.SetLanguageHandler([](const std::string& code) { Quillmoor::SystemLanguage::SetOverride(code); });
     return Engine::GameRun::Main(argc, argv, run, [&run] {
         // A headless run is watched through its trace: web pages it asks for
@@ -19,5 +21,6 @@ int main(int argc, char** argv) {
         if (run.headless()) Quillmoor::UrlOpener::SetHandler([](const std::string&) { return true; });
         Vornik::GameSetup::RegisterAll();
         if (!Engine::SceneManager::LoadScene("Main")) throw std::runtime_error("cannot load the scene Scenes/Main");
+        Vornik::WatchCommand::Start(run.flags(), run.headless());
     });
 }

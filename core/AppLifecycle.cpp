@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "gameplay/MainStatePlaying.h"
+#include "screens/MainStateSpectate.h"
 #include "screens/MainStateTitle.h"
 #include "screens/PausePanel.h"
 #include "ui/CanvasType.h"
@@ -46,10 +47,15 @@ void AppLifecycle::Update() {
     const bool focused = Engine::Application::isFocused();
     if (focused != _wasFocused) {
         _wasFocused = focused;
-        if (focused)
-            OnFocusGained();
-        else
-            OnFocusLost();
+        // A watched run plays on as it was recorded: pausing it or stopping
+        // its clock would make it another game. (The viewer's back key closes
+        // the spectator, which keeps the viewer's input to itself.)
+        if (!MainStateSpectate::watching()) {
+            if (focused)
+                OnFocusGained();
+            else
+                OnFocusLost();
+        }
     }
     // A game left some other way (its end, a scene change) is not paused any more.
     if (_gamePaused && !InPlay()) {

@@ -31,6 +31,7 @@
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
+#include "screens/MainStateSpectate.h"
 #include "screens/MainStateTitle.h"
 #include "screens/PlayingPanel.h"
 #include "screens/Roushi.h"
@@ -787,7 +788,7 @@ void MainStatePlaying::OnTalkComplete() {
     if (auto* sound = Sound()) sound->StopBgm(1.0f);
     Main* owner = Owner();
     Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr;
-    if (fade) fade->FadeOut(1.0f, Engine::Color::white(), [this] { GoToResult(); });
+    if (fade) _endFadeTween = fade->FadeOut(1.0f, Engine::Color::white(), [this] { GoToResult(); });
     else GoToResult();
 }
 
@@ -805,6 +806,12 @@ void MainStatePlaying::GoToResult() {
     const GameMode mode = _gameMode;
     const int score = ResultScore();
     const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
+    // Called by the fade as it completes: nothing is left to kill.
+    _endFadeTween = Engine::Tween();
+    if (_watched) {
+        MainStateSpectate::RunEnded(owner, mode, score, blue, red, black, yellow);
+        return;
+    }
     Engine::RunRecorder::EndRun(score);
     owner->SetState<MainStateResult>([=](MainStateResult* result) {
         result->SetGameMode(mode);
@@ -836,11 +843,17 @@ void MainStatePlaying::OnExit() {
     }
     HideInvalidateObjects(false);
 
-    // Nothing of this game may fire into the next one.
-    for (Engine::Tween* t : {&_cameraMoveTween, &_cameraRotateTween, &_cameraFovTween, &_hajimeDelay, &_handUpSequence}) {
+    // Nothing of this game may fire into the next one: its timers, and its
+    // routines (a bonus, the end), which a game left in the middle of its play
+    // would otherwise carry on.
+    for (Engine::Tween* t : {&_cameraMoveTween, &_cameraRotateTween, &_cameraFovTween, &_hajimeDelay, &_handUpSequence,
+                             &_swingTween, &_endFadeTween}) {
         if (*t) t->Kill();
         *t = Engine::Tween();
     }
+    Engine::Routines::StopAll(this);
+    Engine::Time::SetTimeScale(1.0f);
+    _watched = false;
     StateBehavior<Main>::OnExit();
 }
 

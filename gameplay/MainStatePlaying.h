@@ -76,6 +76,11 @@ public:
 
     GameMode gameMode() const { return _gameMode; }
     void SetGameMode(GameMode mode) { _gameMode = mode; }
+    // A watched game (a recorded run shown by the spectator) hands its result
+    // to the spectator instead of the result state, so it unlocks and stores
+    // nothing. Set through the state change's initializer; cleared on exit.
+    bool watched() const { return _watched; }
+    void SetWatched(bool value) { _watched = value; }
 
     void OnEnter() override;
     void OnExit() override;
@@ -209,6 +214,7 @@ private:
     int _yellowKawaraCount = 0;
     int _blackKawaraCount = 0;
     GameMode _gameMode = GameMode::Choiwari;
+    bool _watched = false;
     std::vector<Engine::Ref<Kawara>> _crashedKawaras;
 
     // Timers of this game that must not outlive it.
@@ -217,6 +223,8 @@ private:
     Engine::Tween _cameraFovTween;
     Engine::Tween _hajimeDelay;
     Engine::Tween _swingTween;
+    // The fade to the result.
+    Engine::Tween _endFadeTween;
     Engine::Ref<TalkPanel> _talkPanel;
     // The total when the running chop began, for the trace.
     double _chopStartScore = 0.0;

@@ -121,6 +121,17 @@ std::string MainStateResult::TwitterUrl() const {
            "&hashtags=" + UrlEncode(hashtag);
 }
 
+void MainStateResult::EmitResultTrace(GameMode mode, int score, int blue, int red, int black, int yellow) {
+    if (!Engine::Trace::enabled()) return;
+    Engine::Trace::Emit("result", {{"gameMode", ModeName(mode)},
+                                   {"score", score},
+                                   {"blue", blue},
+                                   {"red", red},
+                                   {"black", black},
+                                   {"yellow", yellow},
+                                   {"title", GradeKey(score)}});
+}
+
 void MainStateResult::OnEnter() {
     StateBehavior<Main>::OnEnter();
     auto* ui = Quillmoor::UIManager::instance();
@@ -145,14 +156,7 @@ void MainStateResult::OnEnter() {
         _isNewBest = true;
     }
 
-    if (Engine::Trace::enabled())
-        Engine::Trace::Emit("result", {{"gameMode", ModeName(_gameMode)},
-                                       {"score", _score},
-                                       {"blue", _blueKawaraCount},
-                                       {"red", _redKawaraCount},
-                                       {"black", _blackKawaraCount},
-                                       {"yellow", _yellowKawaraCount},
-                                       {"title", gradeKey}});
+    EmitResultTrace(_gameMode, _score, _blueKawaraCount, _redKawaraCount, _blackKawaraCount, _yellowKawaraCount);
     // A line of its own: a best depends on this device's save data, which a
     // replay of the same game elsewhere (the leaderboard's verifier) has not,
     // and the result line is compared between the two.

@@ -53,6 +53,9 @@ public:
     void End();
     void Retry();
 
+    // The trace's "result" event of a finished game (the spectator's too).
+    static void EmitResultTrace(GameMode mode, int score, int blue, int red, int black, int yellow);
+
     // The title's text key for a score ("Result.Name01" .. "Result.Name11").
     static const char* GradeKey(int score);
     // Leaderboard board of a mode (its GameModeRules row): TimeAttack 0,

@@ -35,6 +35,17 @@ public:
 
     static void QueuePointer(const PointerEvent& e) { _queuedPointers.push_back(e); }
     static void QueueKey(KeyCode key, bool held) { _queuedKeys.push_back({key, held}); }
+    // Moves the events queued so far (and not yet applied) into `pointers` and
+    // `keys`, which are cleared first: the queue is left empty, and the vectors
+    // trade storage, so a steady frame allocates nothing. A spectator keeps the
+    // viewer's own input away from the game it shows this way.
+    static void TakeQueued(std::vector<PointerEvent>& pointers, std::vector<KeyChange>& keys) {
+        pointers.clear();
+        keys.clear();
+        pointers.swap(_queuedPointers);
+        keys.swap(_queuedKeys);
+    }
+
     // Releases every pointer that is down, as a phone does when a touch is
     // cancelled (the program lost the focus with a finger on the screen).
     static void ReleaseHeldPointers();

@@ -27,6 +27,12 @@ bool Application::RunFrame() {
     return true;
 }
 
+std::unique_ptr<FrameBackend> Application::SwapBackend(std::unique_ptr<FrameBackend> backend) {
+    if (!backend) throw std::invalid_argument("Application::SwapBackend needs a frame backend");
+    _backend.swap(backend);
+    return backend;
+}
+
 long Application::Run(long maxFrames) {
     long frames = 0;
     while ((maxFrames < 0 || frames < maxFrames) && RunFrame()) ++frames;

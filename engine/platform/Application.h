@@ -21,6 +21,10 @@ public:
     long Run(long maxFrames = -1);
 
     FrameBackend& backend() { return *_backend; }
+    // Puts `backend` in the place of the current one and hands the current one
+    // back. Callable from inside a frame: the frame's remaining presentation
+    // goes to the new backend. std::invalid_argument for an empty backend.
+    std::unique_ptr<FrameBackend> SwapBackend(std::unique_ptr<FrameBackend> backend);
 
     static Application* current() { return _current; }
     static void Quit() { _quitRequested = true; }
