@@ -1,10 +1,12 @@
 #include "engine/platform/SdlBackend.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -27,6 +29,7 @@ namespace {
 // allocations then show as leaks from an unknown module. Keeping every loaded
 // driver module mapped for the rest of the process avoids that and costs nothing.
 void PinGraphicsDriver() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
@@ -34,6 +37,7 @@ void PinGraphicsDriver() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace
@@ -90,9 +94,16 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     _offscreen = options.offscreen || (driver && std::string_view(driver) == "offscreen");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL2: an OpenGL ES 3.0 context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -107,6 +118,14 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
         throw std::runtime_error("Window could not be created: " + why);
     }
     _context = SDL_GL_CreateContext(_window);
+#ifdef __EMSCRIPTEN__
+    if (!_context) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("WebGL2 context could not be made: " + why);
+    }
+#else
     if (!_context || epoxy_gl_version() < 33) {
         std::string why = _context ? "the driver offers GL " + std::to_string(epoxy_gl_version()) + ", 33 is needed"
                                    : std::string(SDL_GetError());
@@ -115,6 +134,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("GL 3.3 core context could not be made: " + why);
     }
+#endif
     GraphicsDevice::OnContextCreated();
     PinGraphicsDriver();
     Log::Info("Window {}x{} ({}), GL {}", options.width, options.height, driver ? driver : "?",
@@ -262,7 +282,10 @@ void SdlBackend::EndFrame() {
     ApplySwapInterval();
     Renderer::Present(_drawableW, _drawableH);
     SDL_GL_SwapWindow(_window);
+#ifndef __EMSCRIPTEN__
+    // In the browser the page's animation frames pace the loop.
     Pace();
+#endif
 }
 
 }  // namespace Engine

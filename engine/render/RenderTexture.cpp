@@ -1,6 +1,6 @@
 #include "engine/render/RenderTexture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "engine/render/Shader.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <map>
 #include <sstream>
@@ -98,7 +98,14 @@ std::string TakePragmas(const std::string& source, ShaderRenderState& state, con
 }
 
 std::string StageSource(const std::string& body, const char* define) {
+#ifdef __EMSCRIPTEN__
+    // WebGL2 speaks GLSL ES 3.00, which has no default float precision in
+    // the fragment stage.
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n#define ") + define +
+           " 1\n#line 1\n" + body;
+#else
     return std::string("#version 330 core\n#define ") + define + " 1\n#line 1\n" + body;
+#endif
 }
 
 }  // namespace

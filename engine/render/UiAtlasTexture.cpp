@@ -1,6 +1,6 @@
 #include "engine/render/UiAtlasTexture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/render/GraphicsDevice.h"
 #include "engine/text/GlyphAtlas.h"

@@ -1,0 +1,56 @@
+# The browser build (emscripten, WebAssembly + WebGL2): the engine and its
+# sample program, linked with the libraries tools/web/deps builds into
+# VORNIK_WEB_PREFIX. Included by the top-level CMakeLists.txt in place of the
+# native targets; tools/web/build configures it.
+
+if(NOT VORNIK_WEB_PREFIX)
+  message(FATAL_ERROR "VORNIK_WEB_PREFIX must name the prefix tools/web/deps built")
+endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${VORNIK_WEB_PREFIX})
+list(APPEND CMAKE_PREFIX_PATH ${VORNIK_WEB_PREFIX})
+set(ENV{PKG_CONFIG_LIBDIR} ${VORNIK_WEB_PREFIX}/lib/pkgconfig)
+set(ENV{PKG_CONFIG_PATH} "")
+
+find_package(PkgConfig REQUIRED)
+find_package(fmt REQUIRED)
+find_package(Freetype REQUIRED)
+find_package(harfbuzz CONFIG REQUIRED)
+find_package(SQLite3 REQUIRED)
+find_package(SDL2 REQUIRED)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
+
+# Header-only libraries come from the machine's Debian packages; only their
+# own folders are put on the include path, never /usr/include itself.
+set(WEB_HEADERS ${CMAKE_BINARY_DIR}/web-headers)
+file(MAKE_DIRECTORY ${WEB_HEADERS})
+foreach(dir nlohmann stb)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "/usr/include/${dir} is missing: run tools/install")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${WEB_HEADERS}/${dir} SYMBOLIC)
+endforeach()
+
+include(tools/cmake/Layers.cmake)
+vornik_collect_layers()
+
+# Natively the engine's device files reach SDL, libepoxy, OpenAL and
+# fontconfig; here SDL2 (built from source), WebGL2 through emscripten's GLES3
+# headers, emscripten's OpenAL, and fonts from the content package.
+set(ENGINE_WEB_SOURCES ${VORNIK_ENGINE_SOURCES})
+list(FILTER ENGINE_WEB_SOURCES EXCLUDE REGEX "/engine/platform/NoDevices\\.cpp$")
+
+add_library(engine_headers INTERFACE)
+target_include_directories(engine_headers INTERFACE ${VORNIK_LAYER_ROOT}/engine)
+target_include_directories(engine_headers SYSTEM INTERFACE ${WEB_HEADERS})
+target_link_libraries(engine_headers INTERFACE
+  fmt::fmt Freetype::Freetype harfbuzz::harfbuzz SQLite::SQLite3 PkgConfig::SNDFILE PkgConfig::BULLET)
+
+add_library(engine STATIC ${ENGINE_WEB_SOURCES})
+target_link_libraries(engine PUBLIC engine_headers SDL2::SDL2-static)
+target_link_options(engine PUBLIC -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sFULL_ES3=0
+  -sALLOW_MEMORY_GROWTH=1 -lopenal)
+set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/Application.cpp
+  PROPERTIES COMPILE_DEFINITIONS VORNIK_VERSION="${PROJECT_VERSION}")
+
+add_subdirectory(app)
