@@ -13,6 +13,9 @@ set(ENV{PKG_CONFIG_PATH} "")
 
 find_package(PkgConfig REQUIRED)
 find_package(fmt REQUIRED)
+# HarfBuzz's package names the threads library; emscripten answers it (no
+# threads are started: the build has no pthreads).
+find_package(Threads REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(harfbuzz CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
@@ -42,9 +45,17 @@ list(FILTER ENGINE_WEB_SOURCES EXCLUDE REGEX "/engine/platform/NoDevices\\.cpp$"
 
 add_library(engine_headers INTERFACE)
 target_include_directories(engine_headers INTERFACE ${VORNIK_LAYER_ROOT}/engine)
-target_include_directories(engine_headers SYSTEM INTERFACE ${WEB_HEADERS})
+# HarfBuzz's package file names its header folder relative to a root the
+# toolchain file rewrites; the folder is named here.
+target_include_directories(engine_headers SYSTEM INTERFACE ${WEB_HEADERS} ${VORNIK_WEB_PREFIX}/include/harfbuzz)
 target_link_libraries(engine_headers INTERFACE
   fmt::fmt Freetype::Freetype harfbuzz::harfbuzz SQLite::SQLite3 PkgConfig::SNDFILE PkgConfig::BULLET)
+# A static libsndfile needs its codecs named after it.
+target_link_directories(engine_headers INTERFACE ${SNDFILE_STATIC_LIBRARY_DIRS})
+target_link_libraries(engine_headers INTERFACE ${SNDFILE_STATIC_LIBRARIES})
+# The experimental coroutine header is the only one this libc++ has (see
+# engine/routine/CoroutineSupport.h); its compiler says so at every routine.
+target_compile_options(engine_headers INTERFACE -Wno-deprecated-experimental-coroutine)
 
 add_library(engine STATIC ${ENGINE_WEB_SOURCES})
 target_link_libraries(engine PUBLIC engine_headers SDL2::SDL2-static)
