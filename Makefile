@@ -1,5 +1,5 @@
 # The commands a newcomer needs. Each installs what is missing first.
-.PHONY: install build play headless test bench clean
+.PHONY: install build play headless test bench clean web web-serve web-test
 
 install:
 	tools/install
@@ -21,6 +21,17 @@ test: install
 
 bench: build
 	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
+
+# The browser build (tools/web): the libraries first (cached in ~/.cache/vornik-web).
+web: install
+	tools/web/deps
+	tools/web/build
+
+web-serve: web
+	tools/web/serve
+
+web-test: web
+	tests/web/sample_page_test.py build/web
 
 clean:
 	rm -rf build
