@@ -1,5 +1,5 @@
 # The commands a newcomer needs. Each installs what is missing first.
-.PHONY: install build play headless test bench clean web web-serve web-test
+.PHONY: install build play headless board test bench clean web web-serve web-test
 
 install:
 	tools/install
@@ -14,10 +14,22 @@ play: build
 headless: build
 	./build/release/app/sample --headless --frames 600
 
+board: build
+	./build/release/app/board/vornik-board --data board-data --port 8080 --verifier build/release/app/verify/vornik-verify
+
+# Both compilers: every test under gcc with sanitizers and under clang
+# optimised, warnings as errors; the clang build's tests also play the recorded
+# games with the gcc builds' programs (unoptimised, and the optimised
+# simulation-only one a server runs) and compare the traces.
 test: install
 	cmake --preset sanitize
 	cmake --build --preset sanitize
+	cmake --preset clang
+	cmake --build --preset clang
+	cmake --preset release
+	cmake --build --preset release --target vornik vornik-sim
 	ctest --preset sanitize
+	ctest --preset clang
 
 bench: build
 	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done

@@ -1,153 +1,223 @@
-// The game's own frames, headless: the real scene, a timed game chosen on the
-// title and played by a scripted player that chops every stack cleanly and
-// stops every bonus gauge in its good band. After the pools have been primed
-// by the first stacks and the first bonus, a frame of play must not touch the
-// heap, and the frame's update must stay well inside its budget.
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <stdexcept>
-
+// The game's own frames, headless, as players play them: the program's run
+// flags and frame loop over recorded games (a perfect Time Attack game, a
+// Choiwari game, 1,000 Survival chops), each in a fresh process. Counts every
+// heap allocation of the frame (malloc, calloc, realloc, the aligned ones and
+// operator new), times every frame, and reads the resident memory at start-up,
+// when play starts and when the game is over. Also the real-time factor of
+// the whole run, and of the same run taking one screenshot at 30 s.
+//
+//   GameFrameBench                 measure every recorded game
+//   GameFrameBench --game NAME     measure one
+//   GameFrameBench --record        play and record the games again
+//   BENCH_ALLOC_STACKS=N           print the call stacks of the first N allocations in play
+//   BENCH_SUMMARY=FILE             append the figures as JSON lines (make bench's table)
 #include "AllocationCounter.h"
-#include "assets/AssetManager.h"
-#include "core/GameSetup.h"
-#include "core/Main.h"
-#include "engine/audio/AudioClip.h"
-#include "engine/audio/AudioDevice.h"
-#include "engine/content/SceneManager.h"
-#include "engine/core/Random.h"
-#include "engine/core/World.h"
-#include "engine/input/Input.h"
-#include "engine/input/ReplayClick.h"
-#include "engine/platform/Screen.h"
-#include "engine/save/SaveStore.h"
-#include "gameplay/KawaraBase.h"
-#include "gameplay/KawaraData.h"
-#include "gameplay/MainStatePlaying.h"
-#include "screens/MainStateTitle.h"
-#include "screens/PlayingPanel.h"
-#include "screens/ShodanGauge.h"
+#include "GamePlayback.h"
+
+#include <iostream>
 
 namespace {
 
-using namespace Engine;
-constexpr float kDt = 1.0f / 60.0f;
+using namespace BenchGame;
+using Clock = std::chrono::steady_clock;
 
-void Press(PointerPhase phase) {
-    Input::QueuePointer({0, phase, Vector2(Screen::width() * 0.5f, Screen::height() * 0.5f)});
-}
+// Play frames after this many count as late play, when every pool and cache
+// a game fills in its first stacks is warm.
+constexpr long kWarmPlayFrames = 1800;
 
-// Chops each stack for exactly its good tiles' seconds plus half a tile, and
-// stops each bonus gauge at about 0.85.
-class ScriptedPlayer {
-public:
-    void BeforeFrame(Vornik::MainStatePlaying* play) {
-        if (!play) return;
-        if (_holdFrames > 0) {
-            if (--_holdFrames == 0) Press(PointerPhase::Up);
-            return;
-        }
-        using Step = Vornik::MainStatePlaying::Step;
-        if (play->step() == Step::HandUp) {
-            Vornik::KawaraBase* stack = play->currentKawaraBase();
-            if (!stack || !stack->IsPlayable()) return;
-            float seconds = 0.05f;
-            for (const auto& tile : stack->kawaras())
-                if (tile && tile->data().isGood) seconds += tile->data().time;
-            Press(PointerPhase::Down);
-            _holdFrames = static_cast<int>(std::lround(seconds / kDt)) + 1;
-        } else if (play->step() == Step::Shodan && play->panel()) {
-            Vornik::ShodanGauge* gauge = play->panel()->shodanGauge();
-            if (gauge && !gauge->isStop() && gauge->fill() >= 0.84f) {
-                Press(PointerPhase::Down);
-                _holdFrames = 1;
-            }
-        }
-    }
-
-private:
-    int _holdFrames = 0;
+struct Figures {
+    long playFrames = 0;
+    long allocations = 0;
+    long lateAllocations = 0;
+    long framesWithAllocations = 0;
+    long maxInFrame = 0;
+    double updateSeconds = 0;
+    double slowest = 0;
+    long slowestFrame = 0;
+    std::string slowestStep;
+    std::vector<double> times;
 };
 
-struct Game {
-    Vornik::Main* main = nullptr;
-    ScriptedPlayer player;
-
-    Vornik::MainStatePlaying* playing() const {
-        return main ? dynamic_cast<Vornik::MainStatePlaying*>(main->CurrentState()) : nullptr;
-    }
-    void Frame() {
-        player.BeforeFrame(playing());
-        World::Get().Step(kDt);
-    }
-    void FramesUntil(const std::function<bool()>& done, int limit, const char* what) {
-        for (int i = 0; i < limit && !done(); ++i) Frame();
-        if (!done()) throw std::runtime_error(std::string("the scripted game never reached ") + what);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) Frame();
-    }
-
-    // From start-up through the title into a timed game.
-    void Start() {
-        World::Reset();
-        const auto saves = std::filesystem::temp_directory_path() / "vornik-frame-bench";
-        std::filesystem::remove_all(saves);
-        SaveStore::SetDirectoryOverride(saves);
-        AudioDevice::SetSilent(true);
-        Random::InitState(1);
-        Vornik::GameSetup::RegisterAll();
-        if (!SceneManager::LoadScene("Main")) throw std::runtime_error("cannot load Scenes/Main");
-        FramesUntil([&] { return (main = World::Get().FindObjectOfType<Vornik::Main>()) != nullptr; }, 10, "Main");
-        FramesUntil([&] { return main->IsState<Vornik::MainStateTitle>(); }, 120, "the title");
-        Frames(60);
-        ReplayClick::Queue("TitlePanel._startButton");
-        Frames(30);
-        ReplayClick::Queue("TitlePanel._normalButton");
-        FramesUntil([&] { return playing() != nullptr; }, 60, "the timed game");
-    }
-};
-
-void BM_GamePlayFrame(benchmark::State& state) {
-    Game game;
-    game.Start();
-    // Priming: the stacks of level 1, its bonus, and the first stacks of level 2.
-    game.FramesUntil([&] { return game.playing()->level() >= 2; }, 60 * 60, "level 2");
-    game.Frames(300);
-    // The master's voices load on their first use, which a long game has had
-    // for every one of them; the scripted minute has not, so load them here.
-    if (const char* content = std::getenv("VORNIK_CONTENT"); content && Quillmoor::AssetManager::instance())
-        for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(content) / "Sounds/Voice"))
-            Quillmoor::AssetManager::instance()->Load<Engine::AudioClip>("Sounds/Voice/" + file.path().stem().string(),
-                                                                         nullptr, nullptr);
-
-    long allocations = 0, framesWithAllocations = 0, maxInFrame = 0;
-    double slowest = 0.0;
-    for (auto _ : state) {
-        const long before = BenchAlloc::Count();
-        const auto start = std::chrono::steady_clock::now();
-        game.Frame();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const long made = BenchAlloc::Count() - before;
-        allocations += made;
-        framesWithAllocations += made > 0;
-        maxInFrame = std::max(maxInFrame, made);
-        slowest = std::max(slowest, seconds);
-    }
-    if (!game.playing()) state.SkipWithError("the game left the play state during the measurement");
-    state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(state.iterations());
-    state.counters["framesWithAllocs"] = static_cast<double>(framesWithAllocations);
-    state.counters["maxAllocsInFrame"] = static_cast<double>(maxInFrame);
-    state.counters["slowestFrame_ms"] = slowest * 1000.0;
-    state.counters["level"] = game.playing() ? game.playing()->level() : 0;
-    World::Reset();
+double Percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
-// A fixed count: 50 seconds of play after priming, inside one 130-second game.
-BENCHMARK(BM_GamePlayFrame)->Iterations(3000)->Unit(benchmark::kMicrosecond);
+
+const char* StepName(Vornik::MainStatePlaying::Step step) {
+    using Step = Vornik::MainStatePlaying::Step;
+    switch (step) {
+        case Step::CameraIn: return "CameraIn";
+        case Step::Hajime: return "Hajime";
+        case Step::Nerai: return "Nerai";
+        case Step::HandUp: return "HandUp";
+        case Step::FailedChop: return "FailedChop";
+        case Step::Chop: return "Chop";
+        case Step::Break: return "Break";
+        case Step::End: return "End";
+        case Step::Shodan: return "Shodan";
+    }
+    return "?";
+}
+
+Json Measure(const GameSpec& game) {
+    const Json expect = ReadExpect(game);
+    const long rssStartup = ResidentBytes();
+    const auto wallStart = Clock::now();
+    const std::string dir = FreshSaveDir(game.name);
+    auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
+                             "--save-dir", dir});
+    Figures f;
+    f.times.reserve(200000);
+    long frames = 0, rssPlay = 0;
+    BenchAlloc::Tracking(false);
+    while (!Engine::Application::quitRequested() && frames < 60L * 60 * 60) {
+        // A frame of play: the game is under way before and after it, and
+        // the master has not yet called time.
+        auto* before = CurrentState<Vornik::MainStatePlaying>();
+        const bool inPlay = before && before->step() != Vornik::MainStatePlaying::Step::End;
+        if (inPlay && rssPlay == 0) rssPlay = ResidentBytes();
+        const auto step = inPlay ? before->step() : Vornik::MainStatePlaying::Step::End;
+        BenchAlloc::Tracking(inPlay);
+        const long made0 = BenchAlloc::Count();
+        const auto start = Clock::now();
+        Engine::Application::current()->RunFrame();
+        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+        const long made = BenchAlloc::Count() - made0;
+        BenchAlloc::Tracking(false);
+        ++frames;
+        if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
+        ++f.playFrames;
+        f.allocations += made;
+        if (f.playFrames > kWarmPlayFrames) f.lateAllocations += made;
+        f.framesWithAllocations += made > 0;
+        f.maxInFrame = std::max(f.maxInFrame, made);
+        f.updateSeconds += seconds;
+        f.times.push_back(seconds);
+        if (seconds > f.slowest) {
+            f.slowest = seconds;
+            f.slowestFrame = frames;
+            f.slowestStep = StepName(step);
+        }
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const long rssEnd = ResidentBytes();
+    const std::string mismatch = CheckResult(game, expect);
+    const double gameSeconds = static_cast<double>(frames) * run->dt();
+    run->Shutdown();
+    std::filesystem::remove_all(dir);
+    return {{"game", game.name},
+            {"frames", frames},
+            {"playFrames", f.playFrames},
+            {"allocsPerFrame", f.playFrames ? static_cast<double>(f.allocations) / static_cast<double>(f.playFrames) : 0.0},
+            {"allocations", f.allocations},
+            {"lateAllocsPerFrame", f.playFrames > kWarmPlayFrames
+                                       ? static_cast<double>(f.lateAllocations) / static_cast<double>(f.playFrames - kWarmPlayFrames)
+                                       : 0.0},
+            {"framesWithAllocs", f.framesWithAllocations},
+            {"maxAllocsInFrame", f.maxInFrame},
+            {"otherThreadAllocs", BenchAlloc::OtherThreads()},
+            {"meanUpdateUs", f.playFrames ? f.updateSeconds / static_cast<double>(f.playFrames) * 1e6 : 0.0},
+            {"p99UpdateUs", Percentile(f.times, 0.99) * 1e6},
+            {"slowestFrameMs", f.slowest * 1e3},
+            {"slowestFrame", f.slowestFrame},
+            {"slowestStep", f.slowestStep},
+            {"rssStartupMB", static_cast<double>(rssStartup) / 1048576.0},
+            {"rssPlayStartMB", static_cast<double>(rssPlay) / 1048576.0},
+            {"rssEndMB", static_cast<double>(rssEnd) / 1048576.0},
+            {"realTimeFactor", gameSeconds / wall},
+            {"asRecorded", mismatch.empty()},
+            {"mismatch", mismatch}};
+}
+
+// The whole recorded game with one screenshot at 30 s: its real-time factor.
+Json MeasureScreenshot(const GameSpec& game) {
+    const std::string dir = FreshSaveDir(game.name + "-shot");
+    const auto wallStart = Clock::now();
+    auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
+                             "--save-dir", dir, "--screenshot", dir + "/shot.png", "--at", "30"});
+    long frames = 0;
+    double toShot = 0;
+    while (!Engine::Application::quitRequested() && frames < 60L * 60 * 60) {
+        Engine::Application::current()->RunFrame();
+        ++frames;
+        if (toShot == 0 && std::filesystem::exists(dir + "/shot.png"))
+            toShot = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    }
+    const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
+    const bool written = std::filesystem::exists(dir + "/shot.png");
+    const double gameSeconds = static_cast<double>(frames) * run->dt();
+    run->Shutdown();
+    std::filesystem::remove_all(dir);
+    return {{"game", game.name + " + screenshot at 30 s"},
+            {"realTimeFactor", gameSeconds / wall},
+            {"secondsToShot", toShot},
+            {"shotWritten", written}};
+}
+
+void Summary(const char* bench, const Json& figures) {
+    Json line = {{"bench", bench}};
+    line.update(figures);
+    if (const char* path = std::getenv("BENCH_SUMMARY")) std::ofstream(path, std::ios::app) << line.dump() << "\n";
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    bool record = false;
+    std::string only;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--record") record = true;
+        else if (a == "--game" && i + 1 < argc) only = argv[++i];
+        else if (a.rfind("--benchmark", 0) == 0) continue;  // make bench passes Google Benchmark's flags to all
+        else {
+            std::cerr << "usage: GameFrameBench [--record] [--game NAME]\n";
+            return 2;
+        }
+    }
+    int failures = 0;
+    std::printf("%-22s %8s %10s %10s %9s %9s %9s %10s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "late a/fr", "allocFrms",
+                "mean µs", "p99 µs", "slowest ms", "RSS0 MB", "RSSp MB", "RSSe MB", "× real", "check");
+    for (const GameSpec& game : Games()) {
+        if (!only.empty() && game.name != only) continue;
+        if (record) {
+            Json r = InChild([&] { return Record(game); });
+            std::printf("%-22s recorded: %s\n", game.name.c_str(), r.dump().c_str());
+            failures += r.contains("error");
+            continue;
+        }
+        Json r = InChild([&] { return Measure(game); });
+        if (r.contains("error")) {
+            std::printf("%-22s error: %s\n", game.name.c_str(), r["error"].get<std::string>().c_str());
+            ++failures;
+            continue;
+        }
+        std::printf("%-22s %8ld %10.4f %10.4f %9ld %9.1f %9.1f %10.2f %8.1f %8.1f %8.1f %8.0f %s\n", game.name.c_str(),
+                    r["playFrames"].get<long>(), r["allocsPerFrame"].get<double>(),
+                    r["lateAllocsPerFrame"].get<double>(), r["framesWithAllocs"].get<long>(),
+                    r["meanUpdateUs"].get<double>(), r["p99UpdateUs"].get<double>(), r["slowestFrameMs"].get<double>(),
+                    r["rssStartupMB"].get<double>(), r["rssPlayStartMB"].get<double>(), r["rssEndMB"].get<double>(),
+                    r["realTimeFactor"].get<double>(),
+                    r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
+        std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads\n", "",
+                    r["slowestFrame"].get<long>(), r["slowestStep"].get<std::string>().c_str(),
+                    r["otherThreadAllocs"].get<long>());
+        Summary("GameFrame", r);
+        failures += !r["asRecorded"].get<bool>();
+        if (game.mode == "TimeAttack") {
+            Json s = InChild([&] { return MeasureScreenshot(game); });
+            if (s.contains("error")) {
+                std::printf("%-22s screenshot run error: %s\n", "", s["error"].get<std::string>().c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%-22s with a screenshot at 30 s: %.0f× real time, the shot after %.2f s%s\n", "",
+                        s["realTimeFactor"].get<double>(), s["secondsToShot"].get<double>(),
+                        s["shotWritten"].get<bool>() ? "" : " (NOT WRITTEN)");
+            Summary("HeadlessShot", s);
+            failures += !s["shotWritten"].get<bool>();
+        }
+    }
+    return failures ? 1 : 0;
+}

@@ -79,9 +79,10 @@ Engine::Routine Main::FirstFrameRoutine() {
 
 void Main::SetupSaveData() {
     GlobalDataManager* data = GlobalDataManager::instance();
-    data->SetFloatIfMissing(kBgmVolumeKey, kDefaultBgmVolume);
-    data->SetFloatIfMissing(kSeVolumeKey, kDefaultSeVolume);
-    data->SetFloatIfMissing(kVoiceVolumeKey, kDefaultVoiceVolume);
+    // A volume is a share of full loudness: one edited out of 0..1 is clamped.
+    data->SetFloatIfMissing(kBgmVolumeKey, kDefaultBgmVolume, 0.0f, 1.0f);
+    data->SetFloatIfMissing(kSeVolumeKey, kDefaultSeVolume, 0.0f, 1.0f);
+    data->SetFloatIfMissing(kVoiceVolumeKey, kDefaultVoiceVolume, 0.0f, 1.0f);
     data->SetBoolIfMissing(kIsOpenSurvivalKey, false);
     data->SetBoolIfMissing(kIsPlayedEffectOpenSurvivalKey, false);
     LoadData();

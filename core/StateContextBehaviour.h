@@ -77,7 +77,7 @@ protected:
         BehaviourBase::Awake();
         _states.clear();
         std::vector<StateT*> found;
-        gameObject()->GetComponents<StateT>(found);
+        gameObject()->template GetComponents<StateT>(found);
         for (StateT* s : found) {
             _states.emplace_back(s);
             s->SetEnabled(false);

@@ -1,5 +1,7 @@
 #include "gameplay/Kawara.h"
 
+#include <cmath>
+
 #include "assets/PrefabManager.h"
 #include "engine/core/Random.h"
 
@@ -58,8 +60,8 @@ void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, i
 
     _data = data;
     _index = index;
-    _score = 0.0f;
-    _hp = data.time;
+    _score = 0.0;
+    _hp = ToMicroseconds(data.time);
 
     if (_collider) _collider->SetEnabled(true);
     transform()->SetLocalPosition(Engine::Vector3(0.0f, static_cast<float>(index) * 0.05f, 0.0f));
@@ -69,14 +71,17 @@ void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, i
         if (part) part->SetActive(false);
 }
 
-float Kawara::Damage(float damage) {
-    const float before = _hp;
-    _hp -= damage;
-    return damage - before;
+std::int64_t Kawara::ToMicroseconds(double seconds) { return std::llround(seconds * kMicrosecondsPerSecond); }
+
+double Kawara::Damage(double damage) {
+    const std::int64_t taken = ToMicroseconds(damage);
+    const std::int64_t before = _hp;
+    _hp -= taken;
+    return static_cast<double>(taken - before) / kMicrosecondsPerSecond;
 }
 
 void Kawara::Crash() {
-    _hp = 0.0f;
+    _hp = 0;
     if (_collider) _collider->SetEnabled(false);
     if (_baseObject) _baseObject->SetActive(false);
     for (const auto& part : _crashParts)

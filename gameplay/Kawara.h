@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 namespace Vornik {
 
 // One roof tile: the whole-tile model while intact, two fragment halves with
-// rigid bodies once broken, and its hit points in seconds of chopping.
+// rigid bodies once broken, and its hit points in seconds of chopping, kept
+// in whole microseconds: a tile's time (0.1 s) is no binary fraction, and
+// damage summed in floating point would land beside it.
 // Instances are pooled and made ready again by Setup.
 class Kawara : public Quillmoor::BehaviourBase {
     ENGINE_COMPONENT(Kawara, Quillmoor::BehaviourBase)
@@ -29,20 +32,27 @@ public:
     // Prepares a new or pooled instance made from `loadBaseObject` as tile
     // `index` (0 = bottom) of type `data`.
     void Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, int index);
-    // Takes `damage` seconds off the hit points; returns the part of it that
-    // the tile did not absorb (positive once the tile broke).
-    float Damage(float damage);
+    static constexpr double kMicrosecondsPerSecond = 1e6;
+    // Seconds to the nearest whole microsecond.
+    static std::int64_t ToMicroseconds(double seconds);
+    // Takes `damage` seconds (to the nearest microsecond) off the hit points;
+    // returns the part of it that the tile did not absorb (positive once the
+    // tile broke). Whole microseconds in give whole microseconds out.
+    double Damage(double damage);
     void Crash();
     // Back to the pool of the template this instance came from.
     void End();
-    void SetScore(float score) { _score = score; }
+    // Points are doubles: every share of a level's points is the level's
+    // points over a power of two, which a double holds exactly.
+    void SetScore(double score) { _score = score; }
 
     static std::string GetPath(const KawaraData& data) { return "Prefabs/" + data.prefabName; }
 
     const KawaraData& data() const { return _data; }
-    float score() const { return _score; }
-    bool IsCrash() const { return _hp <= 0.0f; }
-    float hp() const { return _hp; }
+    double score() const { return _score; }
+    bool IsCrash() const { return _hp <= 0; }
+    // Seconds of chopping left.
+    double hp() const { return static_cast<double>(_hp) / kMicrosecondsPerSecond; }
     int index() const { return _index; }
     Engine::GameObject* baseObject() const { return _baseObject; }
     const std::array<Engine::Ref<Engine::GameObject>, 2>& crashParts() const { return _crashParts; }
@@ -65,14 +75,14 @@ private:
     std::array<Engine::Ref<Engine::GameObject>, 2> _crashParts;
     int _index = 0;
     KawaraData _data;
-    float _hp = 0.0f;
+    std::int64_t _hp = 0;  // microseconds
     // Filled on the first Setup only; later ones just reset what they hold.
     std::vector<Engine::Ref<Engine::Rigidbody>> _crashPartRigidbodies;
     std::array<Engine::Vector3, 2> _crashPartDefaultPositions{};
     std::array<Engine::Quaternion, 2> _crashPartDefaultRotations{Engine::Quaternion::identity(),
                                                                   Engine::Quaternion::identity()};
     Engine::Ref<Engine::BoxCollider> _collider;
-    float _score = 0.0f;
+    double _score = 0.0;
     Engine::Ref<Engine::GameObject> _loadBaseObject;
 };
 

@@ -90,7 +90,7 @@ void KawaraBase::BuildKawaras() {
 
     // Halves from the bottom up; the top tile takes what is left, so the good
     // tiles together carry exactly the level's points.
-    float remaining = static_cast<float>(levelScore);
+    double remaining = levelScore;
     const std::size_t count = _kawaras.size();
     for (std::size_t i = 0; i < count; ++i) {
         Kawara* kawara = _kawaras[i];
@@ -99,13 +99,13 @@ void KawaraBase::BuildKawaras() {
             kawara->SetScore(remaining);
             break;
         }
-        kawara->SetScore(remaining * 0.5f);
-        remaining *= 0.5f;
+        kawara->SetScore(remaining * 0.5);
+        remaining *= 0.5;
     }
     const auto notGood = std::count_if(_kawaras.begin(), _kawaras.end(),
                                        [](const Engine::Ref<Kawara>& k) { return k && !k->data().isGood; });
     if (notGood == 0) return;
-    const float penalty = -static_cast<float>(levelScore) / static_cast<float>(notGood);
+    const double penalty = -static_cast<double>(levelScore) / static_cast<double>(notGood);
     for (const auto& kawara : _kawaras)
         if (kawara && !kawara->data().isGood) kawara->SetScore(penalty);
 }
@@ -128,10 +128,18 @@ Engine::Tween KawaraBase::PlayIn(float time, std::function<void()> onComplete) {
 
 void KawaraBase::PlayOut() { SlideTo(finishedX, moveTime); }
 
-void KawaraBase::PlayOutFinish() {
+void KawaraBase::PlayOutFinish(std::function<void(KawaraBase*)> onGone) {
+    _onGone = std::move(onGone);
     SlideTo(exitX, moveTime).OnComplete([this] {
-        CleanupCrushedKawara();
+        // Off the screen nothing of it is seen again: every tile goes back,
+        // intact ones too, so a long game does not keep one stack per set.
+        Cleanup();
         gameObject()->SetActive(false);
+        if (_onGone) {
+            auto gone = std::move(_onGone);
+            _onGone = nullptr;
+            gone(this);
+        }
     });
 }
 
@@ -160,7 +168,7 @@ void KawaraBase::SetupShodan(const LevelData& levelData) {
     if (const KawaraData* yellow = KawaraData::Find(4))
         for (int i = 0; i < levelData.yellowKawaraNum; ++i) CreateKawara(*yellow);
     for (const auto& kawara : _kawaras)
-        if (kawara) kawara->SetScore(static_cast<float>(levelData.yellowKawaraScore));
+        if (kawara) kawara->SetScore(levelData.yellowKawaraScore);
 }
 
 }  // namespace Vornik

@@ -46,8 +46,9 @@ public:
     // arrival the stack is playable and `onComplete` runs.
     Engine::Tween PlayIn(float time, std::function<void()> onComplete = {});
     void PlayOut();
-    // Slides out to the exit, returns the broken tiles and hides the stack.
-    void PlayOutFinish();
+    // Slides out to the exit, off the screen; there it hands all its tiles
+    // back to the pool, hides, and calls `onGone` (which may pool the stack).
+    void PlayOutFinish(std::function<void(KawaraBase*)> onGone = {});
     void CleanupCrushedKawara();
     void Cleanup();
     // Replaces the tiles with the bonus stack of yellow tiles.
@@ -73,6 +74,7 @@ private:
     // The level whose points the tiles get once the stack has arrived.
     std::optional<int> _pendingLevelScore;
     std::function<void()> _onPlayIn;
+    std::function<void(KawaraBase*)> _onGone;
     Engine::Tween _moveTween;
 };
 

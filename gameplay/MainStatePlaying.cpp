@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <stdexcept>
 
 #include <nlohmann/json.hpp>
@@ -13,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/Trace.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
@@ -33,6 +35,7 @@
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
+#include "ui/SystemLanguage.h"
 #include "ui/TextData.h"
 #include "ui/UIManager.h"
 
@@ -131,7 +134,7 @@ const LevelData* MainStatePlaying::FindLevelData(int id) {
     return nullptr;
 }
 
-int MainStatePlaying::RoundHalfToEven(float value) {
+int MainStatePlaying::RoundHalfToEven(double value) {
     // The default rounding mode of the floating-point environment is to nearest, ties to even.
     return static_cast<int>(std::nearbyint(value));
 }
@@ -152,16 +155,20 @@ void MainStatePlaying::OnEnter() {
     _exp = 0;
     _touchCount = 0;
     _kawaraSetIndex = 0;
-    _score = 0.0f;
+    _score = 0.0;
     _currentKawaraBase = nullptr;
     _nextKawaraBase = nullptr;
     _finishedKawaraBase = nullptr;
     _crashedKawaras.clear();
     _talkPanel = nullptr;
+    // A game is a recorded run from here to its result: it gets a seed of its
+    // own before anything draws a number, so its playback can start here too.
+    Engine::RunRecorder::BeginRun(static_cast<int>(_gameMode), _level, Quillmoor::SystemLanguage::Current());
 
     Main* owner = Owner();
     _player = owner ? owner->player() : nullptr;
     FillPools();
+    PreloadSounds();
 
     if (auto* ui = Quillmoor::UIManager::instance()) {
         _panel = ui->CreatePanel<PlayingPanel>(Quillmoor::CanvasType::Main);
@@ -288,7 +295,16 @@ void MainStatePlaying::UpdateHandUp() {
         if (!_isStart) StartGame();
         PlaySwingEffect();
         _chopStartScore = _score;
+        _chopTime = 0.0;
+        _chopMicroseconds = 0;
         _step = Step::Chop;
+        // Released in this very frame: a hold of no time, judged at once. Left
+        // to the next frame, the release would be gone and the hand would run
+        // on through the whole stack.
+        if (_panel->isReleasedAfterPress()) {
+            ChopFor(0);
+            ReleaseChop();
+        }
         return;
     }
 
@@ -303,6 +319,9 @@ void MainStatePlaying::UpdateHandUp() {
     }
     _panel->PlayRoushi(MessageType::Hayasugi);
     _step = Step::FailedChop;
+    // A too-early tap is over with its release in the same frame; waiting for
+    // another release would swallow the next press.
+    if (_panel->isReleasedAfterPress()) UpdateFailedChop();
 }
 
 void MainStatePlaying::UpdateFailedChop() {
@@ -315,16 +334,57 @@ void MainStatePlaying::UpdateFailedChop() {
 void MainStatePlaying::FillPools() {
     auto* pool = Quillmoor::PrefabManager::instance();
     if (!pool) return;
-    // A stack is never handed back, and a hidden one keeps its intact tiles
-    // (mostly the two red ones at the bottom) until the game ends: a game
-    // takes a new stack and two new red tiles per set. Making them here, as
-    // the camera moves in, keeps their copying out of the play frames.
+    // Stacks and tiles come back to their pools once off the screen; making
+    // enough for the stacks out at once here, as the camera moves in, keeps
+    // their copying out of the play frames.
     _kawaraBases.reserve(static_cast<std::size_t>(kPooledStacks));
     if (_kawaraBaseRoot) _kawaraBaseRoot->ReserveChildren(static_cast<std::size_t>(kPooledStacks));
     pool->PreInstantiate(kStackPath, kPooledStacks);
-    const std::pair<int, int> tiles[] = {{1, 2 * kPooledStacks + 16}, {2, 64}, {3, 16}, {4, 16}};
+    const std::pair<int, int> tiles[] = {{1, 24}, {2, 96}, {3, 16}, {4, 16}};
     for (const auto& [id, count] : tiles)
         if (const KawaraData* data = KawaraData::Find(id)) pool->PreInstantiate(Kawara::GetPath(*data), count);
+
+    // The effects of a chop, made ahead too: a template read on its first use
+    // stalls that frame. A long chop starts one of each per broken tile.
+    pool->PreInstantiate("Prefabs/Effects/CrashParts", 24);
+    pool->PreInstantiate("Prefabs/Effects/Miss", 2);
+    pool->PreInstantiate("Prefabs/Effects/ShodanBonus", 1);
+    std::string path;
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string* name : {&tile.hitEffectSmallName, &tile.hitEffectBigName})
+            if (!name->empty()) pool->PreInstantiate(path.assign("Prefabs/Effects/").append(*name), 12);
+}
+
+void MainStatePlaying::ReturnStack(KawaraBase* stack) {
+    std::erase_if(_kawaraBases, [stack](const Engine::Ref<KawaraBase>& r) { return !r || r.get() == stack; });
+    if (auto* pool = Quillmoor::PrefabManager::instance()) pool->PushObject(kStackPath, stack->gameObject());
+}
+
+const std::string& MainStatePlaying::BgmName(GameMode mode) {
+    // Kept strings: the name is a lookup key, built once.
+    static const std::string survival = "Wind01", timed = "audiostock_831147";
+    return mode == GameMode::Survival ? survival : timed;
+}
+
+void MainStatePlaying::PreloadSounds() const {
+    auto* sound = Sound();
+    if (!sound) return;
+    // Everything play may start, decoded before the camera moves in: a sound
+    // loaded on its first use stalls that frame (the music for ~90 ms, enough
+    // to cut the first hold short).
+    sound->Preload(Quillmoor::AudioType::Bgm, BgmName(_gameMode));
+    static const char* const effects[] = {"ShakuHachi", "wind-blowing-2", "Pechin01", "Shodan01", "BonusGood", "BonusBad"};
+    for (const char* name : effects) sound->Preload(Quillmoor::AudioType::Se, name);
+    for (const KawaraData& tile : KawaraData::table)
+        for (const std::string& name : tile.crashSeNames) sound->Preload(Quillmoor::AudioType::Se, name);
+    sound->Preload(Quillmoor::AudioType::Voice, "3001");
+    for (const auto& [type, lines] : Roushi::messageTable)
+        for (const Roushi::MessageInfo& line : lines)
+            if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+    // The closing talk, which opens while the game is still on screen.
+    sound->Preload(Quillmoor::AudioType::Se, "Paper");
+    for (const TalkPanel::MessageInfo& line : TalkPanel::FindTalk(TalkPanel::TalkType::GameEnd).messages)
+        if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
 }
 
 void MainStatePlaying::CreateKawaraSet() {
@@ -374,10 +434,10 @@ void MainStatePlaying::CreateKawaraSet() {
 void MainStatePlaying::StartGame() {
     auto* sound = Sound();
     if (_gameMode == GameMode::Survival) {
-        if (sound) sound->PlayBGM("Wind01", 0.0f, true);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, true);
         _isUpdateTimer = false;
     } else {
-        if (sound) sound->PlayBGM("audiostock_831147", 0.0f, false);
+        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, false);
         _isUpdateTimer = true;
     }
     if (_panel) _panel->PlayInGame();
@@ -395,22 +455,37 @@ void MainStatePlaying::OnClickRetire() { End(); }
 // ---- the chop ------------------------------------------------------------------
 
 void MainStatePlaying::UpdateChop() {
+    if (!_currentKawaraBase) return;
+    // The chop's time is summed exactly and rounded once to the tiles' whole
+    // microseconds, so a hold of the tiles' written times breaks exactly them.
+    _chopTime += static_cast<double>(Engine::Time::deltaTime());
+    const std::int64_t reached = Kawara::ToMicroseconds(_chopTime);
+    ChopFor(reached - _chopMicroseconds);
+    _chopMicroseconds = reached;
+    if (!_panel || !_panel->isPointerUp()) return;
+    ReleaseChop();
+    // Pressed again after that release within this frame: the new press is
+    // the next one's, not lost with the frame's flags.
+    if (_step == Step::HandUp && _panel->isPointerDown() && !_panel->isReleasedAfterPress()) UpdateHandUp();
+}
+
+void MainStatePlaying::ChopFor(std::int64_t microseconds) {
     KawaraBase* current = _currentKawaraBase.get();
     if (!current) return;
     const auto& kawaras = current->kawaras();
     const int n = static_cast<int>(kawaras.size());
 
     _crashedKawaras.clear();
-    float damage = Engine::Time::deltaTime();
-    while (_touchCount < n && damage > 0.0f) {
+    double damage = static_cast<double>(microseconds) / Kawara::kMicrosecondsPerSecond;
+    while (_touchCount < n && damage > 0.0) {
         Kawara* tile = kawaras[static_cast<std::size_t>(n - 1 - _touchCount)].get();
         if (!tile) break;
-        const float excess = tile->Damage(damage);
+        const double excess = tile->Damage(damage);
         if (!tile->IsCrash()) break;
         _crashedKawaras.emplace_back(tile);
         CrashKawara(tile, _touchCount, true);
         ++_touchCount;
-        if (_touchCount >= n || excess <= 0.0f) break;
+        if (_touchCount >= n || excess <= 0.0) break;
         damage = excess;
     }
 
@@ -425,12 +500,14 @@ void MainStatePlaying::UpdateChop() {
     }
 
     if (_player) _player->SetChopPosition(n - 1 - _touchCount, KawaraRootHeight(current), kChopOffsetY);
+}
 
-    if (!_panel || !_panel->isPointerUp()) return;
-
-    // The release.
+void MainStatePlaying::ReleaseChop() {
+    KawaraBase* current = _currentKawaraBase.get();
+    if (!current || !_panel) return;
+    const int n = static_cast<int>(current->kawaras().size());
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = current;
@@ -592,7 +669,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     bonus = _currentKawaraBase.get();
     const int n = bonus ? static_cast<int>(bonus->kawaras().size()) : 0;
     const float fill = gauge ? gauge->fill() : 1.0f;
-    const float scoreBefore = _score;
+    const double scoreBefore = _score;
     const float rootY = KawaraRootHeight(bonus);
     Main* owner = Owner();
     const std::string result = ShodanResultName(fill);
@@ -602,7 +679,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         if (_player) _player->SetChopPosition(n - 1, rootY, kChopOffsetY);
         ShakeCamera(0.05f, 0.05f);
         if (Engine::Trace::enabled())
-            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0f}});
+            Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", 0.0}});
         co_await Engine::WaitForSeconds(0.5f);
         if (_panel) _panel->PlayRoushi(MessageType::BonusMiss);
         co_await Engine::WaitForSeconds(2.0f);
@@ -646,7 +723,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     if (_panel) co_await Engine::WaitForTween(_panel->PlayOutShodanBonus());
 
     if (_finishedKawaraBase) {
-        _finishedKawaraBase->PlayOutFinish();
+        _finishedKawaraBase->PlayOutFinish([this](KawaraBase* gone) { ReturnStack(gone); });
         _finishedKawaraBase = nullptr;
     }
     _finishedKawaraBase = _currentKawaraBase;
@@ -722,6 +799,7 @@ void MainStatePlaying::GoToResult() {
     const GameMode mode = _gameMode;
     const int score = ResultScore();
     const int blue = _blueKawaraCount, red = _redKawaraCount, black = _blackKawaraCount, yellow = _yellowKawaraCount;
+    Engine::RunRecorder::EndRun(score);
     owner->SetState<MainStateResult>([=](MainStateResult* result) {
         result->SetGameMode(mode);
         result->SetScore(score);

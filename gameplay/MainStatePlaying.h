@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -62,16 +63,18 @@ public:
     // The hand rests this far above the tile it is on.
     static constexpr float kChopOffsetY = 0.1f;
     static constexpr float kBonusTimeScale = 0.2f;
-    // Stacks made ahead of a game: it takes a new one for every set.
-    static constexpr int kPooledStacks = 128;
+    // Stacks made ahead of a game: at most four are out at once (waiting,
+    // in play, finished and leaving); each returns to the pool off the screen.
+    static constexpr int kPooledStacks = 8;
 
     MainStatePlaying();
 
     // The first entry with this id; null when there is none.
     static const KawaraSetData* FindKawaraSetData(int id);
     static const LevelData* FindLevelData(int id);
-    // Nearest integer, a half going to the even one (the hand-over's rounding).
-    static int RoundHalfToEven(float value);
+    // Nearest integer, a half going to the even one: the hand-over's rounding,
+    // and the HUD's, so that the last total shown is the one handed over.
+    static int RoundHalfToEven(double value);
 
     GameMode gameMode() const { return _gameMode; }
     void SetGameMode(GameMode mode) { _gameMode = mode; }
@@ -82,12 +85,20 @@ public:
     // The level data of `_level`.
     const LevelData& GetCurrentLevelData() const;
     void CreateKawaraSet();
+    // The music of a game of `mode`.
+    static const std::string& BgmName(GameMode mode);
+    // Loads every sound that play may start.
+    void PreloadSounds() const;
+    // A stack that has left the screen goes back to the pool.
+    void ReturnStack(KawaraBase* stack);
     // Tops the pools up with the stacks and tiles a whole game uses.
     void FillPools();
     void StartGame();
     void NextHandUp();
     void OnClickRetire();
 
+    // One frame of the chop: its time down the stack, then the release if
+    // the press ended in this frame.
     void UpdateChop();
     void CrashKawara(Kawara* kawara, int touchIndex, bool isPlayEffect);
     Quillmoor::EffectController* PlayEffect(const std::string& effectName, Engine::Vector3 pos);
@@ -124,7 +135,8 @@ public:
     KawaraBase* finishedKawaraBase() const { return _finishedKawaraBase.get(); }
     int touchCount() const { return _touchCount; }
     int kawaraSetIndex() const { return _kawaraSetIndex; }
-    float score() const { return _score; }
+    // Exact: the sum of the points of the tiles broken (see Kawara::SetScore).
+    double score() const { return _score; }
     float timer() const { return _timer; }
     float time() const { return _time; }
     bool isStart() const { return _isStart; }
@@ -149,6 +161,11 @@ private:
     void UpdateClock();
     void UpdateHandUp();
     void UpdateFailedChop();
+    // Takes `microseconds` of chopping down the stack from the highest
+    // unbroken tile, and puts the hand where it has got to.
+    void ChopFor(std::int64_t microseconds);
+    // The release: moves the stacks on and judges the chop.
+    void ReleaseChop();
     void SupplyKawaraBase();
     void HideInvalidateObjects(bool hide);
     void ShakeCamera(float duration, float strength);
@@ -171,7 +188,7 @@ private:
     Engine::Ref<KawaraBase> _finishedKawaraBase;
     int _touchCount = 0;
     int _kawaraSetIndex = 0;
-    float _score = 0.0f;
+    double _score = 0.0;
     float _timer = 0.0f;
     float _time = 0.0f;
     bool _isStart = false;
@@ -194,7 +211,11 @@ private:
     Engine::Tween _swingTween;
     Engine::Ref<TalkPanel> _talkPanel;
     // The total when the running chop began, for the trace.
-    float _chopStartScore = 0.0f;
+    double _chopStartScore = 0.0;
+    // Seconds of the running chop (the frame times since its press, summed
+    // exactly) and the part of them already taken off the tiles.
+    double _chopTime = 0.0;
+    std::int64_t _chopMicroseconds = 0;
 };
 
 }  // namespace Vornik

@@ -69,10 +69,14 @@ void RadialLine::CreateSpikes() {
 
     const float sector = 360.0f / static_cast<float>(_spikeCount);
     for (int i = 0; i < _spikeCount; ++i) {
-        // The draw order is part of a seeded run's repeatability.
+        // The draw order is part of a seeded run's repeatability, and every
+        // line takes its three draws: whether it reaches the border rests on
+        // the maths library's sines and on the camera, and must not shift what
+        // the shared generator gives the game next.
         const float radius = Engine::Random::Range(_centerRadiusMin, _centerRadiusMax);
         const float middle = sector * static_cast<float>(i);
         const float angle = Engine::Random::Range(middle - sector / 2.0f, middle + sector / 2.0f);
+        const float width = Engine::Random::Range(_spikeWidthMin, _spikeWidthMax);
         const float rad = angle * Engine::Mathf::Deg2Rad;
         const Vector2 dir(std::sin(rad), std::cos(rad));
         const Ray2D ray(center + dir * radius, dir);
@@ -82,7 +86,7 @@ void RadialLine::CreateSpikes() {
         Spike spike;
         spike.ray = ray;
         spike.length = distance;
-        spike.width = Engine::Random::Range(_spikeWidthMin, _spikeWidthMax);
+        spike.width = width;
         _spikes.push_back(spike);
     }
 }
@@ -94,6 +98,11 @@ void RadialLine::UpdateMesh(float weight) {
     if (_indices.capacity() < needed) _indices.reserve(needed);
 
     const float w = Engine::Mathf::Clamp01(weight);
+    // The camera's matrices once for the whole mesh, not for each corner.
+    const Engine::Camera::ViewportUnprojection unprojection = _camera->viewportUnprojection();
+    auto toWorld = [&](Vector2 viewport) {
+        return unprojection.ToWorld(Vector3(viewport.x, viewport.y, _centerViewportPosition.z));
+    };
     int drawn = 0;
     for (const Spike& spike : _spikes) {
         const Vector2 tip = spike.ray.GetPoint(spike.length);
@@ -103,12 +112,14 @@ void RadialLine::UpdateMesh(float weight) {
         float leftDistance = 0.0f, rightDistance = 0.0f;
         if (!TryHitRayToViewportEdge(left, leftDistance) || !TryHitRayToViewportEdge(right, rightDistance)) continue;
         const std::size_t v = static_cast<std::size_t>(drawn) * 3;
-        _vertices[v] = ToWorld(base);
-        _vertices[v + 1] = ToWorld(left.GetPoint(leftDistance));
-        _vertices[v + 2] = ToWorld(right.GetPoint(rightDistance));
+        _vertices[v] = toWorld(base);
+        _vertices[v + 1] = toWorld(left.GetPoint(leftDistance));
+        _vertices[v + 2] = toWorld(right.GetPoint(rightDistance));
         ++drawn;
     }
 
+    // Nothing drawn now nor before: the empty mesh stands as it is.
+    if (drawn == 0 && _indices.empty()) return;
     _indices.resize(static_cast<std::size_t>(drawn) * 3);
     for (std::size_t i = 0; i < _indices.size(); ++i) _indices[i] = static_cast<int>(i);
 
@@ -161,10 +172,6 @@ bool RadialLine::TryHitRayToLineSegment(const Ray2D& ray, Vector2 start, Vector2
         return true;
     }
     return false;
-}
-
-Vector3 RadialLine::ToWorld(Vector2 viewport) const {
-    return _camera->ViewportToWorldPoint(Vector3(viewport.x, viewport.y, _centerViewportPosition.z));
 }
 
 }  // namespace Vornik

@@ -106,8 +106,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    Engine::Vector3 ToWorld(Engine::Vector2 viewport) const;
-
     Engine::Ref<Engine::Transform> _targetTransform;
     Engine::Ref<Engine::Camera> _camera;
     int _spikeCount = 0;

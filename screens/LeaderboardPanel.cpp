@@ -98,11 +98,14 @@ void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std:
     _submitted = true;
     _rows = std::move(entries);
     _highlightedRow = -1;
-    if (highlightId != 0)
+    if (highlightId > 0)
         for (std::size_t i = 0; i < _rows.size(); ++i)
             if (_rows[i].id == highlightId) _highlightedRow = static_cast<int>(i);
-    SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.Saved", "")
-                                                      : TextOr("Leaderboard.OutOfRank", ""));
+    if (highlightId == LeaderboardStore::kNotStored)
+        SetLabel(_messageText.get(), TextOr("Leaderboard.NotStored", ""));
+    else
+        SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.Saved", "")
+                                                          : TextOr("Leaderboard.OutOfRank", ""));
     if (_entryRoot) _entryRoot->gameObject()->SetActive(false);
     RefreshName();
     ShowPage(_highlightedRow >= 0 ? _highlightedRow / kRowsPerPage : _page);

@@ -37,7 +37,8 @@ public:
     void Setup(int board, double score, std::vector<LeaderboardEntry> entries, std::string name);
 
     // After a submit: the board as stored, with row `highlightId` marked
-    // (0: the score did not make the board). The entry closes.
+    // (0: the score did not make the board; LeaderboardStore::kNotStored: it
+    // could not be stored, which the message says). The entry closes.
     void ShowSubmitted(std::vector<LeaderboardEntry> entries, std::int64_t highlightId);
 
     // Called with the entered name when the submit button is pressed.
@@ -47,7 +48,8 @@ public:
     // passes it and the name is shorter than kMaxNameLength.
     bool AddCharacter(char16_t c);
     void Backspace();
-    const std::string& name() const { return _name; }
+    // Not name(): that is the component's own, the name of its object.
+    const std::string& enteredName() const { return _name; }
 
     void ShowPage(int page);
     int page() const { return _page; }
@@ -59,6 +61,8 @@ public:
     // Index in rows() of the highlighted row, or -1.
     int highlightedRow() const { return _highlightedRow; }
     bool submitted() const { return _submitted; }
+    // The line above the board ("enter your name", "saved", "could not be saved").
+    Quillmoor::UiTextBase* messageText() const { return _messageText.get(); }
     int board() const { return _board; }
     double score() const { return _score; }
 

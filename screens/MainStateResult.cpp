@@ -110,12 +110,14 @@ std::string MainStateResult::UrlEncode(std::string_view text) {
 }
 
 std::string MainStateResult::StoreUrl() {
-    return LinkSettings::Current().storeUrl() + kStoreDetailsPath + kAppId;
+    return Quillmoor::LinkSettings::Current().storeUrl() + kStoreDetailsPath + kAppId;
 }
 
 std::string MainStateResult::QuillmoorUrl() {
-    return LinkSettings::Current().storeUrl() + kStoreDeveloperPath + LinkSettings::Current().developerId() +
-           "&hl=" + Quillmoor::TextData::GetCurrentLanguageString();
+    // Every value put into the address is encoded: the id comes from a settings file.
+    return Quillmoor::LinkSettings::Current().storeUrl() + kStoreDeveloperPath +
+           UrlEncode(Quillmoor::LinkSettings::Current().developerId()) +
+           "&hl=" + UrlEncode(Quillmoor::TextData::GetCurrentLanguageString());
 }
 
 std::string MainStateResult::TwitterUrl() const {
@@ -131,7 +133,7 @@ std::string MainStateResult::TwitterUrl() const {
     }
     std::string body = message + "\n" + StoreUrl();
     const std::string& hashtag = Quillmoor::TextData::Get("Result.TwitterHashTag");
-    return LinkSettings::Current().shareUrl() + kShareIntentPath + "?text=" + UrlEncode(body) +
+    return Quillmoor::LinkSettings::Current().shareUrl() + kShareIntentPath + "?text=" + UrlEncode(body) +
            "&hashtags=" + UrlEncode(hashtag);
 }
 

@@ -9,7 +9,6 @@
 #include "screens/OptionPanel.h"
 #include "screens/TalkPanel.h"
 #include "screens/TitlePanel.h"
-#include "services/LinkSettings.h"
 #include "services/SoundManager.h"
 #include "services/SystemUtility.h"
 #include "ui/UIManager.h"
@@ -110,7 +109,7 @@ void MainStateTitle::OnClickDoushitemo() {
 }
 
 void MainStateTitle::OnClickPrivacyPolicy() {
-    Quillmoor::SystemUtility::OpenURL(LinkSettings::Current().PrivacyPolicyUrl());
+    Quillmoor::SystemUtility::OpenPrivacyPolicy();
 }
 
 void MainStateTitle::OnExit() {

@@ -15,7 +15,6 @@ class MainStateTitle : public Quillmoor::DesignPattern::StateBehavior<Main> {
     ENGINE_COMPONENT(MainStateTitle, Quillmoor::DesignPattern::StateBehaviourBase)
 public:
     static constexpr const char* kTitleBgm = "Wind01";
-    static constexpr const char* kPrivacyPolicyPath = "/PrivacyPolicy/top.html";
 
     void OnEnter() override;
     void OnExit() override;

@@ -91,7 +91,7 @@ void OptionPanel::Setup() {
         _deleteSaveButton->SetOnClick([this] {
             if (GlobalDataManager* save = GlobalDataManager::instance()) {
                 save->SetBool(kOpenSurvivalKey, false);
-                save->Save();
+                if (!save->Save()) ShowNotStored();
             }
             if (_deleteSaveButton) _deleteSaveButton->SetInteractable(false);
         });
@@ -123,25 +123,34 @@ void OptionPanel::Close(bool isDestroy, std::function<void()> onComplete) {
         if (_bgmVolumeSlider) save->SetFloat("BgmVolume", _bgmVolumeSlider->value());
         if (_seVolumeSlider) save->SetFloat("SeVolume", _seVolumeSlider->value());
         if (_voiceVolumeSlider) save->SetFloat("VoiceVolume", _voiceVolumeSlider->value());
-        save->Save();
+        if (!save->Save()) ShowNotStored();
     }
     if (_closeButton) _closeButton->CompleteTween();
     PanelBase::Close(isDestroy, std::move(onComplete));
 }
 
-void OptionPanel::OnClickDevelopment() {
+namespace {
+
+Quillmoor::DialogPanel* ShowNotice(const char* titleKey, const char* messageKey) {
     Quillmoor::UIManager* ui = Quillmoor::UIManager::instance();
-    if (!ui) return;
+    if (!ui) return nullptr;
     auto* dialog = ui->CreatePanel<Quillmoor::DialogPanel>("Prefabs/UI/DialogPanel", Quillmoor::CanvasType::Main);
-    if (!dialog) return;
+    if (!dialog) return nullptr;
     Quillmoor::DialogPanel::Builder builder;
     builder.buttonNum = Quillmoor::DialogPanel::ButtonNum::One;
     builder.canvasType = Quillmoor::CanvasType::Main;
-    builder.title = Quillmoor::TextData::Get("Option.DevelopmentTitle");
-    builder.message = Quillmoor::TextData::Get("Option.DevelopmentMessage");
+    builder.title = Quillmoor::TextData::Get(titleKey);
+    builder.message = Quillmoor::TextData::Get(messageKey);
     builder.centerButtonCaption = Quillmoor::TextData::Get("System.Close");
     builder.onClickCenterButton = [](Quillmoor::DialogPanel* d) { d->Close(true); };
     dialog->Setup(builder);
+    return dialog;
 }
+
+}  // namespace
+
+void OptionPanel::OnClickDevelopment() { ShowNotice("Option.DevelopmentTitle", "Option.DevelopmentMessage"); }
+
+void OptionPanel::ShowNotStored() { ShowNotice("Option.NotStoredTitle", "Option.NotStoredMessage"); }
 
 }  // namespace Vornik

@@ -13,7 +13,8 @@ namespace Vornik {
 // The settings sheet opened from the title: three volume sliders with a test
 // button each, a button that restores the default volumes and one that locks
 // Survival again. Slider changes are heard at once and stored only when the
-// sheet closes. The title music is silent while the sheet is open.
+// sheet closes; when the save data cannot store them a dialog says so. The
+// title music is silent while the sheet is open.
 class OptionPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(OptionPanel, Quillmoor::PanelBase)
 public:
@@ -34,6 +35,9 @@ public:
     void OnValueChangedVoiceVolume(float volume);
     // Shows the development notice in a one-button dialog.
     void OnClickDevelopment();
+    // Tells the player that the settings just changed could not be stored
+    // (the save data keeps them for this run), in a one-button dialog.
+    static void ShowNotStored();
 
     Quillmoor::ButtonBase* closeButton() const { return _closeButton.get(); }
     Engine::UI::Slider* bgmVolumeSlider() const { return _bgmVolumeSlider.get(); }

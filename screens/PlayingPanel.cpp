@@ -9,6 +9,7 @@
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/MainStatePlaying.h"
 #include "ui/TextData.h"
 
 namespace Vornik {
@@ -34,11 +35,18 @@ void PlayingPanel::AfterUpdates() {
     // Every per-frame reader has seen this frame's press and release by now.
     _isPointerDown = false;
     _isPointerUp = false;
+    _isReleasedAfterPress = false;
 }
 
-void PlayingPanel::OnPointerDown(Engine::UI::PointerEventData&) { _isPointerDown = true; }
+void PlayingPanel::OnPointerDown(Engine::UI::PointerEventData&) {
+    _isPointerDown = true;
+    _isReleasedAfterPress = false;
+}
 
-void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) { _isPointerUp = true; }
+void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) {
+    _isPointerUp = true;
+    if (_isPointerDown) _isReleasedAfterPress = true;
+}
 
 void PlayingPanel::OnClickRetire() {
     if (onClickRetire) onClickRetire();
@@ -122,11 +130,11 @@ void PlayingPanel::SetEnableRetireButton(bool isEnable) {
     if (_retireButton) _retireButton->SetInteractable(isEnable);
 }
 
-void PlayingPanel::ApplyScore(float score) {
-    if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(std::floor(score)));
+void PlayingPanel::ApplyScore(double score) {
+    if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(MainStatePlaying::RoundHalfToEven(score)));
 }
 
-void PlayingPanel::PlayGetScore(float score, Engine::Vector3 screenPoint) {
+void PlayingPanel::PlayGetScore(double score, Engine::Vector3 screenPoint) {
     Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
     if (!_getScore || !pool) return;
     const Engine::GameObject* original = _getScore->gameObject();
@@ -134,7 +142,7 @@ void PlayingPanel::PlayGetScore(float score, Engine::Vector3 screenPoint) {
     if (!obj) return;
     // A new copy takes the template's active flag; a pop-up on screen is active.
     obj->SetActive(true);
-    if (auto* popup = obj->GetComponent<GetScore>()) popup->Setup(original->GetInstanceID(), screenPoint, score);
+    if (auto* popup = obj->GetComponent<GetScore>()) popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
 }
 
 void PlayingPanel::PlayInShodanBonus() {

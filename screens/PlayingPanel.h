@@ -43,6 +43,9 @@ public:
 
     bool isPointerDown() const { return _isPointerDown; }
     bool isPointerUp() const { return _isPointerUp; }
+    // This frame's release came after this frame's press: a tap shorter than
+    // a frame (false when the release ended an earlier press).
+    bool isReleasedAfterPress() const { return _isReleasedAfterPress; }
     ShodanGauge* shodanGauge() const { return _shodanGauge.get(); }
     Roushi* roushi() const { return _roushi.get(); }
 
@@ -56,10 +59,11 @@ public:
     void PlayRoushi(Roushi::MessageType id);
     // Only the timed-mode button; the Survival one stays usable.
     void SetEnableRetireButton(bool isEnable);
-    // The total score, rounded down, with grouped digits.
-    void ApplyScore(float score);
+    // The total score with grouped digits, rounded as the result rounds it
+    // (MainStatePlaying::RoundHalfToEven).
+    void ApplyScore(double score);
     // A score pop-up at a screen point (pixels; x and y are used).
-    void PlayGetScore(float score, Engine::Vector3 screenPoint);
+    void PlayGetScore(double score, Engine::Vector3 screenPoint);
     void PlayInShodanBonus();
     Engine::Tween PlayInShodanGauge(std::function<void()> onComplete = nullptr);
     Engine::Tween StartShodanGauge(std::function<void()> onComplete = nullptr);
@@ -105,6 +109,7 @@ private:
     Engine::Ref<Quillmoor::UiTextBase> _survivalScoreCount;
     bool _isPointerDown = false;
     bool _isPointerUp = false;
+    bool _isReleasedAfterPress = false;
     bool _isTimeAttack = true;
 
     static void DeclareFields(Engine::FieldList<PlayingPanel>& f) {

@@ -80,7 +80,8 @@ std::int64_t Leaderboard::Submit(int board, const std::string& name, double scor
         data->SetString(kNameKey, clean);
         data->Save();
     }
-    return store().Add(board, clean, score);
+    std::int64_t id = store().Add(board, clean, score);
+    return store().persistent() ? id : LeaderboardStore::kNotStored;
 }
 
 void Leaderboard::SendScoreAndShow(double score, int board) {

@@ -32,7 +32,9 @@ public:
     void SendScoreAndShow(double score, int board);
 
     // Stores the pending score under `name`; the stored row's id, 0 when it
-    // did not make the board. The name is remembered for next time.
+    // did not make the board, LeaderboardStore::kNotStored when it could not
+    // be kept (the file refused it, or the boards live in memory). The name
+    // is remembered for next time.
     std::int64_t Submit(int board, const std::string& name, double score);
 
     // The board's rows, best first.

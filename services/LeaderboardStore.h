@@ -26,14 +26,22 @@ struct LeaderboardEntry {
 // A file that is not a leaderboard database (not SQLite, damaged, another
 // schema) is moved aside under a new name, never deleted, logged as an error
 // naming both paths, and the boards start empty. The save data file is never
-// touched. When no file can be used the boards live in memory for the run.
+// touched. A file that cannot be written is read, so the boards still show;
+// when no file can be used the boards live in memory for the run.
+//
+// A score the file refuses (a full disk, a read-only file, an I/O error) is
+// not lost: it waits in memory, the boards show it in its place, one message
+// names the cause, and every later Add or Flush first stores what waits.
 class LeaderboardStore {
 public:
     static constexpr std::string_view kFileName = "leaderboard.db";
     static constexpr int kMaxEntries = 100;
+    // What Add returns when the file refused the score (full disk, read-only).
+    static constexpr std::int64_t kNotStored = -1;
 
     // Opens (creating when needed) the file in `directory`.
     explicit LeaderboardStore(const std::filesystem::path& directory);
+    // Tries once more to store the scores still waiting.
     ~LeaderboardStore();
     LeaderboardStore(const LeaderboardStore&) = delete;
     LeaderboardStore& operator=(const LeaderboardStore&) = delete;
@@ -44,10 +52,16 @@ public:
     const std::filesystem::path& path() const { return _file.path(); }
     // False when the boards live in memory only.
     bool persistent() const { return _file.persistent(); }
+    // True while the file can only be read: the boards show, scores are not kept.
+    bool readOnly() const { return _file.readOnly(); }
 
     // Stores a score and trims the board to its best 100. The new row's id,
-    // or 0 when the score did not make the board.
+    // 0 when the score did not make the board, kNotStored when the file could
+    // not take it (the score then waits, see above).
     std::int64_t Add(int board, std::string_view name, double score);
+
+    // Stores the scores waiting for the file; true when none waits any more.
+    bool Flush();
 
     // The board's rows, best first, at most `limit`.
     std::vector<LeaderboardEntry> Top(int board, int limit = kMaxEntries) const;
@@ -57,7 +71,19 @@ public:
     int RankFor(int board, double score) const;
 
 private:
+    struct Waiting {
+        int board;
+        std::string name;
+        double score;
+    };
+    // Inserts one row and trims its board; the row's id, 0 when it was trimmed.
+    std::int64_t Insert(int board, std::string_view name, double score);
+
     Engine::SqliteFile _file;
+    // Scores the file refused, oldest first; shown after the stored rows of
+    // the same score (they are newer) and with ids below kNotStored.
+    std::vector<Waiting> _waiting;
+    bool _failing = false;  // the last write failed and was reported
 };
 
 }  // namespace Vornik

@@ -10,8 +10,9 @@
 #include "engine/content/Resources.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Log.h"
+#include "services/WebAddress.h"
 
-namespace Vornik {
+namespace Quillmoor {
 
 namespace {
 
@@ -24,6 +25,16 @@ std::optional<LinkSettings>& CurrentSlot() {
 std::string WithoutTrailingSlash(std::string url) {
     while (!url.empty() && url.back() == '/') url.pop_back();
     return url;
+}
+
+bool IsRegularOrMissing(const std::filesystem::path& path) {
+    std::error_code ec;
+    auto status = std::filesystem::status(path, ec);
+    if (!std::filesystem::exists(status)) return true;
+    if (std::filesystem::is_regular_file(status)) return true;
+    Engine::Log::Warning("Config file {} is {}, not a file; it is ignored", path.string(),
+                         std::filesystem::is_directory(status) ? "a directory" : "something else");
+    return false;
 }
 
 }  // namespace
@@ -52,7 +63,7 @@ LinkSettings LinkSettings::Load() {
 
     std::filesystem::path config = ConfigFilePath();
     std::error_code ec;
-    if (std::filesystem::is_regular_file(config, ec)) {
+    if (IsRegularOrMissing(config) && std::filesystem::is_regular_file(config, ec)) {
         std::ifstream in(config, std::ios::binary);
         std::ostringstream text;
         text << in.rdbuf();
@@ -79,17 +90,33 @@ bool LinkSettings::Apply(std::string_view json, const std::string& source) {
         }
         set(it->template get<std::string>());
     };
-    take("shareUrl", [this](std::string v) { SetShareUrl(std::move(v)); });
-    take("storeUrl", [this](std::string v) { SetStoreUrl(std::move(v)); });
-    take("siteUrl", [this](std::string v) { SetSiteUrl(std::move(v)); });
+    take("shareUrl", [&](std::string v) { SetAddress(_shareUrl, std::move(v), "shareUrl", source); });
+    take("storeUrl", [&](std::string v) { SetAddress(_storeUrl, std::move(v), "storeUrl", source); });
+    take("siteUrl", [&](std::string v) { SetAddress(_siteUrl, std::move(v), "siteUrl", source); });
     take("developerId", [this](std::string v) { SetDeveloperId(std::move(v)); });
     return true;
 }
 
-void LinkSettings::SetShareUrl(std::string url) { _shareUrl = WithoutTrailingSlash(std::move(url)); }
-void LinkSettings::SetStoreUrl(std::string url) { _storeUrl = WithoutTrailingSlash(std::move(url)); }
-void LinkSettings::SetSiteUrl(std::string url) { _siteUrl = WithoutTrailingSlash(std::move(url)); }
+bool LinkSettings::SetAddress(std::string& slot, std::string url, const char* key, const std::string& source) {
+    std::string why;
+    auto address = WebAddress::Parse(url, &why);
+    if (address && address->rest().find_first_of("?#") != std::string::npos) {
+        address.reset();
+        why = "paths are appended to it, so it takes no query or fragment";
+    }
+    if (!address) {
+        Engine::Log::Warning("{}: \"{}\" is not a usable web address ({}); the earlier one stays", source, key,
+                             why.empty() ? "no host" : why);
+        return false;
+    }
+    slot = WithoutTrailingSlash(std::move(url));
+    return true;
+}
 
-std::string LinkSettings::PrivacyPolicyUrl() const { return _siteUrl + "/PrivacyPolicy/top.html"; }
+bool LinkSettings::SetShareUrl(std::string url) { return SetAddress(_shareUrl, std::move(url), "shareUrl", "Link settings"); }
+bool LinkSettings::SetStoreUrl(std::string url) { return SetAddress(_storeUrl, std::move(url), "storeUrl", "Link settings"); }
+bool LinkSettings::SetSiteUrl(std::string url) { return SetAddress(_siteUrl, std::move(url), "siteUrl", "Link settings"); }
 
-}  // namespace Vornik
+std::string LinkSettings::PrivacyPolicyUrl() const { return _siteUrl + kPrivacyPolicyPath; }
+
+}  // namespace Quillmoor

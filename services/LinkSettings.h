@@ -3,9 +3,10 @@
 #include <string>
 #include <string_view>
 
-namespace Vornik {
+namespace Quillmoor {
 
-// The web addresses the game links to: the social network's share address,
+// The web addresses the framework and the game link to, read here and
+// nowhere else: the social network's share address,
 // the app store, the maker's site and the maker's developer identifier in the
 // store. The content file "Settings/Links" gives the build's values; the
 // user's config file ($VORNIK_CONFIG, else $XDG_CONFIG_HOME/vornik/settings.json,
@@ -13,7 +14,9 @@ namespace Vornik {
 // "shareUrl", "storeUrl", "siteUrl", "developerId"; other keys of the config
 // file belong to other settings and are ignored. A file that does not parse,
 // or a key whose value is not a string, is logged as an error naming the file
-// and leaves the earlier value in place.
+// and leaves the earlier value in place; so does an address that is not an
+// http or https address with a host (see WebAddress), with a warning. A
+// config path that names a directory is reported and ignored.
 class LinkSettings {
 public:
     static constexpr const char* kContentPath = "Settings/Links";
@@ -21,6 +24,7 @@ public:
     static constexpr const char* kDefaultStoreUrl = "https://play.google.com";
     static constexpr const char* kDefaultSiteUrl = "https://quillmoor.example";
     static constexpr const char* kDefaultDeveloperId = "Quillmoor";
+    static constexpr const char* kPrivacyPolicyPath = "/PrivacyPolicy/top.html";
 
     // The values of this run, read on first use.
     static const LinkSettings& Current();
@@ -36,25 +40,29 @@ public:
     // False (and nothing changed) when the text is not a JSON object.
     bool Apply(std::string_view json, const std::string& source);
 
-    // Scheme and host, without a trailing slash.
+    // Scheme, host and perhaps a path, without a trailing slash.
     const std::string& shareUrl() const { return _shareUrl; }
     const std::string& storeUrl() const { return _storeUrl; }
     const std::string& siteUrl() const { return _siteUrl; }
     const std::string& developerId() const { return _developerId; }
 
-    void SetShareUrl(std::string url);
-    void SetStoreUrl(std::string url);
-    void SetSiteUrl(std::string url);
+    // False, with a warning and the earlier value kept, for anything but an
+    // http or https address with a host and no query or fragment.
+    bool SetShareUrl(std::string url);
+    bool SetStoreUrl(std::string url);
+    bool SetSiteUrl(std::string url);
     void SetDeveloperId(std::string id) { _developerId = std::move(id); }
 
     // The maker's privacy-policy page.
     std::string PrivacyPolicyUrl() const;
 
 private:
+    static bool SetAddress(std::string& slot, std::string url, const char* key, const std::string& source);
+
     std::string _shareUrl = kDefaultShareUrl;
     std::string _storeUrl = kDefaultStoreUrl;
     std::string _siteUrl = kDefaultSiteUrl;
     std::string _developerId = kDefaultDeveloperId;
 };
 
-}  // namespace Vornik
+}  // namespace Quillmoor

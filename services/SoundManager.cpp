@@ -5,6 +5,7 @@
 
 #include "assets/AssetManager.h"
 #include "core/GlobalDataManager.h"
+#include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -155,15 +156,24 @@ void SoundManager::StartFadeOut(float from, float duration, bool stopFirst) {
                         });
 }
 
+Engine::AudioClipPtr SoundManager::UsableClip(const ClipRecord& record, const std::string& path) {
+    Engine::AudioClipPtr clip = ClipOf(record);
+    // A request still loading is not a failure (and is not heard either).
+    if (!clip && (!record || record->IsError()) && _warnedPaths.insert(path).second)
+        Engine::Log::Warning("Load Failed! path = " + path);
+    return clip;
+}
+
 void SoundManager::PlayBGM(const std::string& soundFileName, float fadeTime, bool isLoop) {
-    Engine::AudioClipPtr clip = ClipOf(FindOrLoadClip(PathOf(kBgmFolder, soundFileName)));
+    const std::string& path = PathOf(kBgmFolder, soundFileName);
+    Engine::AudioClipPtr clip = UsableClip(FindOrLoadClip(path), path);
     if (!_bgmSources[0] && !MakeBgmSource(isLoop)) return;
     AudioController* current = _bgmSources[0].get();
     if (current->isPlaying() && current->clip() == clip) return;
 
     if (fadeTime <= 0.0f) {
         current->Play(clip);
-        NotifyPlay(AudioType::Bgm, soundFileName);
+        if (clip) NotifyPlay(AudioType::Bgm, soundFileName);
         return;
     }
     if (current->isPlaying()) {
@@ -178,7 +188,7 @@ void SoundManager::PlayBGM(const std::string& soundFileName, float fadeTime, boo
 
     // Starts silent: the fade brings it up from nothing.
     _bgmSources[0]->Play(clip, 0.0f);
-    NotifyPlay(AudioType::Bgm, soundFileName);
+    if (clip) NotifyPlay(AudioType::Bgm, soundFileName);
     _fadeInTween = Engine::Tweens::To(
                        [this](float v) {
                            if (_bgmSources[0]) _bgmSources[0]->SetVolume(v);
@@ -245,11 +255,13 @@ AudioController* SoundManager::TakeIdleSource(std::vector<std::unique_ptr<AudioC
 }
 
 void SoundManager::PlaySE(const std::string& soundFileName, std::function<void()> onPlayEnd) {
-    ClipRecord record = LoadClip(PathOf(kSeFolder, soundFileName));
+    const std::string& path = PathOf(kSeFolder, soundFileName);
+    ClipRecord record = LoadClip(path);
+    Engine::AudioClipPtr clip = UsableClip(record, path);
     AudioController* source = TakeIdleSource(_seSources, _seObject.get(), _seVolume);
     if (!source) return;
-    source->Play(ClipOf(record));
-    NotifyPlay(AudioType::Se, soundFileName);
+    source->Play(clip);
+    if (clip) NotifyPlay(AudioType::Se, soundFileName);
     _audioClipList.push_back(record);
     if (onPlayEnd) _callbackList.push_back(std::make_shared<Callback>(source, std::move(onPlayEnd)));
 }
@@ -264,12 +276,14 @@ void SoundManager::StopSE(const std::string& name) {
 }
 
 void SoundManager::PlayVoice(const std::string& soundFileName) {
-    ClipRecord record = LoadClip(PathOf(kVoiceFolder, soundFileName));
+    const std::string& path = PathOf(kVoiceFolder, soundFileName);
+    ClipRecord record = LoadClip(path);
+    Engine::AudioClipPtr clip = UsableClip(record, path);
     if (record && std::find(_audioClipList.begin(), _audioClipList.end(), record) != _audioClipList.end()) return;
     AudioController* source = TakeIdleSource(_voiceSources, _voiceObject.get(), _voiceVolume);
     if (!source) return;
-    source->Play(ClipOf(record));
-    NotifyPlay(AudioType::Voice, soundFileName);
+    source->Play(clip);
+    if (clip) NotifyPlay(AudioType::Voice, soundFileName);
 }
 
 bool SoundManager::IsPlayingVoice() const {
@@ -288,6 +302,18 @@ void SoundManager::StopVoice(const std::string& name) {
 
 void SoundManager::StopVoiceAll() {
     for (auto& s : _voiceSources) s->Stop();
+}
+
+void SoundManager::Preload(AudioType audioType, const std::string& soundFileName) {
+    const char* folder = nullptr;
+    switch (audioType) {
+        case AudioType::Bgm: folder = kBgmFolder; break;
+        case AudioType::Se: folder = kSeFolder; break;
+        case AudioType::Voice: folder = kVoiceFolder; break;
+    }
+    if (!folder) ThrowBadType(audioType);
+    if (Engine::AudioClipPtr clip = ClipOf(FindOrLoadClip(PathOf(folder, soundFileName))))
+        Engine::AudioDevice::Prepare(*clip);
 }
 
 Engine::AudioLowPassFilter* SoundManager::LowPassFilterOf(AudioType type) const {

@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "assets/Asset.h"
@@ -47,7 +48,8 @@ public:
     };
 
     // Told of every sound the manager starts, with its channel and the name the
-    // caller gave (also when the clip could not be loaded and stays silent).
+    // caller gave. A clip that could not be loaded starts nothing: it is named
+    // in a warning, once per path, and neither told here nor traced.
     std::function<void(AudioType, const std::string&)> onPlay;
 
     // Creates the channel objects "Bgm", "Se" and "Voice" under the manager and
@@ -90,6 +92,12 @@ public:
     void StopVoice(const std::string& name);
     void StopVoiceAll();
 
+    // Loads and decodes the sound (and puts it on the device) ahead of its
+    // first play, so that play does not stall on it. Quiet when the file is
+    // missing: the play call reports that. std::invalid_argument for a value
+    // that is no channel.
+    void Preload(AudioType audioType, const std::string& soundFileName);
+
     // std::invalid_argument for a value that is no channel.
     void SetLowPassFilter(AudioType type, float cut);
     void ResetLowPassFilter(AudioType type);
@@ -117,6 +125,9 @@ private:
     void StartFadeOut(float from, float duration, bool stopFirst);
     Engine::AudioLowPassFilter* LowPassFilterOf(AudioType type) const;
     void NotifyPlay(AudioType type, const std::string& name) const;
+    // The clip of `record`, loaded from `path`; null when it has none, with a
+    // warning the first time a path fails to load.
+    Engine::AudioClipPtr UsableClip(const ClipRecord& record, const std::string& path);
 
     std::array<std::unique_ptr<AudioController>, 2> _bgmSources;
     std::vector<std::unique_ptr<AudioController>> _seSources;
@@ -138,6 +149,7 @@ private:
     Engine::Ref<Engine::AudioLowPassFilter> _seLowPassFilter;
     Engine::Ref<Engine::AudioLowPassFilter> _voiceLowPassFilter;
     std::vector<std::shared_ptr<Callback>> _deleteCallBackList;
+    std::unordered_set<std::string> _warnedPaths;
 };
 
 }  // namespace Quillmoor

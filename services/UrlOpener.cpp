@@ -10,6 +10,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "services/WebAddress.h"
 
 namespace Quillmoor {
 
@@ -20,29 +21,16 @@ UrlOpener::Handler& CurrentHandler() {
     return handler;
 }
 
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-    std::size_t i = 0;
-    for (; prefix[i] != '\0'; ++i) {
-        if (i >= text.size()) return false;
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
-bool UrlOpener::IsWebAddress(const std::string& url) {
-    for (const char* scheme : {"http://", "https://"}) {
-        std::size_t length = std::char_traits<char>::length(scheme);
-        if (StartsWithNoCase(url, scheme) && url.size() > length) return true;
-    }
-    return false;
-}
+bool UrlOpener::IsWebAddress(const std::string& url) { return WebAddress::Parse(url).has_value(); }
 
 bool UrlOpener::Open(const std::string& url) {
     if (Engine::Trace::enabled()) Engine::Trace::Emit("url", {{"url", url}});
-    if (!IsWebAddress(url)) {
-        Engine::Log::Warning("Not a web address, not opened");
+    std::string why;
+    if (!WebAddress::Parse(url, &why)) {
+        // The address itself is not logged: it may hold control characters.
+        Engine::Log::Warning("Not a web address ({}), not opened", why);
         return false;
     }
     if (auto& handler = CurrentHandler()) return handler(url);

@@ -12,9 +12,11 @@ class UrlOpener {
 public:
     using Handler = std::function<bool(const std::string& url)>;
 
-    // True when the address was handed on. Only http and https addresses are
-    // opened: anything else (file:, a local path, a desktop entry) could start
-    // a program rather than show a page.
+    // True when the address was handed on. Only http and https addresses
+    // with a host, in printable ASCII (WebAddress), are opened: anything else
+    // (file:, a local path, a desktop entry, an address with spaces or control
+    // characters) could start a program rather than show a page. A refused
+    // address is logged as a warning.
     static bool Open(const std::string& url);
 
     // Replaces the system opener; an empty handler restores it.

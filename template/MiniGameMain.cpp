@@ -21,9 +21,9 @@ void MiniGameMain::Awake() {
     FrameworkServices::StackInterfaceCameras(ui, _mainCamera.get(), "MiniGameMain");
 
     GlobalDataManager& data = *GlobalDataManager::instance();
-    data.SetFloatIfMissing("BgmVolume", kDefaultBgmVolume);
-    data.SetFloatIfMissing("SeVolume", kDefaultSeVolume);
-    data.SetFloatIfMissing("VoiceVolume", kDefaultVoiceVolume);
+    data.SetFloatIfMissing("BgmVolume", kDefaultBgmVolume, 0.0f, 1.0f);
+    data.SetFloatIfMissing("SeVolume", kDefaultSeVolume, 0.0f, 1.0f);
+    data.SetFloatIfMissing("VoiceVolume", kDefaultVoiceVolume, 0.0f, 1.0f);
     SoundManager* sound = SoundManager::instance();
     sound->SetVolume(AudioType::Bgm, data.GetFloat("BgmVolume"));
     sound->SetVolume(AudioType::Se, data.GetFloat("SeVolume"));

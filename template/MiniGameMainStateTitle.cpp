@@ -4,6 +4,6 @@
 
 namespace Quillmoor {
 
-void MiniGameMainStateTitle::OnClickPrivacyPolicy() { SystemUtility::OpenURL(_siteUrl + kPrivacyPolicyPath); }
+void MiniGameMainStateTitle::OnClickPrivacyPolicy() { SystemUtility::OpenPrivacyPolicy(); }
 
 }  // namespace Quillmoor

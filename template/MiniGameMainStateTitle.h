@@ -11,25 +11,14 @@ namespace Quillmoor {
 class MiniGameMainStateTitle : public MiniGameState {
     ENGINE_COMPONENT(MiniGameMainStateTitle, DesignPattern::StateBehaviourBase)
 public:
-    static constexpr const char* kPrivacyPolicyPath = "/PrivacyPolicy/top.html";
-
     void OnClickStart() {}
     void OnClickSkipStart() {}
     void OnClickCredit() {}
     void OnClickOption() {}
-    // Opens the maker's privacy-policy page on `_siteUrl`.
+    // Opens the maker's privacy-policy page on the site of the link settings.
     void OnClickPrivacyPolicy();
 
-    const std::string& siteUrl() const { return _siteUrl; }
-    void SetSiteUrl(std::string url) { _siteUrl = std::move(url); }
-
-    static void DeclareFields(Engine::FieldList<MiniGameMainStateTitle>& f) {
-        f.Add("_siteUrl", &MiniGameMainStateTitle::_siteUrl);
-    }
-
-private:
-    // The maker's web site, scheme and host; set on the scene.
-    std::string _siteUrl = "https://quillmoor.example";
+    static void DeclareFields(Engine::FieldList<MiniGameMainStateTitle>&) {}
 };
 
 }  // namespace Quillmoor

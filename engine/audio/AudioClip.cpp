@@ -63,6 +63,8 @@ std::shared_ptr<AudioClip> Decode(SNDFILE* file, const SF_INFO& info, std::strin
         Log::Error("AudioClip: cannot load '{}': no sample rate", path);
         return nullptr;
     }
+    if (!AudioClip::decodesSamples() && info.frames > 0 && info.frames < (sf_count_t{1} << 31))
+        return AudioClip::CreateLength(StemOf(path), static_cast<int>(info.frames), info.channels, info.samplerate);
     // Decoded as floats, which libsndfile normalises for every format (its
     // 16-bit reads of float data would truncate to silence). 16-bit sources
     // come back exactly: they are normalised by 1/32768.
@@ -88,6 +90,18 @@ std::shared_ptr<AudioClip> Decode(SNDFILE* file, const SF_INFO& info, std::strin
 }
 
 }  // namespace
+
+void AudioClip::SetDecodeSamples(bool decode) { _decodeSamples = decode; }
+bool AudioClip::decodesSamples() { return _decodeSamples; }
+
+std::shared_ptr<AudioClip> AudioClip::CreateLength(std::string name, int frames, int channels, int frequency) {
+    std::shared_ptr<AudioClip> clip(new AudioClip());
+    clip->_name = std::move(name);
+    clip->_frames = frames;
+    clip->_channels = channels;
+    clip->_frequency = frequency;
+    return clip;
+}
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, std::vector<std::int16_t> data, int channels,
                                              int frequency) {

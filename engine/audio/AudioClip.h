@@ -25,6 +25,16 @@ public:
     static std::shared_ptr<AudioClip> Create(std::string name, std::vector<std::int16_t> data, int channels,
                                              int frequency);
 
+    // A program that never plays sound (the run verifier) needs a clip's
+    // length, not its samples: with this off, a file whose header states its
+    // length is read that far and no further, and the clip holds no samples.
+    // On by default; it applies to clips loaded after the call.
+    static void SetDecodeSamples(bool decode);
+    static bool decodesSamples();
+    // A clip of `frames` sample frames that holds no samples, as loaded with
+    // SetDecodeSamples(false); it can be timed but not played.
+    static std::shared_ptr<AudioClip> CreateLength(std::string name, int frames, int channels, int frequency);
+
     ~AudioClip();
     AudioClip(const AudioClip&) = delete;
     AudioClip& operator=(const AudioClip&) = delete;
@@ -35,8 +45,11 @@ public:
     float length() const { return _frequency > 0 ? static_cast<float>(samples()) / static_cast<float>(_frequency) : 0.0f; }
     int frequency() const { return _frequency; }
     int channels() const { return _channels; }
-    // Sample frames per channel.
-    int samples() const { return _channels > 0 ? static_cast<int>(_data.size() / static_cast<std::size_t>(_channels)) : 0; }
+    // Sample frames per channel (also of a clip loaded without its samples).
+    int samples() const {
+        if (_data.empty()) return _frames;
+        return _channels > 0 ? static_cast<int>(_data.size() / static_cast<std::size_t>(_channels)) : 0;
+    }
     const std::vector<std::int16_t>& data() const { return _data; }
 
 private:
@@ -47,6 +60,9 @@ private:
     std::vector<std::int16_t> _data;
     int _channels = 0;
     int _frequency = 0;
+    // The length of a clip loaded without its samples.
+    int _frames = 0;
+    static inline bool _decodeSamples = true;
     // The uploaded copy on the device, valid while `_bufferEpoch` matches the
     // device's current opening (a reopened device has none of the old buffers).
     mutable unsigned int _buffer = 0;

@@ -317,6 +317,8 @@ unsigned int AudioDevice::BufferFor(const AudioClip& clip) {
     return b;
 }
 
+void AudioDevice::Prepare(const AudioClip& clip) { BufferFor(clip); }
+
 void AudioDevice::ReleaseBuffer(const AudioClip& clip) {
     DeviceState& s = S();
     if (!clip._buffer || clip._bufferEpoch != s.epoch || !open()) return;

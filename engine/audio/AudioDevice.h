@@ -33,6 +33,9 @@ public:
     // sources carry on silently from where they were. The next use opens the
     // device again. Runs by itself at exit.
     static void Shutdown();
+    // Puts the clip's samples on the device now instead of at its first play
+    // (which would stall that frame). Nothing happens without a device.
+    static void Prepare(const AudioClip& clip);
 
 private:
     friend class AudioClip;

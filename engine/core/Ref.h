@@ -26,7 +26,13 @@ public:
 
     bool operator==(const Ref& other) const { return get() == other.get(); }
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
-    bool operator==(const T* other) const { return get() == other; }
+    // A template, so that a pointer argument matches exactly: a plain
+    // `const T*` overload ties with the Ref overload (through the converting
+    // constructor) once C++20 also tries every comparison reversed.
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, const T*>>>
+    bool operator==(U* other) const {
+        return get() == static_cast<const T*>(other);
+    }
 
     ObjectId id() const { return _id; }
 

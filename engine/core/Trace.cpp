@@ -1,6 +1,8 @@
 #include "engine/core/Trace.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 
@@ -14,12 +16,19 @@ struct TraceOutput {
     std::FILE* file = nullptr;
     bool ownsFile = false;
     Trace::Sink sink;
+    std::string failure;
 
-    void CloseFile() {
-        if (file && ownsFile) std::fclose(file);
-        else if (file) std::fflush(file);
+    // The errno of a failed close or flush, 0 when it went well.
+    int CloseFile() {
+        int error = 0;
+        if (file && ownsFile) {
+            if (std::fclose(file) != 0) error = errno ? errno : EIO;
+        } else if (file && std::fflush(file) != 0) {
+            error = errno ? errno : EIO;
+        }
         file = nullptr;
         ownsFile = false;
+        return error;
     }
 };
 
@@ -33,6 +42,8 @@ TraceOutput& Output() {
 void Trace::OpenFile(const std::string& path) {
     Close();
     TraceOutput& out = Output();
+    _failed = false;
+    out.failure.clear();
     if (path == "-") {
         out.file = stdout;
     } else {
@@ -51,9 +62,22 @@ void Trace::SetSink(Sink sink) {
 
 void Trace::Close() {
     TraceOutput& out = Output();
-    out.CloseFile();
+    if (int error = out.CloseFile()) Fail(error);
     out.sink = nullptr;
     _enabled = false;
+}
+
+void Trace::Fail(int error) {
+    if (_failed) return;
+    _failed = true;
+    Output().failure = std::strerror(error);
+}
+
+const std::string& Trace::failure() { return Output().failure; }
+
+void Trace::ClearFailure() {
+    _failed = false;
+    Output().failure.clear();
 }
 
 void Trace::Emit(std::string_view event, const nlohmann::json& members) {
@@ -72,15 +96,15 @@ void Trace::Emit(std::string_view event, const nlohmann::json& members) {
         out.sink(nlohmann::json(line));
         return;
     }
-    if (out.file) {
+    if (out.file && !_failed) {
         std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         text += '\n';
-        std::fwrite(text.data(), 1, text.size(), out.file);
+        if (std::fwrite(text.data(), 1, text.size(), out.file) != text.size()) Fail(errno ? errno : EIO);
     }
 }
 
 void Trace::Flush() {
-    if (Output().file) std::fflush(Output().file);
+    if (Output().file && std::fflush(Output().file) != 0) Fail(errno ? errno : EIO);
 }
 
 }  // namespace Engine

@@ -29,8 +29,18 @@ public:
     static void Emit(std::string_view event, const nlohmann::json& members = nlohmann::json::object());
     static void Flush();
 
+    // True once a write to the trace file failed (a full disk, a closed
+    // pipe); failure() says why. Lines after it are dropped. OpenFile clears it.
+    static bool failed() { return _failed; }
+    static const std::string& failure();
+    // Forgets a failure once it has been reported (a new run starts).
+    static void ClearFailure();
+
 private:
+    static void Fail(int error);
+
     static inline bool _enabled = false;
+    static inline bool _failed = false;
 };
 
 }  // namespace Engine

@@ -11,7 +11,8 @@ void Input::BeginFrame() {
         if (!k.held && _held[i]) _up[i] = true;
         _held[i] = k.held;
     }
-    _queuedKeys.clear();
+    _frameKeys.clear();
+    _frameKeys.swap(_queuedKeys);
 
     _pointerDown = _pointerUp = false;
     _frameEvents.clear();
@@ -39,6 +40,7 @@ void Input::Reset() {
     _queuedPointers.clear();
     _frameEvents.clear();
     _queuedKeys.clear();
+    _frameKeys.clear();
 }
 
 }  // namespace Engine

@@ -24,6 +24,12 @@ public:
 
     // Pointer events applied this frame, in arrival order (the interface's event system reads them).
     static const std::vector<PointerEvent>& pointerEvents() { return _frameEvents; }
+    struct KeyChange {
+        KeyCode key;
+        bool held;
+    };
+    // Key changes applied this frame, in arrival order (the run recorder keeps them).
+    static const std::vector<KeyChange>& keyChanges() { return _frameKeys; }
 
     static void QueuePointer(const PointerEvent& e) { _queuedPointers.push_back(e); }
     static void QueueKey(KeyCode key, bool held) { _queuedKeys.push_back({key, held}); }
@@ -33,17 +39,13 @@ public:
     static void Reset();
 
 private:
-    struct KeyChange {
-        KeyCode key;
-        bool held;
-    };
     static std::size_t Index(KeyCode key) { return static_cast<std::size_t>(key); }
     static constexpr std::size_t kKeys = static_cast<std::size_t>(KeyCode::Count);
     static inline std::array<bool, kKeys> _held{}, _down{}, _up{};
     static inline bool _pointerHeld = false, _pointerDown = false, _pointerUp = false;
     static inline Vector2 _pointerPosition{};
     static inline std::vector<PointerEvent> _queuedPointers, _frameEvents;
-    static inline std::vector<KeyChange> _queuedKeys;
+    static inline std::vector<KeyChange> _queuedKeys, _frameKeys;
 };
 
 }  // namespace Engine

@@ -14,6 +14,9 @@ namespace Engine {
 //   {"at": 2.0, "key": "LeftShift", "held": true}
 //   {"at": 9.0, "quit": true}
 // Commands with other members go to an extension (the game adds its own).
+// A line holds one command: a declared command with a member it does not
+// take, a second command, or "quit" other than true is an error naming the
+// line, found when the line is read.
 // A command is delivered in the first frame whose unscaled time has reached
 // its "at", before that frame's input is applied, so it is seen in that frame.
 class InputReplay {
@@ -26,9 +29,23 @@ public:
     // Handles a command the replay does not know; returns false to reject it.
     using Extension = std::function<bool(const Command&)>;
 
+    // A replay file larger than this is refused.
+    static constexpr std::size_t kMaxFileBytes = std::size_t{256} << 20;
+
     // Throws std::invalid_argument("<source> line N: ...") for a malformed line.
     static InputReplay Parse(const std::string& text, const std::string& sourceName = "replay");
+    // Reads a file or a pipe; a directory, a device or a file above
+    // kMaxFileBytes is std::invalid_argument.
     static InputReplay Load(const std::string& path);
+
+    // Makes `name` a command whose lines are checked when read: besides "at"
+    // and `name` they may only hold `members`. press, key (with held) and
+    // quit are declared; commands nobody declared go to the extension whole.
+    // What the command's own member holds.
+    enum class Value { Any, String };
+    static void DeclareCommand(const std::string& name, std::vector<std::string> members = {}, Value value = Value::Any);
+    // The check of one line (also used by the lockstep reader).
+    static void CheckCommand(const nlohmann::json& line, const std::string& source, int lineNumber);
 
     void SetExtension(Extension extension) { _extension = std::move(extension); }
     // Delivers every command due at `now`; throws std::invalid_argument for a

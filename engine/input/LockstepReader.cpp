@@ -27,16 +27,13 @@ bool LockstepReader::WaitForFrame(double nextFrameTime) {
             Answer(_lastFrame);
         }
         // The frame may run once a command is known to lie beyond it: nothing
-        // read later can then be due in it.
-        for (const InputReplay::Command& c : _queue) {
-            if (c.at > nextFrameTime + kTolerance) return true;
-            // Nothing after a quit matters: the frame that delivers it is the last.
-            if (c.at == kNow && c.body.contains("quit")) return true;
-        }
-        if (_eof) return !_queue.empty();
+        // read later can then be due in it. Nothing after a quit matters: the
+        // frame that delivers it is the last.
+        if (_quitRead || (!_timed.empty() && _timed.back().at > nextFrameTime + kTolerance)) return true;
+        if (_eof) return pending();
         if (!ReadLine()) {
             _eof = true;
-            return !_queue.empty();
+            return pending();
         }
     }
 }
@@ -51,32 +48,38 @@ bool LockstepReader::ReadLine() {
     nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
     if (j.is_discarded() || !j.is_object()) Fail("not a JSON object");
     if (j.contains("run")) {
-        if (!j["run"].is_number() || j["run"].get<double>() < 0.0) Fail("\"run\" needs a number of seconds, not negative");
+        if (!j["run"].is_number() || !(j["run"].get<double>() >= 0.0)) Fail("\"run\" needs a number of seconds, not negative");
         if (j.size() != 1) Fail("\"run\" stands alone");
         _runUntil = _lastFrame + j["run"].get<double>();
         return true;
     }
-    double at = kNow;
+    InputReplay::CheckCommand(j, _source, _line);
     if (j.contains("at")) {
         if (!j["at"].is_number()) Fail("needs a number \"at\"");
-        at = j["at"].get<double>();
-        if (at < 0.0) Fail("\"at\" must not be negative");
+        const double at = j["at"].get<double>();
+        if (!(at >= 0.0)) Fail("\"at\" must not be negative");
         if (at < _lastAt) Fail("\"at\" goes back in time");
         _lastAt = at;
+        _timed.push_back(InputReplay::Command{at, _line, std::move(j)});
+    } else {
+        if (j.contains("quit")) _quitRead = true;
+        _now.push_back(InputReplay::Command{kNow, _line, std::move(j)});
     }
-    _queue.push_back(InputReplay::Command{at, _line, std::move(j)});
     return true;
 }
 
 void LockstepReader::BeforeFrame(double now) {
-    for (auto it = _queue.begin(); it != _queue.end();) {
-        if (it->at == kNow || it->at <= now + kTolerance) {
-            InputReplay::Command command = std::move(*it);
-            it = _queue.erase(it);
-            _deliver(command);
-        } else {
-            ++it;
-        }
+    // Only the commands due are looked at, so a frame costs the same however
+    // many lines wait behind them. The two queues are merged in the order read.
+    for (;;) {
+        const bool timedDue = !_timed.empty() && _timed.front().at <= now + kTolerance;
+        if (!timedDue && _now.empty()) break;
+        std::deque<InputReplay::Command>& from =
+            !timedDue ? _now : _now.empty() || _timed.front().line < _now.front().line ? _timed : _now;
+        InputReplay::Command command = std::move(from.front());
+        from.pop_front();
+        if (command.at == kNow && command.body.contains("quit")) _quitRead = false;
+        _deliver(command);
     }
 }
 

@@ -12,7 +12,9 @@ namespace Engine {
 // Scripted input read as the run goes, for a controller on the other end of a
 // pipe: no frame runs ahead of the commands read. Each line is one JSON object:
 //   {"at": S, ...}   a replay command, delivered in the first frame whose time reaches S;
-//                    reading it also lets the frames before S run
+//                    reading it also lets the frames before S run. An S that has
+//                    already passed when the line is read is delivered before the
+//                    next frame, as a line without "at" is (times only go forward)
 //   {...}            a command without "at" acts before the next frame
 //   {"run": S}       lets S seconds of frames run, then answers {"ready": true, "t": T}
 //                    (written after everything those frames traced)
@@ -40,13 +42,14 @@ public:
     // At the end of that frame: answers a "run" whose seconds have passed.
     void AfterFrame(double now);
 
-    bool ended() const { return _eof && _queue.empty() && !_runUntil; }
+    bool ended() const { return _eof && !pending() && !_runUntil; }
     int linesRead() const { return _line; }
 
 private:
     // False at the end of the input.
     bool ReadLine();
     void Answer(double now);
+    bool pending() const { return !_timed.empty() || !_now.empty(); }
     [[noreturn]] void Fail(const std::string& why) const;
 
     std::istream& _in;
@@ -57,7 +60,10 @@ private:
     int _line = 0;
     bool _eof = false;
     double _lastAt = 0.0;
-    std::deque<InputReplay::Command> _queue;  // read, not yet delivered; at < 0 means "now"
+    // Read, not yet delivered: commands with "at" (in time order) and without.
+    std::deque<InputReplay::Command> _timed;
+    std::deque<InputReplay::Command> _now;
+    bool _quitRead = false;                   // a quit without "at" is waiting
     std::optional<double> _runUntil;          // the end of the current "run"
     double _lastFrame = 0.0;                  // the clock of the last frame that ran
 };

@@ -3,6 +3,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletPool.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
@@ -43,13 +44,18 @@ void Collider::OnDisable() {
 }
 
 void Collider::ShapeChanged() {
+    _shapeStale = true;
     if (!_simulated) return;  // shapes are built when the collider enters
     if (PhysicsWorld* w = PhysicsWorld::Find()) w->Refresh(gameObject());
 }
 
+bool Collider::NeedsShape(const Vector3& scale) const { return !_shape || _shapeStale || scale != _builtScale; }
+
 void Collider::BuildShape(const Vector3& scale) {
+    BulletPool::Install();
     _shape = CreateShape(scale, _offset);
     _builtScale = scale;
+    _shapeStale = false;
 }
 
 void Collider::PlaceFromTransform() {

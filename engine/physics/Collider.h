@@ -49,6 +49,8 @@ private:
     friend class PhysicsWorld;
     friend class Rigidbody;
 
+    // Whether the shape must be made again for this scale (or first made).
+    bool NeedsShape(const Vector3& scale) const;
     void BuildShape(const Vector3& scale);
     // Places a collider that has its own collision object where its transform is.
     void PlaceFromTransform();
@@ -63,6 +65,7 @@ private:
     Rigidbody* _body = nullptr;                  // the body whose compound shape or triggers hold this
     int _handle;                                 // stable identity for contact pairs
     bool _isTrigger = false;
+    bool _shapeStale = false;  // a property that shapes it changed since it was built
     bool _simulated = false;  // enabled on an active object
     bool _inWorld = false;    // its own collision object is in the simulation
 };

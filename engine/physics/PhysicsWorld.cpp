@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <stdexcept>
 
 #include "engine/core/Ref.h"
@@ -12,6 +11,7 @@
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Collision.h"
 #include "engine/physics/Rigidbody.h"
@@ -91,7 +91,7 @@ void PhysicsWorld::Reset() {
 }
 
 PhysicsWorld::PhysicsWorld()
-    : _configuration(std::make_unique<btDefaultCollisionConfiguration>()),
+    : _configuration((BulletPool::Install(), std::make_unique<btDefaultCollisionConfiguration>())),
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<btSequentialImpulseConstraintSolver>()),
@@ -163,9 +163,12 @@ void PhysicsWorld::Simulate(float step) {
     _world->stepSimulation(step, 0, step);
     ++_stepCount;
     WriteBack();
-    std::vector<Contact> contacts;
-    CollectContacts(contacts);
-    Deliver(contacts);
+    // Steps with contacts come every frame while anything rests on anything:
+    // the lists keep their storage from step to step.
+    static std::vector<Contact> keptContacts;
+    KeptList<Contact> contacts(keptContacts);
+    CollectContacts(contacts.list);
+    Deliver(contacts.list);
 }
 
 // --- membership --------------------------------------------------------------
@@ -186,27 +189,34 @@ void PhysicsWorld::Refresh(GameObject* object) {
     for (Collider* c : colliders)
         if (Participating(c)) wereTaking.push_back(c->_handle);
 
-    // Take the object out entirely, then put back what should be in.
+    // Take the object out entirely, then put back what should be in. Shapes
+    // are kept while their size is unchanged: objects go in and out all
+    // through play (tiles breaking, pooled tiles coming back).
     bool keepPose = rb && rb->_inWorld;
     if (rb && rb->_inWorld) RemoveBody(rb);
     for (Collider* c : colliders) {
         if (c->_inWorld) RemoveStandalone(c);
         c->_body = nullptr;
     }
-    if (rb) rb->DropShape();
     Rigidbody* leaving = rb;
     if (rb && rb->_removed) rb = nullptr;
 
     Vector3 scale = object->transform()->lossyScale();
+    bool reshaped = false;
     for (Collider* c : colliders)
-        if (c->_simulated) c->BuildShape(scale);
+        if (c->_simulated && c->NeedsShape(scale)) reshaped = true;
+    // A compound shape must not outlive the parts it points to.
+    if (leaving && (reshaped || !rb)) leaving->DropShape();
+    if (reshaped)
+        for (Collider* c : colliders)
+            if (c->_simulated && c->NeedsShape(scale)) c->BuildShape(scale);
 
     if (rb && rb->_simulated) {
         KeptList<Collider*> solidList(keptSolid);
         std::vector<Collider*>& solid = solidList.list;
         for (Collider* c : colliders)
             if (c->_simulated && !c->_isTrigger) solid.push_back(c);
-        rb->BuildShape(solid, scale);
+        rb->UseShape(solid, scale);
         for (Collider* c : solid) c->_body = rb;
         AddBody(rb, keepPose);
         int group = rb->_isKinematic ? btBroadphaseProxy::KinematicFilter : btBroadphaseProxy::DefaultFilter;
@@ -311,17 +321,23 @@ void PhysicsWorld::WriteBack() {
         if (!rb->_isKinematic && rb->BodyMoved()) rb->WriteToTransform();
 }
 
+namespace {
+struct TouchingPair {
+    std::pair<int, int> key;
+    Collider* a;
+    Collider* b;
+    float depth;  // of the deepest point, which gives the contact point
+    Vector3 point;
+    Vector3 normal;  // from b towards a
+};
+}  // namespace
+
 void PhysicsWorld::CollectContacts(std::vector<Contact>& out) {
-    struct Pair {
-        std::pair<int, int> key;
-        Collider* a;
-        Collider* b;
-        float depth;  // of the deepest point, which gives the contact point
-        Vector3 point;
-        Vector3 normal;  // from b towards a
-    };
-    std::vector<Pair> pairs;
-    std::map<std::pair<int, int>, std::size_t> index;
+    // A handful of pairs touch at a time: flat lists, searched in place.
+    static std::vector<TouchingPair> keptPairs;
+    static std::vector<std::pair<int, int>> keptTouching;
+    KeptList<TouchingPair> pairList(keptPairs);
+    std::vector<TouchingPair>& pairs = pairList.list;
 
     for (int m = 0, n = _dispatcher->getNumManifolds(); m < n; ++m) {
         const btPersistentManifold* manifold = _dispatcher->getManifoldByIndexInternal(m);
@@ -334,9 +350,10 @@ void PhysicsWorld::CollectContacts(std::vector<Contact>& out) {
             if (!c0 || !c1 || c0 == c1) continue;
             if (c0->_body && c0->_body == c1->_body) continue;  // a body and its own trigger
             std::pair<int, int> key = std::minmax(c0->_handle, c1->_handle);
-            auto [it, fresh] = index.try_emplace(key, pairs.size());
-            if (fresh) pairs.push_back(Pair{key, c0, c1, pt.getDistance(), {}, {}});
-            Pair& pair = pairs[it->second];
+            auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const TouchingPair& p) { return p.key == key; });
+            const bool fresh = it == pairs.end();
+            if (fresh) it = pairs.insert(pairs.end(), TouchingPair{key, c0, c1, pt.getDistance(), {}, {}});
+            TouchingPair& pair = *it;
             bool swapped = pair.a != c0;
             float d = pt.getDistance();
             if (fresh || d <= pair.depth) {
@@ -348,12 +365,13 @@ void PhysicsWorld::CollectContacts(std::vector<Contact>& out) {
         }
     }
 
-    std::set<std::pair<int, int>> touching;
-    for (const Pair& pair : pairs) {
+    KeptList<std::pair<int, int>> touchingList(keptTouching);
+    std::vector<std::pair<int, int>>& touching = touchingList.list;
+    for (const TouchingPair& pair : pairs) {
         // Bullet keeps a pair's points a little while after the shapes part, so a
         // resting contact that jitters does not start over.
-        bool was = _touching.count(pair.key) > 0;
-        touching.insert(pair.key);
+        bool was = std::binary_search(_touching.begin(), _touching.end(), pair.key);
+        touching.push_back(pair.key);
         if (was) continue;
         Rigidbody* ba = pair.a->_body;
         Rigidbody* bb = pair.b->_body;
@@ -363,21 +381,25 @@ void PhysicsWorld::CollectContacts(std::vector<Contact>& out) {
         Vector3 vb = bb ? bb->_velocityBeforeStep : Vector3::zero();
         out.push_back(Contact{pair.a, pair.b, pair.point, pair.normal, va - vb, trigger});
     }
-    _touching = std::move(touching);
+    std::sort(touching.begin(), touching.end());
+    // Swapped rather than moved, so both lists keep their storage.
+    _touching.swap(touching);
 }
 
 void PhysicsWorld::Deliver(const std::vector<Contact>& contacts) {
     // Handlers may destroy, disable or move anything; everything is re-checked
     // through references before each call.
-    auto componentsOf = [](const Collider* c) {
-        std::vector<Ref<Component>> list;
+    static std::vector<Ref<Component>> keptA, keptB;
+    auto componentsOf = [](const Collider* c, std::vector<Ref<Component>>& list) {
         for (const auto& component : c->gameObject()->components()) list.emplace_back(component.get());
-        return list;
     };
     for (const Contact& contact : contacts) {
         if (!contact.a || !contact.b || !Participating(contact.a.get()) || !Participating(contact.b.get())) continue;
-        std::vector<Ref<Component>> onA = componentsOf(contact.a.get());
-        std::vector<Ref<Component>> onB = componentsOf(contact.b.get());
+        KeptList<Ref<Component>> listA(keptA), listB(keptB);
+        std::vector<Ref<Component>>& onA = listA.list;
+        std::vector<Ref<Component>>& onB = listB.list;
+        componentsOf(contact.a.get(), onA);
+        componentsOf(contact.b.get(), onB);
         auto send = [&](const std::vector<Ref<Component>>& receivers, const Ref<Collider>& other, Vector3 normal,
                         Vector3 relativeVelocity) {
             for (const Ref<Component>& r : receivers) {

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <utility>
 #include <vector>
 
@@ -101,7 +100,7 @@ private:
 
     std::vector<Rigidbody*> _bodies;       // in the simulation, in the order they entered
     std::vector<Collider*> _standalone;    // colliders with their own collision objects
-    std::set<std::pair<int, int>> _touching;  // collider handle pairs in contact after the last step
+    std::vector<std::pair<int, int>> _touching;  // collider handle pairs in contact after the last step, sorted
     Vector3 _gravity{0.0f, -9.81f, 0.0f};
     float _fixedTimeStep = kDefaultFixedTimeStep;
     int _maxSubSteps = kDefaultMaxSubSteps;

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/BulletPool.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/FieldCodec.h"
@@ -41,7 +42,7 @@ void Rigidbody::DeclareFields(FieldList<Rigidbody>& fields) {
     fields.Add("mass", &Rigidbody::_mass).Add("isKinematic", &Rigidbody::_isKinematic).Add("useGravity", &Rigidbody::_useGravity);
 }
 
-Rigidbody::Rigidbody() : _emptyShape(std::make_unique<btEmptyShape>()) {
+Rigidbody::Rigidbody() : _emptyShape((BulletPool::Install(), std::make_unique<btEmptyShape>())) {
     btRigidBody::btRigidBodyConstructionInfo info(_mass, nullptr, _emptyShape.get(), UnitCubeInertia(_mass));
     _body = std::make_unique<btRigidBody>(info);
     _body->setUserPointer(this);
@@ -188,7 +189,10 @@ void Rigidbody::DropShape() {
     _solid.clear();
 }
 
-void Rigidbody::BuildShape(const std::vector<Collider*>& solid, const Vector3& scale) {
+void Rigidbody::UseShape(const std::vector<Collider*>& solid, const Vector3& scale) {
+    // The same parts, none of them rebuilt since (Refresh drops the compound
+    // when one is): the compound as it stands still fits.
+    if (solid == _solid && (solid.empty() ? !_compound : _compound != nullptr) && scale == _builtScale) return;
     DropShape();
     _builtScale = scale;
     if (solid.empty()) return;

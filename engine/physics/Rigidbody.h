@@ -95,7 +95,8 @@ private:
     friend class Collider;
 
     void DropShape();
-    void BuildShape(const std::vector<Collider*>& solid, const Vector3& scale);
+    // Shapes the body from `solid`, keeping the compound when it already is.
+    void UseShape(const std::vector<Collider*>& solid, const Vector3& scale);
     void Configure();
     void PlaceFromTransform(bool drive);
     bool TransformMoved() const;

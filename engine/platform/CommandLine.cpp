@@ -13,10 +13,20 @@ void CommandLine::Declare(const std::string& name, bool takesValue, std::string 
     _flags[name] = Flag{takesValue, std::move(help)};
 }
 
+void CommandLine::DeclareArguments(std::size_t count, std::string name, std::string help) {
+    _maxArguments = count;
+    _argumentsName = std::move(name);
+    _argumentsHelp = std::move(help);
+}
+
 void CommandLine::Parse(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) {
         std::string arg = argv[i];
-        if (arg.rfind("--", 0) != 0) throw std::invalid_argument("unexpected argument '" + arg + "'");
+        if (arg.rfind("--", 0) != 0) {
+            if (_arguments.size() >= _maxArguments) throw std::invalid_argument("unexpected argument '" + arg + "'");
+            _arguments.push_back(arg);
+            continue;
+        }
         std::string name = arg.substr(2);
         std::optional<std::string> inlineValue;
         if (auto eq = name.find('='); eq != std::string::npos) {
@@ -74,7 +84,10 @@ double CommandLine::Number(const std::string& name, double fallback) const {
 }
 
 std::string CommandLine::Usage(const std::string& program) const {
-    std::string out = "usage: " + program + " [flags]\n";
+    std::string out = "usage: " + program + " [flags]";
+    if (_maxArguments > 0) out += " [" + _argumentsName + "]";
+    out += "\n";
+    if (_maxArguments > 0) out += "  " + _argumentsName + "\n      " + _argumentsHelp + "\n";
     for (const auto& name : _order) {
         const Flag& f = _flags.at(name);
         out += "  --" + name + (f.takesValue ? " VALUE" : "") + "\n      " + f.help + "\n";

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 
@@ -15,6 +17,7 @@
 #include "engine/core/World.h"
 #include "engine/input/InputReplay.h"
 #include "engine/input/LockstepReader.h"
+#include "engine/input/RunRecorder.h"
 #include "engine/input/ReplayClick.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/HeadlessBackend.h"
@@ -58,7 +61,11 @@ InputReplay::Extension LineNamingExtension(std::string source) {
 
 }  // namespace
 
-GameRun::GameRun(std::string programName) : _programName(std::move(programName)) { DeclareRunFlags(); }
+GameRun::GameRun(std::string programName) : _programName(std::move(programName)) {
+    DeclareRunFlags();
+    InputReplay::DeclareCommand("click", {}, InputReplay::Value::String);
+    InputReplay::DeclareCommand("screenshot", {}, InputReplay::Value::String);
+}
 
 GameRun::~GameRun() { Shutdown(); }
 
@@ -71,15 +78,31 @@ void GameRun::DeclareRunFlags() {
     _flags.Declare("replay", true, "JSON-lines input to play back; - reads standard input in lockstep");
     _flags.Declare("trace", true, "write the run trace (JSON lines) to this file; - is standard output");
     _flags.Declare("frames", true, "stop after this many frames");
+    _flags.Declare("record", true, "write each finished game's recorded run to this file");
     _flags.Declare("help", false, "show this help");
     Renderer::DeclareScreenshotFlags(_flags);
     SdlBackendOptions::DeclareFlags(_flags);
 }
 
+namespace {
+
+// The value of a numeric flag checked against its range before anything
+// converts it (a float beyond a target type's range is undefined behaviour),
+// with an error naming the flag and the range.
+double InRange(const CommandLine& flags, const std::string& name, double fallback, double min, double max,
+               const std::string& what) {
+    const double value = flags.Number(name, fallback);
+    if (!(value >= min && value <= max))
+        throw std::invalid_argument("flag '--" + name + "' needs " + what + ", got '" + flags.ValueOr(name, "") + "'");
+    return value;
+}
+
+}  // namespace
+
 void GameRun::Parse(int argc, const char* const* argv) {
     _flags.Parse(argc, argv);
-    const double dt = _flags.Number("dt", 1.0 / 60.0);
-    if (!(dt > 0.0) || dt > 1.0) throw std::invalid_argument("flag '--dt' needs seconds above 0 and at most 1");
+    // Below a millisecond the float clocks of a long run stop advancing.
+    const double dt = InRange(_flags, "dt", 1.0 / 60.0, kMinDt, 1.0, "seconds from 0.001 to 1");
     _dt = static_cast<float>(dt);
     const double seed = _flags.Number("seed", 1.0);
     if (seed < 0.0 || seed > 4294967295.0 || seed != std::floor(seed))
@@ -88,11 +111,16 @@ void GameRun::Parse(int argc, const char* const* argv) {
     if (auto lang = language(); lang && *lang != "ja" && *lang != "en")
         throw std::invalid_argument("flag '--lang' needs ja or en, got '" + *lang + "'");
     if (auto dir = saveDirectory(); dir && dir->empty()) throw std::invalid_argument("flag '--save-dir' needs a directory");
-    const double frames = _flags.Number("frames", -1.0);
-    if (_flags.Has("frames") && (frames < 0.0 || frames != std::floor(frames)))
-        throw std::invalid_argument("flag '--frames' needs a whole number of frames");
+    if (auto record = _flags.Value("record"); record && record->empty())
+        throw std::invalid_argument("flag '--record' needs a file");
+    const char* framesRange = "a whole number of frames from 0 to 2147483647";
+    const double frames = InRange(_flags, "frames", 0.0, 0.0, kMaxFrames, framesRange);
+    if (frames != std::floor(frames))
+        throw std::invalid_argument(std::string("flag '--frames' needs ") + framesRange + ", got '" +
+                                    _flags.ValueOr("frames", "") + "'");
+    _maxFrames = _flags.Has("frames") ? static_cast<long long>(frames) : -1;
     if (_flags.Has("at") && !_flags.Has("screenshot")) throw std::invalid_argument("flag '--at' needs '--screenshot'");
-    (void)_flags.Number("at", 0.0);
+    (void)InRange(_flags, "at", 0.0, 0.0, kMaxAt, "seconds from 0 to 86400");
     (void)SdlBackendOptions::FromFlags(_flags);
 }
 
@@ -104,6 +132,8 @@ void GameRun::SetLockstepStreams(std::istream& in, std::ostream& out) {
 void GameRun::Setup() {
     if (_setUp) throw std::logic_error("GameRun::Setup called twice");
     _setUp = true;
+    // An earlier run's trace failure was its own.
+    Trace::ClearFailure();
     Random::InitState(_seed);
     if (auto dir = saveDirectory()) SaveStore::SetDirectoryOverride(*dir);
     if (auto lang = language(); lang && _onLanguage) _onLanguage(*lang);
@@ -112,6 +142,7 @@ void GameRun::Setup() {
         Trace::OpenFile(*path);
         InstallLogSink();
     }
+    InstallRecorder();
     // A replay is read whole before the first frame, so a malformed line stops
     // the run before anything happens.
     OpenReplay();
@@ -133,7 +164,32 @@ void GameRun::Setup() {
         backend = MakeWindowBackend(options);
     }
     _app = std::make_unique<Application>(std::move(backend));
+    // Nobody sees a headless run's frames: only those its pictures need are drawn.
+    Renderer::SetDrawOnlyForScreenshots(headless() && wantsPicture);
     Renderer::ApplyScreenshotFlags(_flags);
+}
+
+void GameRun::InstallRecorder() {
+    // Every game is recorded in memory, so a finished one can be submitted;
+    // --record also keeps the last one on disk.
+    RunRecorder::Install();
+    auto path = _flags.Value("record");
+    if (!path) return;
+    RunRecorder::SetOnFinished([path = *path](std::span<const std::uint8_t> run) {
+        // Written aside and renamed, so the file always holds a whole run.
+        const std::string part = path + ".part";
+        {
+            std::ofstream out(part, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(run.data()), static_cast<std::streamsize>(run.size()));
+            if (!out.flush()) {
+                Log::Error("cannot write the recorded run to '{}'", part);
+                return;
+            }
+        }
+        std::error_code error;
+        std::filesystem::rename(part, path, error);
+        if (error) Log::Error("cannot write the recorded run to '{}': {}", path, error.message());
+    });
 }
 
 void GameRun::InstallLogSink() {
@@ -169,15 +225,23 @@ void GameRun::OpenReplay() {
 
 long GameRun::Run() {
     if (!_app) throw std::logic_error("GameRun::Run before Setup");
-    const long maxFrames = static_cast<long>(_flags.Number("frames", -1.0));
     long frames = 0;
-    while (maxFrames < 0 || frames < maxFrames) {
+    while (_maxFrames < 0 || frames < _maxFrames) {
         if (Application::quitRequested()) break;
         if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) break;
         if (!_app->RunFrame()) break;
         ++frames;
+        // A trace that cannot be written is no trace: stop rather than run on.
+        if (Trace::failed()) break;
     }
     Trace::Flush();
+    if (Trace::failed())
+        throw std::runtime_error("flag '--trace': " + _flags.ValueOr("trace", "") + " could not be written (" +
+                                 Trace::failure() + ")");
+    if (auto path = _flags.Value("screenshot"); path && Renderer::pendingScreenshots() > 0)
+        throw std::runtime_error("flag '--screenshot': " + *path + " was not taken: the run ended at " +
+                                 std::to_string(Time::unscaledTime()) + " s, before '--at' " +
+                                 _flags.ValueOr("at", "0"));
     return frames;
 }
 
@@ -192,8 +256,10 @@ void GameRun::Shutdown() {
         Trace::Close();
     }
     _logSink = 0;
+    if (_setUp) RunRecorder::Uninstall();
     _lockstep.reset();
     _replay.reset();
+    if (_setUp) Renderer::SetDrawOnlyForScreenshots(false);
     _app.reset();
 }
 
@@ -222,6 +288,12 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
         code = 1;
     }
     run.Shutdown();
+    // Closing the trace writes what was still buffered, which may fail too.
+    if (code == 0 && Trace::failed()) {
+        std::fprintf(stderr, "%s: flag '--trace': %s could not be written (%s)\n", run.programName().c_str(),
+                     run.flags().ValueOr("trace", "").c_str(), Trace::failure().c_str());
+        code = 1;
+    }
     World::Reset();
     return code;
 }

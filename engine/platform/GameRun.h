@@ -26,6 +26,7 @@ class LockstepReader;
 //   --trace FILE|-        one JSON object a line as things happen
 //   --screenshot FILE --at S   a PNG of the frame at S seconds
 //   --frames N            stop after N frames (a safety limit for scripted runs)
+//   --record FILE         each finished game's recorded run (see RunRecorder)
 //
 // Besides the replay's own commands a script may "click" a button by
 // "PanelClass._buttonField" (through the real pointer path, so input locks
@@ -36,6 +37,11 @@ class LockstepReader;
 // handlers.
 class GameRun {
 public:
+    // Ranges of the numeric flags.
+    static constexpr double kMinDt = 0.001;
+    static constexpr double kMaxFrames = 2147483647.0;
+    static constexpr double kMaxAt = 86400.0;
+
     explicit GameRun(std::string programName);
     ~GameRun();
     GameRun(const GameRun&) = delete;
@@ -72,7 +78,8 @@ public:
     // Runs frames until something asks to quit (a "quit" command, the window
     // closing, the end of a lockstep input) or --frames is reached. Returns the
     // frames run. A malformed or unresolvable command throws
-    // std::invalid_argument naming its line.
+    // std::invalid_argument naming its line; a trace that could not be
+    // written, or a --screenshot the run ended before, std::runtime_error.
     long Run();
     // Flushes and closes the trace and removes the hooks; the destructor calls it.
     void Shutdown();
@@ -86,10 +93,12 @@ private:
     void DeclareRunFlags();
     void OpenReplay();
     void InstallLogSink();
+    void InstallRecorder();
 
     std::string _programName;
     CommandLine _flags;
     float _dt = 1.0f / 60.0f;
+    long long _maxFrames = -1;
     std::uint32_t _seed = 1;
     std::string _windowTitle = "Vornik";
     std::function<void(const std::string&)> _onLanguage;

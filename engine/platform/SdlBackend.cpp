@@ -256,6 +256,9 @@ void SdlBackend::ApplySwapInterval() {
 }
 
 void SdlBackend::Pace() {
+    // A hidden window stepping a fixed time (a headless run taking pictures)
+    // runs as fast as it can, like any headless run: nobody watches it.
+    if (_offscreen && _options.fixedDelta > 0.0f) return;
     if (_vsyncActive) return;  // the swap waits for the display
     // Without working vertical sync (a virtual display, some drivers) the clock
     // paces a visible window at the target rate, or at 60 when none is set.

@@ -1,6 +1,7 @@
 #include "engine/platform/SdlBackendOptions.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "engine/platform/CommandLine.h"
 
@@ -24,7 +25,7 @@ std::optional<std::pair<int, int>> SdlBackendOptions::ParseWindowSize(std::strin
 }
 
 void SdlBackendOptions::DeclareFlags(CommandLine& flags) {
-    flags.Declare("window", true, "window size in pixels, WxH (default 540x1170)");
+    flags.Declare("window", true, "window size in pixels, WxH, each from 64 to 4096 (default 540x1170)");
     flags.Declare("fullscreen", false, "fill the screen");
     flags.Declare("offscreen", false, "render without a visible window (Mesa off-screen)");
     flags.Declare("safe-area", false, "simulate a phone's notch and home bar");
@@ -34,7 +35,10 @@ SdlBackendOptions SdlBackendOptions::FromFlags(const CommandLine& flags) {
     SdlBackendOptions o;
     if (auto size = flags.Value("window")) {
         auto wh = ParseWindowSize(*size);
-        if (!wh) throw std::invalid_argument("--window wants WIDTHxHEIGHT, got '" + *size + "'");
+        if (!wh || wh->first < kMinWindowSide || wh->second < kMinWindowSide || wh->first > kMaxWindowSide ||
+            wh->second > kMaxWindowSide)
+            throw std::invalid_argument("flag '--window' needs WIDTHxHEIGHT, each from " + std::to_string(kMinWindowSide) +
+                                        " to " + std::to_string(kMaxWindowSide) + " pixels, got '" + *size + "'");
         o.width = wh->first;
         o.height = wh->second;
     }

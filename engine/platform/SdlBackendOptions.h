@@ -11,6 +11,11 @@ class CommandLine;
 // How a program's window is made. Plain data and flag parsing only, so that
 // programs built without a window system still read the same flags.
 struct SdlBackendOptions {
+    // The sides a window may have: the picture is drawn at half size and
+    // below, which needs some pixels, and into textures no GPU makes larger.
+    static constexpr int kMinWindowSide = 64;
+    static constexpr int kMaxWindowSide = 4096;
+
     std::string title = "Vornik";
     int width = 540;   // window size in pixels (portrait phone by default)
     int height = 1170;
@@ -28,7 +33,8 @@ struct SdlBackendOptions {
     static std::optional<std::pair<int, int>> ParseWindowSize(std::string_view text);
     // --window WxH, --fullscreen, --offscreen and --safe-area on a program's flags.
     static void DeclareFlags(CommandLine& flags);
-    // Options from parsed flags; throws std::invalid_argument naming a bad --window value.
+    // Options from parsed flags; throws std::invalid_argument naming a bad --window value
+    // (not WxH, or a side outside kMinWindowSide..kMaxWindowSide).
     static SdlBackendOptions FromFlags(const CommandLine& flags);
 };
 

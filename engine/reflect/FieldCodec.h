@@ -238,10 +238,10 @@ struct FieldCodec<Ref<T>> {
                 context.Fail("a scene-object reference names no component");
             out = context.ResolveObject(j);
         } else {
-            Component* c = context.ResolveComponent(
-                j, [](const Component* c) { return dynamic_cast<const T*>(c) != nullptr; },
+            Component* found = context.ResolveComponent(
+                j, [](const Component* candidate) { return dynamic_cast<const T*>(candidate) != nullptr; },
                 FieldCodecDetail::TypeDisplayName<T>());
-            out = dynamic_cast<T*>(c);
+            out = dynamic_cast<T*>(found);
         }
     }
     static Json Write(const Ref<T>& r, WriteContext& context) {

@@ -86,16 +86,21 @@ Vector3 Camera::WorldToViewportPoint(Vector3 world) const {
     return {(clip.x / clip.w) * 0.5f + 0.5f, (clip.y / clip.w) * 0.5f + 0.5f, v.z};
 }
 
-Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const {
+Vector3 Camera::ViewportToWorldPoint(Vector3 viewport) const { return viewportUnprojection().ToWorld(viewport); }
+
+Camera::ViewportUnprojection Camera::viewportUnprojection() const {
+    return {projectionMatrix().inverse(), cameraToWorldMatrix()};
+}
+
+Vector3 Camera::ViewportUnprojection::ToWorld(Vector3 viewport) const {
     // Unproject the point on the near and far planes and take the one at the
     // asked depth on the line between them: exact for either projection.
-    const Matrix4x4 inv = projectionMatrix().inverse();
     const float nx = viewport.x * 2.0f - 1.0f, ny = viewport.y * 2.0f - 1.0f;
-    Vector3 n = inv.MultiplyPoint({nx, ny, -1.0f});
-    Vector3 f = inv.MultiplyPoint({nx, ny, 1.0f});
+    Vector3 n = inverseProjection.MultiplyPoint({nx, ny, -1.0f});
+    Vector3 f = inverseProjection.MultiplyPoint({nx, ny, 1.0f});
     float t = (f.z != n.z) ? (viewport.z - n.z) / (f.z - n.z) : 0.0f;
     Vector3 view = n + (f - n) * t;
-    return cameraToWorldMatrix().MultiplyPoint3x4(view);
+    return cameraToWorld.MultiplyPoint3x4(view);
 }
 
 Vector3 Camera::ScreenToViewportPoint(Vector3 screen) const {

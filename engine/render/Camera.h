@@ -91,6 +91,15 @@ public:
     Vector3 ScreenToWorldPoint(Vector3 screen) const;
     Vector3 WorldToViewportPoint(Vector3 world) const;
     Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+    // The camera's matrices as they are now, for turning many viewport points
+    // into world points in one go (each with exactly ViewportToWorldPoint's
+    // result) without deriving and inverting them for every point.
+    struct ViewportUnprojection {
+        Matrix4x4 inverseProjection;
+        Matrix4x4 cameraToWorld;
+        Vector3 ToWorld(Vector3 viewport) const;
+    };
+    ViewportUnprojection viewportUnprojection() const;
     Vector3 ScreenToViewportPoint(Vector3 screen) const;
     Vector3 ViewportToScreenPoint(Vector3 viewport) const;
     // From the near plane through the point, towards the far plane.

@@ -27,7 +27,8 @@ std::shared_ptr<RenderTexture> RenderContext::Resolve(const RenderTargetIdentifi
 }
 
 void RenderContext::ExecuteCommandBuffer(const CommandBuffer& buffer) {
-    const bool gl = GraphicsDevice::available();
+    // A frame that is not drawn (see Renderer::drawing) records and skips too.
+    const bool gl = GraphicsDevice::available() && Renderer::drawing();
     for (const CommandBuffer::Command& c : buffer.commands()) {
         switch (c.type) {
             case CommandBuffer::Type::SetRenderTarget:

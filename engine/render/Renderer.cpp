@@ -493,7 +493,7 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
             cameras.push_back(c);
 
     std::shared_ptr<RenderTexture> targetRef = base.targetTexture() ? base.targetTexture() : S().scene;
-    const bool gl = GraphicsDevice::available() && target;
+    const bool gl = GraphicsDevice::available() && !_skipping && target;
     static std::vector<DrawItem> items;
     for (std::size_t i = 0; i < cameras.size(); ++i) {
         Camera& cam = *cameras[i];
@@ -605,8 +605,16 @@ void Renderer::RenderFrame() {
         if (c->renderType() == CameraRenderType::Base) cameras.push_back(c);
     InsertionSort(cameras, [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
 
+    if (_drawOnlyForScreenshots) {
+        const float ahead = Time::unscaledTime() + static_cast<float>(kShotLeadFrames) * Time::unscaledDeltaTime();
+        _skipping = std::none_of(s.screenshots.begin(), s.screenshots.end(),
+                                 [ahead](const ScreenshotRequest& r) { return r.atSeconds <= ahead + 1e-6f; });
+    }
+    struct EndSkip {
+        ~EndSkip() { _skipping = false; }
+    } endSkip;
     RenderTexture* scene = EnsureTarget(s.scene, sceneWidth(), sceneHeight(), 24, "SceneBuffer").get();
-    const bool gl = GraphicsDevice::available();
+    const bool gl = GraphicsDevice::available() && !_skipping;
     // Black where no camera draws, unless the first screen camera fills it all.
     auto firstScreen = std::find_if(cameras.begin(), cameras.end(), [](const Camera* c) { return !c->targetTexture(); });
     const bool covered = firstScreen != cameras.end() && (*firstScreen)->rect() == Rect(0, 0, 1, 1) &&

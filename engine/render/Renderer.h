@@ -72,6 +72,16 @@ public:
     // Draw calls issued by the last frame.
     static int drawCallCount() { return _drawCalls; }
 
+    // A run whose pictures nobody sees but its screenshots (headless with
+    // --screenshot or --offscreen): frames draw with GL only when a pending
+    // screenshot falls due within kShotLeadFrames frames (so the shot and the
+    // frames just before it are drawn); the others take the walk of a run
+    // without a context. Off by default.
+    static constexpr int kShotLeadFrames = 2;
+    static void SetDrawOnlyForScreenshots(bool on) { _drawOnlyForScreenshots = on; }
+    // False while a frame that is not drawn renders; true otherwise.
+    static bool drawing() { return !_skipping; }
+
     // --- renderer side, used by render contexts ------------------------------
     // Binds a target (null: nothing is drawn) and sets the viewport to all of it.
     static bool BindTarget(RenderTexture* target);
@@ -94,6 +104,8 @@ private:
 
     static inline float _renderScale = 1.0f;
     static inline int _drawCalls = 0;
+    static inline bool _drawOnlyForScreenshots = false;
+    static inline bool _skipping = false;
     static inline bool _installed = false;
 };
 

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -180,24 +179,21 @@ void TextMesh::BuildMesh() {
     std::vector<Vector3> vertices;
     std::vector<Vector2> uv;
     std::vector<Color> colors;
-    std::vector<int> triangles;
+    // One list of triangles per run of glyphs on one atlas page, in layout
+    // order (outlines stay beneath their faces), with the run's page.
+    std::vector<std::vector<int>> runs;
+    std::vector<int> runPages;
     const bool hasFont = static_cast<bool>(_layout.font());
     const auto& quads = _layout.quads();
     const float scale = (std::isfinite(_fontSize) && _fontSize > 0.0f ? _fontSize : 1.0f) / kPixelsPerEm;
-    const int page = hasFont && !quads.empty() ? quads.front().page : 0;
     if (hasFont) {
         vertices.reserve(quads.size() * 4);
         uv.reserve(quads.size() * 4);
         colors.reserve(quads.size() * 4);
-        triangles.reserve(quads.size() * 6);
         for (const TextQuad& q : quads) {
-            if (q.page != page) {
-                if (!_warnedPages) {
-                    _warnedPages = true;
-                    Log::Warning("Text mesh '{}' has glyphs on more than one atlas page; only page {} is drawn",
-                                 gameObject() ? gameObject()->name() : std::string(), page);
-                }
-                continue;
+            if (runPages.empty() || runPages.back() != q.page) {
+                runPages.push_back(q.page);
+                runs.emplace_back();
             }
             const Vector2 lo = q.position.min() * scale, hi = q.position.max() * scale;
             const Vector2 uvLo = q.uv.min(), uvHi = q.uv.max();
@@ -206,15 +202,29 @@ void TextMesh::BuildMesh() {
             vertices.insert(vertices.end(), {{lo.x, lo.y, 0.0f}, {lo.x, hi.y, 0.0f}, {hi.x, hi.y, 0.0f}, {hi.x, lo.y, 0.0f}});
             uv.insert(uv.end(), {{uvLo.x, uvLo.y}, {uvLo.x, uvHi.y}, {uvHi.x, uvHi.y}, {uvHi.x, uvLo.y}});
             colors.insert(colors.end(), 4, q.color);
-            triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+            runs.back().insert(runs.back().end(), {first, first + 1, first + 2, first, first + 2, first + 3});
         }
     }
+    if (runs.empty()) runs.emplace_back();
     _mesh->Clear(false);
     _mesh->SetVertices(std::move(vertices));
     _mesh->SetUVs(std::move(uv));
     _mesh->SetColors(std::move(colors));
-    _mesh->SetTriangles(std::move(triangles));
-    if (_material && !quads.empty()) _material->SetMainTexture(PageTexture(page));
+    _mesh->SetSubMeshCount(static_cast<int>(runs.size()));
+    for (std::size_t r = 0; r < runs.size(); ++r) _mesh->SetTriangles(std::move(runs[r]), static_cast<int>(r));
+    if (!_material) return;
+    if (!runPages.empty()) _material->SetMainTexture(PageTexture(runPages.front()));
+
+    // Later runs draw with copies of the material that sample their page;
+    // copies are made afresh so they carry the material's current settings.
+    std::vector<std::shared_ptr<Material>> materials{_material};
+    for (std::size_t r = 1; r < runPages.size(); ++r) {
+        auto copy = std::make_shared<Material>(*_material);
+        copy->SetMainTexture(PageTexture(runPages[r]));
+        materials.push_back(std::move(copy));
+    }
+    if (auto* renderer = gameObject() ? gameObject()->GetComponent<MeshRenderer>() : nullptr)
+        renderer->SetSharedMaterials(std::move(materials));
 }
 
 }  // namespace Engine

@@ -24,7 +24,9 @@ class Texture;
 // bounds around the object's origin (UpperLeft: the origin is the top-left
 // corner; MiddleCenter: the centre). Text is never wrapped; "\n" breaks lines.
 //
-// Glyphs are drawn from the atlas page of the first glyph, as interface labels do.
+// Every glyph is drawn from the atlas page it lies on: the mesh has one
+// sub-mesh per run of glyphs on one page, the renderer one material per
+// sub-mesh (material() for the first, copies of it sampling the other pages).
 class TextMesh : public Behaviour {
     ENGINE_COMPONENT(TextMesh, Behaviour)
 
@@ -72,7 +74,6 @@ private:
     std::shared_ptr<Mesh> _mesh;
     std::shared_ptr<Material> _material;
     bool _meshDirty = true;
-    bool _warnedPages = false;
 
     static void DeclareFields(FieldList<TextMesh>& f);
 };

@@ -2,6 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <cfloat>
+#include <climits>
+#include <cmath>
 #include <cstdlib>
 
 #include "engine/core/Log.h"
@@ -46,6 +49,7 @@ struct SaveStore::Stored {
     long long integer = 0;
     double real = 0;
     std::string text;
+    bool readable = false;  // the value is of its type's kind and range
 };
 
 SaveKeyNotFound::SaveKeyNotFound(const std::string& key)
@@ -64,8 +68,7 @@ void SaveStore::SetDirectoryOverride(std::filesystem::path directory) { Director
 
 SaveStore::SaveStore(const std::filesystem::path& directory)
     : _file(directory, kFileName,
-            {"entries", "key,type,value,",
-             "CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, "
+            {"CREATE TABLE IF NOT EXISTS entries(key TEXT PRIMARY KEY NOT NULL, "
              "type TEXT NOT NULL CHECK(type IN ('int','float','bool','string')), value)"},
             {"Save data", "settings will not be kept", "starting with empty save data"}) {}
 
@@ -75,7 +78,7 @@ bool SaveStore::HasKey(std::string_view key) const { return Read(key).has_value(
 
 std::optional<SaveStore::ValueType> SaveStore::TypeOf(std::string_view key) const {
     auto stored = Read(key);
-    if (!stored) return std::nullopt;
+    if (!stored || !stored->readable) return std::nullopt;
     return stored->type;
 }
 
@@ -83,22 +86,46 @@ std::optional<SaveStore::Stored> SaveStore::Read(std::string_view key) const {
     SqliteStatement select(_file.db(), "SELECT type, value FROM entries WHERE key = ?1", kContext);
     select.BindText(1, key);
     if (!select.Step()) return std::nullopt;
-    auto type = TypeFromName(select.Text(0));
-    if (!type) throw std::invalid_argument("save data under key \"" + std::string(key) + "\" has an unknown type");
     Stored stored;
+    auto type = TypeFromName(select.Text(0));
+    const int storage = select.Type(1);
+    // A row is read only when its value is of its kind: an edited file may
+    // hold text under "int", 2 under "bool" or 1e308 under "float", which a
+    // plain conversion would turn silently into another value.
+    if (!type) return stored;
     stored.type = *type;
-    if (*type == ValueType::String)
-        stored.text = select.Text(1);
-    else if (*type == ValueType::Float)
-        stored.real = select.Double(1);
-    else
-        stored.integer = select.Int(1);
+    switch (*type) {
+        case ValueType::String:
+            if (storage != SQLITE_TEXT) return stored;
+            stored.text = select.Text(1);
+            break;
+        case ValueType::Float: {
+            if (storage != SQLITE_FLOAT && storage != SQLITE_INTEGER) return stored;
+            stored.real = select.Double(1);
+            if (!std::isfinite(stored.real) || std::fabs(stored.real) > FLT_MAX) return stored;
+            break;
+        }
+        case ValueType::Int:
+            if (storage != SQLITE_INTEGER) return stored;
+            stored.integer = select.Int(1);
+            if (stored.integer < INT_MIN || stored.integer > INT_MAX) return stored;
+            break;
+        case ValueType::Bool:
+            if (storage != SQLITE_INTEGER) return stored;
+            stored.integer = select.Int(1);
+            if (stored.integer != 0 && stored.integer != 1) return stored;
+            break;
+    }
+    stored.readable = true;
     return stored;
 }
 
 SaveStore::Stored SaveStore::ReadTyped(std::string_view key, ValueType type) const {
     auto stored = Read(key);
     if (!stored) throw SaveKeyNotFound(std::string(key));
+    if (!stored->readable)
+        throw std::invalid_argument("save data under key \"" + std::string(key) + "\" cannot be read as a " +
+                                    TypeName(type));
     if (stored->type != type)
         throw std::invalid_argument("save data under key \"" + std::string(key) + "\" is a " +
                                     TypeName(stored->type) + ", not a " + TypeName(type));
@@ -106,6 +133,7 @@ SaveStore::Stored SaveStore::ReadTyped(std::string_view key, ValueType type) con
 }
 
 void SaveStore::Write(std::string_view key, ValueType type, const void* value) {
+    _file.PrepareWrite();
     _file.Exec("BEGIN IMMEDIATE");
     try {
         SqliteStatement upsert(_file.db(),
@@ -152,17 +180,21 @@ std::string SaveStore::GetString(std::string_view key) const { return ReadTyped(
 
 bool SaveStore::TryGetFloat(std::string_view key, float& value) const {
     auto stored = Read(key);
-    if (!stored || stored->type != ValueType::Float) return false;
+    if (!stored || !stored->readable || stored->type != ValueType::Float) return false;
     value = static_cast<float>(stored->real);
     return true;
 }
 
 void SaveStore::DeleteKey(std::string_view key) {
+    _file.PrepareWrite();
     SqliteStatement remove(_file.db(), "DELETE FROM entries WHERE key = ?1", kContext);
     remove.BindText(1, key);
     remove.Step();
 }
 
-void SaveStore::DeleteAll() { _file.Exec("DELETE FROM entries"); }
+void SaveStore::DeleteAll() {
+    _file.PrepareWrite();
+    _file.Exec("DELETE FROM entries");
+}
 
 }  // namespace Engine

@@ -27,6 +27,12 @@ private:
 // A missing file reads as an empty store. A file that is not a save database
 // (not SQLite at all, or another schema) is moved aside under a new name, never
 // deleted, logged as an error naming both paths, and the store starts empty.
+// A file that cannot be written is read (see SqliteFile): writes then throw
+// std::runtime_error naming the cause, as any failed write does.
+//
+// A row whose value is not of its type's kind (text under "int", 2 under
+// "bool", a float beyond float range, an unknown type name) is present
+// (HasKey) but unreadable: TypeOf gives nothing and the Get… throw.
 class SaveStore {
 public:
     enum class ValueType { Int, Float, Bool, String };
@@ -46,8 +52,13 @@ public:
 
     static constexpr std::string_view kFileName = "save.db";
     const std::filesystem::path& path() const { return _file.path(); }
+    // False when the data lives in memory for this run.
+    bool persistent() const { return _file.persistent(); }
+    // True while the file can only be read.
+    bool readOnly() const { return _file.readOnly(); }
 
     bool HasKey(std::string_view key) const;
+    // The type of a readable value; nothing for a missing or unreadable one.
     std::optional<ValueType> TypeOf(std::string_view key) const;
 
     void SetInt(std::string_view key, int value);

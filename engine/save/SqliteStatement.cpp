@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "engine/save/SqliteFile.h"
+
 namespace Engine {
 
 SqliteStatement::SqliteStatement(sqlite3* db, const char* sql, std::string_view context) : _db(db), _context(context) {
@@ -35,13 +37,18 @@ std::string SqliteStatement::Text(int column) const {
 }
 long long SqliteStatement::Int(int column) const { return sqlite3_column_int64(_stmt, column); }
 double SqliteStatement::Double(int column) const { return sqlite3_column_double(_stmt, column); }
+int SqliteStatement::Type(int column) const { return sqlite3_column_type(_stmt, column); }
+int SqliteStatement::Columns() const { return sqlite3_column_count(_stmt); }
+void SqliteStatement::BindValue(int index, const SqliteStatement& row, int column) {
+    Check(sqlite3_bind_value(_stmt, index, sqlite3_column_value(row._stmt, column)));
+}
 
 void SqliteStatement::Check(int rc) {
     if (rc != SQLITE_OK) Fail();
 }
 
 void SqliteStatement::Fail() const {
-    throw std::runtime_error(std::string(_context) + ": " + sqlite3_errmsg(_db));
+    throw std::runtime_error(std::string(_context) + ": " + SqliteFile::LastError(_db));
 }
 
 }  // namespace Engine

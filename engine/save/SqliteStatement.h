@@ -26,6 +26,11 @@ public:
     std::string Text(int column) const;
     long long Int(int column) const;
     double Double(int column) const;
+    // The column's storage class in this row (SQLITE_INTEGER, SQLITE_FLOAT, ...).
+    int Type(int column) const;
+    int Columns() const;
+    // Binds column `column` of the current row of `row`, whatever its type.
+    void BindValue(int index, const SqliteStatement& row, int column);
 
 private:
     void Check(int rc);

@@ -253,24 +253,41 @@ void Canvas::AssembleBatches() {
         Graphic* g = e.graphic;
         _lastKeys.push_back(EntryKey{g->id(), g->_canvasRenderer.cull(), e.clipped, e.clip});
         if (g->_canvasRenderer.cull() || g->_screenVertices.empty() || g->_mesh.indices().empty()) continue;
-        const Texture* texture = g->mainTexture();
         const Material* material = g->material().get();
-        bool same = current && current->texture == texture && current->material == material &&
-                    current->clipped == e.clipped &&
-                    (!e.clipped || current->clipRect == e.clip);
-        if (!same) {
-            if (used == _batches.size()) _batches.emplace_back();
-            current = &_batches[used++];
-            current->vertices.clear();
-            current->indices.clear();
-            current->texture = texture;
-            current->material = material;
-            current->clipped = e.clipped;
-            current->clipRect = e.clipped ? e.clip : Rect{};
+        // A mesh that names its textures (a label over several atlas pages)
+        // is drawn run by run; any other with the graphic's texture.
+        const auto& runs = g->_mesh.textureRuns();
+        const std::size_t vertexCount = g->_screenVertices.size();
+        const std::size_t indexCount = g->_mesh.indices().size();
+        const std::size_t runCount = runs.empty() ? 1 : runs.size();
+        for (std::size_t r = 0; r < runCount; ++r) {
+            const Texture* texture = runs.empty() ? g->mainTexture() : runs[r].texture;
+            const std::size_t firstVertex = runs.empty() ? 0 : static_cast<std::size_t>(runs[r].firstVertex);
+            const std::size_t firstIndex = runs.empty() ? 0 : static_cast<std::size_t>(runs[r].firstIndex);
+            const bool last = r + 1 == runCount;
+            const std::size_t endVertex = last ? vertexCount : static_cast<std::size_t>(runs[r + 1].firstVertex);
+            const std::size_t endIndex = last ? indexCount : static_cast<std::size_t>(runs[r + 1].firstIndex);
+            if (endIndex <= firstIndex || endVertex <= firstVertex) continue;
+            bool same = current && current->texture == texture && current->material == material &&
+                        current->clipped == e.clipped && (!e.clipped || current->clipRect == e.clip);
+            if (!same) {
+                if (used == _batches.size()) _batches.emplace_back();
+                current = &_batches[used++];
+                current->vertices.clear();
+                current->indices.clear();
+                current->texture = texture;
+                current->material = material;
+                current->clipped = e.clipped;
+                current->clipRect = e.clipped ? e.clip : Rect{};
+            }
+            // Indices of a run point into its own vertices only.
+            const auto base = static_cast<std::uint32_t>(current->vertices.size() - firstVertex);
+            const auto begin = g->_screenVertices.begin();
+            current->vertices.insert(current->vertices.end(), begin + static_cast<std::ptrdiff_t>(firstVertex),
+                                     begin + static_cast<std::ptrdiff_t>(endVertex));
+            const auto& indices = g->_mesh.indices();
+            for (std::size_t i = firstIndex; i < endIndex; ++i) current->indices.push_back(base + indices[i]);
         }
-        auto base = static_cast<std::uint32_t>(current->vertices.size());
-        current->vertices.insert(current->vertices.end(), g->_screenVertices.begin(), g->_screenVertices.end());
-        for (std::uint32_t i : g->_mesh.indices()) current->indices.push_back(base + i);
     }
     _batches.resize(used);
 }

@@ -21,12 +21,17 @@ std::vector<std::unique_ptr<UiAtlasTexture>>& PageTextures() {
     return pages;
 }
 
-const Texture* PageTexture(int page) {
+}  // namespace
+
+const Texture* Text::atlasPageTexture(int page) {
+    if (page < 0) throw std::out_of_range("Text: atlas page out of range");
     auto& pages = PageTextures();
     while (static_cast<int>(pages.size()) <= page)
         pages.push_back(std::make_unique<UiAtlasTexture>(Text::sharedAtlas(), static_cast<int>(pages.size())));
     return pages[static_cast<std::size_t>(page)].get();
 }
+
+namespace {
 
 void RequireFinite(float v, const char* message) {
     if (!std::isfinite(v)) throw std::invalid_argument(message);
@@ -166,17 +171,11 @@ void Text::OnPopulateMesh(VertexHelper& vh) {
     _layout.RebuildIfDirty();
     const auto& quads = _layout.quads();
     if (quads.empty()) return;
-    const int page = quads.front().page;
-    _pageTexture = PageTexture(page);
+    _pageTexture = atlasPageTexture(quads.front().page);
+    // Glyphs keep their layout order (outlines beneath faces) and each is
+    // drawn from its own page: one run of the mesh per change of page.
     for (const TextQuad& q : quads) {
-        if (q.page != page) {
-            if (!_warnedPages) {
-                _warnedPages = true;
-                Log::Warning("Label '{}' has glyphs on more than one atlas page; only page {} is drawn",
-                             gameObject()->name(), page);
-            }
-            continue;
-        }
+        vh.SetTexture(atlasPageTexture(q.page));
         vh.AddRect(q.position.min(), q.position.max(), q.uv.min(), q.uv.max(), q.color);
     }
 }

@@ -35,9 +35,8 @@ ENGINE_ENUM_NAMES(TextAnchor, {TextAnchor::UpperLeft, "UpperLeft"}, {TextAnchor:
 // glyph atlas. The graphic's colour is the colour of text outside colour tags.
 // Text that does not fit overflows the rect; nothing is clipped.
 //
-// All glyphs of a label are drawn from one atlas page (the page of its first
-// glyph): a label whose glyphs land on two pages leaves out the others and
-// logs a warning.
+// Every glyph is drawn from the atlas page it lies on: a label whose glyphs
+// are spread over pages draws one run of its mesh per page.
 class Text : public Graphic {
     ENGINE_COMPONENT(Text, Graphic)
 
@@ -84,8 +83,12 @@ public:
 
     // The layout as last built (call Rebuild() first to bring it up to date).
     const TextLayout& layout() const { return _layout; }
-    // The atlas page the label draws from; null until it has glyphs.
+    // The atlas page of the label's first glyph; null until it has glyphs.
+    // The mesh names the page of every glyph (VertexHelper::textureRuns()).
     const Texture* mainTexture() const override { return _pageTexture; }
+    // The texture of one page of sharedAtlas(), made on first use; it lives
+    // as long as the process.
+    static const Texture* atlasPageTexture(int page);
 
     // One atlas for every label of the process.
     static GlyphAtlas& sharedAtlas();
@@ -114,7 +117,6 @@ private:
     std::string _scratch;
     TextLayout _layout;
     const Texture* _pageTexture = nullptr;
-    bool _warnedPages = false;
     std::uint64_t _atlasGeneration = 0;  // of the atlas the mesh's uvs refer to
 
     static void DeclareFields(FieldList<Text>& f);

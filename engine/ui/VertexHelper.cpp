@@ -4,6 +4,22 @@
 
 namespace Engine::UI {
 
+void VertexHelper::SetTexture(const Texture* texture) {
+    if (!_runs.empty()) {
+        TextureRun& last = _runs.back();
+        if (last.texture == texture) return;
+        if (last.firstVertex == currentVertCount() && last.firstIndex == currentIndexCount()) {
+            last.texture = texture;
+            // Replacing may make it the same as the run before: merge them.
+            if (_runs.size() > 1 && _runs[_runs.size() - 2].texture == texture) _runs.pop_back();
+            return;
+        }
+    } else if (currentVertCount() > 0 || currentIndexCount() > 0) {
+        throw std::logic_error("VertexHelper::SetTexture: geometry was added before the first texture");
+    }
+    _runs.push_back(TextureRun{texture, currentVertCount(), currentIndexCount()});
+}
+
 void VertexHelper::AddTriangle(int a, int b, int c) {
     int n = currentVertCount();
     if (a < 0 || b < 0 || c < 0 || a >= n || b >= n || c >= n)

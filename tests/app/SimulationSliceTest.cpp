@@ -142,7 +142,7 @@ TEST_P(SimulationSliceTraceTest, HeadlessRunWritesTheSameTraceAsThePlayersProgra
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SimulationSliceTraceTest, ::testing::ValuesIn(kGames),
-                         [](const ::testing::TestParamInfo<Game>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Game>& game) { return std::string(game.param.name); });
 
 TEST(SimulationSliceTest, AWindowedRunSaysToRunHeadless) {
     const std::string dir = TempDir("slice-window");

@@ -119,6 +119,7 @@ public:
     }
 
     void Send(const Json& command) {
+        if (!command.contains("run")) Record(command);
         std::string line = command.dump() + "\n";
         if (write(_in, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
             throw std::runtime_error("the game stopped reading its input\n" + stderrText());
@@ -134,6 +135,7 @@ public:
             Json line = ReadLine();
             if (line.contains("ready")) {
                 _frame += frames;
+                _lastTime = line["t"].get<double>();
                 return;
             }
             _events.push_back(std::move(line));
@@ -249,6 +251,11 @@ public:
     }
     std::size_t mark() const { return _events.size(); }
 
+    // Every command sent so far as a replay file's lines: each one is timed
+    // half a frame after the last frame run, so a replay of the file delivers
+    // it in the same frame as lockstep did.
+    const std::vector<Json>& recorded() const { return _recorded; }
+
     // Ends the program (a quit command, then the end of its input); returns its exit code.
     int Finish() {
         if (_pid <= 0) return _exitCode;
@@ -276,6 +283,12 @@ public:
     }
 
 private:
+    void Record(const Json& command) {
+        // Rounded to 0.1 ms, well inside the half frame either side.
+        Json line = {{"at", std::round((_lastTime + _options.dt / 2.0) * 1e4) / 1e4}};
+        line.update(command);
+        _recorded.push_back(std::move(line));
+    }
     Json Indexed(std::size_t i) const {
         Json copy = _events[i];
         copy["_index"] = i;
@@ -311,6 +324,8 @@ private:
     int _exitCode = -1;
     std::string _buffer;
     std::vector<Json> _events;
+    std::vector<Json> _recorded;
+    double _lastTime = 0.0;
     long _frame = 0;
     std::size_t _afterLastChop = 0;
     std::size_t _lastClick = 0;

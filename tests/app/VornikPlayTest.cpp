@@ -295,3 +295,55 @@ TEST(VornikPlayTest, ATimeAttackGameEndsByTheClockAndItsUnlockSurvivesARestart) 
 }
 
 }  // namespace
+
+namespace {
+
+// Perfect play: every chop breaks exactly the good tiles and every bonus is
+// stopped inside its marks, from level 1 into the random stacks of level 5,
+// whose deepest tiles carry the smallest shares. The game is retired before
+// the clock can cut a chop short, so every point is in a chop or bonus line.
+class VornikPerfectGameTest : public ::testing::TestWithParam<unsigned> {};
+
+bool Whole(const Json& number) {
+    const double v = number.get<double>();
+    return v == std::round(v);
+}
+
+TEST_P(VornikPerfectGameTest, ScoresAreWholeAndTheResultIsTheSumOfEveryChopAndBonus) {
+    Bot bot(TempDir("perfect"), GetParam());
+    ReachTitle(bot);
+    ChooseMode(bot, "_normalButton");
+    ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
+
+    double sum = 0.0;
+    long firstChop = -1;
+    int levelFive = 0;
+    // The clock stands still during bonuses, so 120 s of frames since the
+    // first chop leave it at least 10 s from running out.
+    while (firstChop < 0 || (bot.frame() - firstChop) * bot.dt() < 120.0) {
+        auto chop = bot.ChopSuccess();
+        ASSERT_TRUE(chop) << bot.Tail();
+        if (firstChop < 0) firstChop = (*chop)["frame"].get<long>();
+        ASSERT_EQ((*chop)["success"], true) << bot.Tail();
+        EXPECT_TRUE(Whole((*chop)["points"])) << *chop;
+        sum += (*chop)["points"].get<double>();
+        EXPECT_EQ((*chop)["score"].get<double>(), sum) << *chop;
+        levelFive += (*chop)["level"] == 5;
+        bot.RunFrames(2);
+        if (MessageAfter(bot, chop) != "Shodan") continue;
+        auto bonus = PlayBonus(bot, 1.84);
+        ASSERT_TRUE(bonus) << bot.Tail();
+        ASSERT_EQ((*bonus)["result"], "good");
+        EXPECT_TRUE(Whole((*bonus)["points"])) << *bonus;
+        sum += (*bonus)["points"].get<double>();
+    }
+    EXPECT_GT(levelFive, 0) << "perfect play reaches the last level";
+    auto result = Retire(bot);
+    ASSERT_TRUE(result) << bot.Tail();
+    EXPECT_EQ((*result)["score"].get<double>(), sum);
+    EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, VornikPerfectGameTest, ::testing::Values(3u, 5u, 8u, 13u));
+
+}  // namespace

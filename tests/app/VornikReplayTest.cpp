@@ -75,6 +75,17 @@ TEST(VornikReplayTest, BadFlagsAndCommandsAreClearErrors) {
          "line 1: click target 'ResultPanel._endButton': no ResultPanel is on screen"},
         {"--headless", "{\"at\": 0.5, \"click\": \"TitlePanel._nonsense\"}\n", 1,
          "line 1: click target 'TitlePanel._nonsense': TitlePanel declares no field _nonsense"},
+        // Numbers beyond a flag's range, files that never end, output that cannot be written.
+        {"--headless --frames inf", "", 2, "flag '--frames' needs a whole number of frames from 0 to 2147483647, got 'inf'"},
+        {"--headless --dt 1e-9", "", 2, "flag '--dt' needs seconds from 0.001 to 1, got '1e-9'"},
+        {"--headless --screenshot " + dir + "/x.png --at nan", "", 2, "flag '--at' needs seconds from 0 to 86400"},
+        {"--headless --frames 10 --screenshot " + dir + "/late.png --at 5", "", 1,
+         "flag '--screenshot': " + dir + "/late.png was not taken"},
+        {"--headless --frames 10 --trace /dev/full", "", 1, "flag '--trace': /dev/full could not be written"},
+        {"--headless --replay /dev/zero", "", 1, "replay file '/dev/zero' is not a regular file"},
+        {"--headless --replay " + dir, "", 1, "replay file '" + dir + "' is a directory"},
+        {"--headless", "{\"at\": 0.1, \"quit\": false}\n", 1, "line 1: \"quit\" must be true"},
+        {"--headless", "{\"at\": 0.1, \"press\": \"down\", \"quit\": true}\n", 1, "line 1: one command a line"},
     };
     int n = 0;
     for (const Case& c : cases) {

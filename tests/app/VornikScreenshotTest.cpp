@@ -81,4 +81,24 @@ TEST(VornikScreenshotTest, TitleChopBonusGaugeAndResultAreDrawn) {
             EXPECT_NE(pictures[a].pixels, pictures[b].pixels) << "pictures " << a << " and " << b << " differ";
 }
 
+TEST(VornikScreenshotTest, TheSmallestWindowIsDrawnAndASmallerOneIsRefusedNamingTheRange) {
+    const std::string dir = TempDir("small");
+    ProgramResult tiny = RunProgram("--headless --frames 30 --window 1x1 --screenshot " + dir + "/tiny.png --save-dir " +
+                                        dir + "/save",
+                                    dir);
+    EXPECT_EQ(tiny.code, 2) << tiny.output;
+    EXPECT_NE(tiny.output.find("flag '--window' needs WIDTHxHEIGHT, each from 64 to 4096 pixels, got '1x1'"),
+              std::string::npos)
+        << tiny.output;
+    EXPECT_FALSE(std::filesystem::exists(dir + "/tiny.png"));
+
+    ProgramResult small = RunProgram("--headless --frames 30 --window 64x64 --screenshot " + dir +
+                                         "/small.png --at 0.3 --save-dir " + dir + "/save",
+                                     dir);
+    EXPECT_EQ(small.code, 0) << small.output;
+    Picture p = Load(dir + "/small.png");
+    EXPECT_EQ(p.width, 64) << small.output;
+    EXPECT_EQ(p.height, 64);
+}
+
 }  // namespace

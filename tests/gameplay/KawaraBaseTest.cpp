@@ -156,7 +156,7 @@ TEST_F(KawaraBaseTest, PlayInTakesTheGivenTime) {
     EXPECT_TRUE(stack->IsPlayable());
 }
 
-TEST_F(KawaraBaseTest, PlayOutAndFinishMoveAsideThenLeaveWithTheBrokenTiles) {
+TEST_F(KawaraBaseTest, PlayOutAndFinishMoveAsideThenLeaveAndHandBackEveryTile) {
     KawaraBase* stack = WaitingStack(1, &Level(1));
     stack->PlayIn(0.2f);
     Frames(12);
@@ -169,15 +169,28 @@ TEST_F(KawaraBaseTest, PlayOutAndFinishMoveAsideThenLeaveWithTheBrokenTiles) {
     EXPECT_FLOAT_EQ(X(stack), 0.6f);
     EXPECT_EQ(stack->kawaras().size(), 10u);
 
-    stack->PlayOutFinish();
+    KawaraBase* gone = nullptr;
+    int calls = 0;
+    stack->PlayOutFinish([&](KawaraBase* s) {
+        gone = s;
+        ++calls;
+    });
     Frames(11);
     EXPECT_TRUE(stack->gameObject()->activeSelf());
     EXPECT_EQ(stack->kawaras().size(), 10u);
+    EXPECT_EQ(calls, 0);
     Frames(1);
     EXPECT_FLOAT_EQ(X(stack), 1.2f);
     EXPECT_FALSE(stack->gameObject()->activeSelf());
-    ASSERT_EQ(stack->kawaras().size(), 2u);
+    // Off the screen the intact red tiles go back too: a long game must not
+    // keep two tiles per stack it has played.
+    EXPECT_TRUE(stack->kawaras().empty());
     EXPECT_EQ(Pooled("Prefabs/Kawara02"), 8);
+    EXPECT_EQ(Pooled("Prefabs/Kawara01"), 2);
+    EXPECT_EQ(gone, stack);
+    EXPECT_EQ(calls, 1);
+    Frames(30);
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(KawaraBaseTest, CleanupCrushedKawaraLeavesTheTwoRedTiles) {

@@ -75,8 +75,8 @@ TEST_F(MainStatePlayingEndTest, RepeatedEndsGiveOneTalkAndOneStateChange) {
 
 TEST_F(MainStatePlayingEndTest, LeavingRemovesEverythingTheGameMade) {
     StartPlaying(GameMode::Choiwari);
-    auto* hidden = play->invalidateObjects().at(0).get();
-    EXPECT_FALSE(hidden->activeSelf());
+    auto* invalidated = play->invalidateObjects().at(0).get();
+    EXPECT_FALSE(invalidated->activeSelf());
     // One chop left half done on a stack, one whole stack waiting.
     Chop(static_cast<int>(std::lround(0.45f / dt)));
     WaitPlayable();
@@ -100,7 +100,7 @@ TEST_F(MainStatePlayingEndTest, LeavingRemovesEverythingTheGameMade) {
     EXPECT_EQ(tiles, 0);
     EXPECT_EQ(Ui()->GetPanel<Vornik::PlayingPanel>(), nullptr);
     EXPECT_EQ(Ui()->GetPanel<TalkPanel>(), nullptr);
-    EXPECT_TRUE(hidden->activeSelf());
+    EXPECT_TRUE(invalidated->activeSelf());
 }
 
 TEST_F(MainStatePlayingEndTest, TheScoreIsRoundedHalfToEven) {

@@ -170,15 +170,16 @@ TEST_F(MainStatePlayingShodanTest, StacksAroundTheBonusBelongToTheirLevels) {
     StartPlaying(GameMode::TimeAttack);
     SucceedUntilShodan();
     PlayBonus(0.8f);
-    ASSERT_EQ(play->kawaraBases().size(), 12u);
-    KawaraBase* duringBonus = play->kawaraBases()[11].get();
+    // The newest stack is the last one held (those that have left are back in the pool).
+    ASSERT_FALSE(play->kawaraBases().empty());
+    KawaraBase* duringBonus = play->kawaraBases().back().get();
     EXPECT_EQ(duringBonus, play->nextKawaraBase());
     EXPECT_EQ(duringBonus->data().id, 1);  // the twelfth entry of level 1's list
     ASSERT_TRUE(FramesUntil([&] { return !duringBonus->kawaras().empty(); }, 20));
     EXPECT_FLOAT_EQ(GoodScoreOf(duringBonus), 1000.0f);
     Frame();
-    ASSERT_EQ(play->kawaraBases().size(), 13u);
-    KawaraBase* firstOfLevel2 = play->kawaraBases()[12].get();
+    KawaraBase* firstOfLevel2 = play->kawaraBases().back().get();
+    ASSERT_NE(firstOfLevel2, duringBonus);
     EXPECT_EQ(firstOfLevel2->data().id, 4);
     ASSERT_TRUE(FramesUntil([&] { return !firstOfLevel2->kawaras().empty(); }, 20));
     EXPECT_FLOAT_EQ(GoodScoreOf(firstOfLevel2), 1500.0f);

@@ -1,8 +1,11 @@
 // The play state driven through the game scene: entry, the first press, the
 // chop and its judgement, the clock and the stack supply.
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "MainStatePlayingFixture.h"
+#include "assets/AssetManager.h"
 
 namespace PlayTests {
 namespace {
@@ -19,18 +22,18 @@ TEST_F(MainStatePlayingTest, EntryResetsAndMovesTheCameraIn) {
     EXPECT_FLOAT_EQ(play->time(), 130.0f);
     EXPECT_FALSE(play->isStart());
     EXPECT_EQ(play->level(), 1);
-    auto* hidden = play->invalidateObjects().at(0).get();
-    ASSERT_NE(hidden, nullptr);
+    auto* invalidated = play->invalidateObjects().at(0).get();
+    ASSERT_NE(invalidated, nullptr);
 
     // Presses during the approach and the pause do nothing.
     QueuePress();
     Frames(179);
     EXPECT_EQ(play->step(), Step::CameraIn);
-    EXPECT_TRUE(hidden->activeSelf());
+    EXPECT_TRUE(invalidated->activeSelf());
     QueueRelease();
     Frames(2);
     EXPECT_EQ(play->step(), Step::Nerai);
-    EXPECT_FALSE(hidden->activeSelf());
+    EXPECT_FALSE(invalidated->activeSelf());
     Engine::Camera* camera = main->mainCamera();
     EXPECT_TRUE(Engine::Vector3::ApproxEqual(camera->transform()->position(), MainStatePlaying::cameraPosition, 1e-4f));
     EXPECT_NEAR(camera->fieldOfView(), 80.0f, 1e-3f);
@@ -119,6 +122,109 @@ TEST_F(MainStatePlayingTest, AReleaseInTheFrameAfterThePressBreaksNothing) {
     EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
     EXPECT_EQ(Events("chop").at(0)["touchCount"], 0);
     EXPECT_EQ(play->step(), Step::HandUp);
+}
+
+// The window is judged on the written times at frame boundaries: 0.8 s of
+// chopping breaks the eight good tiles of level 1's first stack and 0.9 s
+// breaks a red one too, whatever the frame rate that sums to them.
+TEST_F(MainStatePlayingTest, HoldsOnExactTileBoundariesBreakExactlyThoseTiles) {
+    struct Case {
+        int rate;
+        int frames;
+        int touchCount;
+    };
+    const Case cases[] = {
+        {60, 47, 7}, {60, 48, 8}, {60, 53, 8}, {60, 54, 9}, {60, 6, 1}, {60, 12, 2},
+        {30, 24, 8}, {30, 27, 9}, {120, 96, 8}, {120, 108, 9}, {144, 144, 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.frames) + " frames at " + std::to_string(c.rate) + " Hz");
+        if (&c != &cases[0]) {
+            TearDown();
+            SetUp();
+        }
+        dt = 1.0f / static_cast<float>(c.rate);
+        StartPlaying(GameMode::TimeAttack);
+        ASSERT_EQ(play->currentKawaraBase()->data().id, 1);
+        ClearTrace();
+        Chop(c.frames);
+        auto chops = Events("chop");
+        ASSERT_EQ(chops.size(), 1u);
+        EXPECT_EQ(chops[0]["touchCount"], c.touchCount);
+        EXPECT_EQ(chops[0]["success"], c.touchCount == 8);
+    }
+}
+
+// A press and its release in one frame are a tap: the chop ends at once as the
+// shortest hold, breaking nothing, even when that frame came late.
+TEST_F(MainStatePlayingTest, APressReleasedInItsOwnFrameIsTheShortestHold) {
+    for (float frameTime : {1.0f / 60.0f, 0.333f}) {
+        SCOPED_TRACE(frameTime);
+        if (frameTime != 1.0f / 60.0f) {
+            TearDown();
+            SetUp();
+        }
+        StartPlaying(GameMode::TimeAttack);
+        KawaraBase* stack = play->currentKawaraBase();
+        ClearTrace();
+        QueuePress();
+        QueueRelease();
+        Engine::World::Get().Step(frameTime);
+        EXPECT_EQ(play->step(), Step::HandUp);
+        EXPECT_EQ(play->finishedKawaraBase(), stack);
+        Frames(90);
+        auto chops = Events("chop");
+        ASSERT_EQ(chops.size(), 1u);
+        EXPECT_EQ(chops[0]["touchCount"], 0);
+        EXPECT_EQ(RoushiTypes().back(), "ChikaraKomero");
+        EXPECT_EQ(CountOf(Sounds("Se"), "Pechin01"), 1);
+        for (const auto& k : stack->kawaras()) EXPECT_FALSE(k->IsCrash());
+        EXPECT_FLOAT_EQ(play->score(), 0.0f);
+        // The next hold is a chop of its own.
+        SucceedOnce();
+        chops = Events("chop");
+        ASSERT_EQ(chops.size(), 2u);
+        EXPECT_EQ(chops[1]["success"], true);
+    }
+}
+
+// A tap on a stack still sliding in is too early and over with its release;
+// the next press on the arrived stack chops it.
+TEST_F(MainStatePlayingTest, ATooEarlyTapDoesNotSwallowTheNextPress) {
+    StartPlaying(GameMode::TimeAttack);
+    Chop(static_cast<int>(std::lround(0.85f / dt)));
+    ClearTrace();
+    QueuePress();
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(RoushiTypes().back(), "Hayasugi");
+    EXPECT_EQ(play->step(), Step::HandUp);
+    WaitPlayable();
+    Chop(SuccessFrames());
+    auto chops = Events("chop");
+    ASSERT_EQ(chops.size(), 1u);
+    EXPECT_EQ(chops[0]["success"], true);
+}
+
+// Let go and pressed again within one frame: the release judges the chop and
+// the new press counts, too early for the stack that is only setting off.
+TEST_F(MainStatePlayingTest, APressAfterTheReleaseInTheSameFrameIsNotLost) {
+    StartPlaying(GameMode::TimeAttack);
+    Press();
+    Frames(SuccessFrames() - 1);
+    ClearTrace();
+    QueueRelease();
+    QueuePress();
+    Frame();
+    ASSERT_EQ(Events("chop").size(), 1u);
+    EXPECT_EQ(Events("chop")[0]["success"], true);
+    EXPECT_EQ(RoushiTypes(), (std::vector<std::string>{"Wasshoi", "Hayasugi"}));
+    EXPECT_EQ(play->step(), Step::FailedChop);
+    QueueRelease();
+    Frame();
+    EXPECT_EQ(play->step(), Step::HandUp);
+    SucceedOnce();
+    EXPECT_EQ(Events("chop").size(), 2u);
 }
 
 TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
@@ -256,24 +362,26 @@ TEST_F(MainStatePlayingTest, TheClockEndsTheGameAtZeroEvenMidChop) {
 
 TEST_F(MainStatePlayingTest, LevelOneDrawsItsListInOrderThenAtRandomFromIt) {
     StartPlaying(GameMode::TimeAttack);
-    // Quick failed chops move the stacks on without advancing the level.
-    while (play->kawaraBases().size() < 20) {
+    // Quick failed chops move the stacks on without advancing the level. The
+    // stacks that have left go back to the pool; the trace names each one
+    // that became current.
+    for (int guard = 0; play->kawaraSetIndex() < 20 && guard < 100; ++guard) {
         WaitPlayable();
         Chop(1);
     }
+    EXPECT_EQ(play->level(), 1);
+    EXPECT_EQ(play->kawaraSetIndex(), 20);
+    auto stacks = Events("stack");
+    ASSERT_GE(stacks.size(), 18u);
     std::vector<int> ids;
-    for (const auto& k : play->kawaraBases()) ids.push_back(k->data().id);
+    for (const auto& s : stacks) ids.push_back(s["id"].get<int>());
     const std::vector<int> list{1, 1, 1, 1, 2, 2, 2, 2, 1, 1, 1, 1, 2, 2, 2, 2};
     EXPECT_EQ(std::vector<int>(ids.begin(), ids.begin() + 16), list);
     for (std::size_t i = 16; i < ids.size(); ++i) EXPECT_TRUE(ids[i] == 1 || ids[i] == 2) << ids[i];
-    EXPECT_EQ(play->level(), 1);
-    EXPECT_EQ(play->kawaraSetIndex(), 20);
-    // Every stack that became current was reported, bottom to top.
-    auto stacks = Events("stack");
-    ASSERT_GE(stacks.size(), 18u);
-    EXPECT_EQ(stacks[0]["id"], 1);
+    // Bottom to top.
     EXPECT_EQ(stacks[0]["kawaraIds"], (std::vector<int>{1, 1, 2, 2, 2, 2, 2, 2, 2, 2}));
-    EXPECT_EQ(stacks[4]["id"], 2);
+    // Only the stacks still out are held.
+    EXPECT_LE(play->kawaraBases().size(), 4u);
 }
 
 TEST_F(MainStatePlayingTest, CreatingASecondWaitingStackIsRefused) {
@@ -311,6 +419,61 @@ TEST_F(MainStatePlayingTest, SurvivalNeverCountsDownAndEndsOnAFailedChop) {
     ASSERT_EQ(chops.size(), 1u);
     EXPECT_EQ(chops[0]["success"], false);
     EXPECT_EQ(play->ResultScore(), 2);
+}
+
+}  // namespace
+}  // namespace PlayTests
+
+namespace PlayTests {
+namespace {
+
+// Stacks and their tiles go back to their pools once off the screen, so a
+// long Survival game holds as many objects after 150 stacks as after 60, once
+// the pools have reached their working size (the game used to keep every
+// stack it had played, with its two red tiles).
+TEST_F(MainStatePlayingTest, ALongSurvivalGameHoldsNoMoreObjectsThanAShortOne) {
+    StartPlaying(GameMode::Survival);
+    for (int i = 0; i < 60; ++i) SucceedOnce();
+    Frames(60);
+    const std::size_t early = Engine::World::Get().objectCount();
+    for (int i = 0; i < 90; ++i) SucceedOnce();
+    Frames(60);
+    EXPECT_EQ(play->exp(), 150);
+    EXPECT_EQ(Engine::World::Get().objectCount(), early);
+}
+
+}  // namespace
+}  // namespace PlayTests
+
+namespace PlayTests {
+namespace {
+
+// Every sound a game starts is loaded and decoded when the state is entered,
+// before the camera moves in: a sound read on its first use stalls that frame
+// (the music for ~90 ms, which cut the first hold short).
+TEST_F(MainStatePlayingTest, EverySoundOfAGameIsLoadedBeforeTheCameraMovesIn) {
+    for (GameMode mode : {GameMode::TimeAttack, GameMode::Survival}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        if (mode != GameMode::TimeAttack) {
+            TearDown();
+            SetUp();
+        }
+        ASSERT_NE(Enter(mode), nullptr);
+        Frame();
+        std::set<std::string> loaded;
+        for (const auto& [path, request] : Quillmoor::AssetManager::instance()->LoadingRequest()) loaded.insert(path);
+        ASSERT_TRUE(FramesUntil([&] { return play->step() == Step::HandUp; }, 2000));
+        for (int i = 0; i < 6; ++i) SucceedOnce();
+        WaitPlayable();
+        Chop(1);  // too short: the master's other lines
+        Frames(240);
+        const auto sounds = Events("sound");
+        ASSERT_GE(sounds.size(), 10u);
+        for (const auto& s : sounds) {
+            const std::string path = "Sounds/" + s["channel"].get<std::string>() + "/" + s["name"].get<std::string>();
+            EXPECT_TRUE(loaded.contains(path)) << path << " was loaded only when it was played";
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -94,8 +95,7 @@ TEST_F(RadialLineTest, CentredTargetGetsOneLinePerSectorFromTheInnerRadiusToTheB
     EXPECT_NEAR(line->centerViewportPosition().y, 0.5f, kEps);
     EXPECT_FLOAT_EQ(line->centerViewportPosition().z, camera->nearClipPlane());
 
-    // The draws come in the order radius, angle, and, for a line that reaches
-    // the border, width.
+    // The draws come in the order radius, angle, width, for every line.
     Random::InitState(1234);
     const auto& spikes = line->spikes();
     std::size_t next = 0;
@@ -104,6 +104,7 @@ TEST_F(RadialLineTest, CentredTargetGetsOneLinePerSectorFromTheInnerRadiusToTheB
         const float radius = Random::Range(0.1f, 0.1f);
         const float angle = Random::Range(10.0f * i - 5.0f, 10.0f * i + 5.0f);
         const Vector2 dir(std::sin(angle * Mathf::Deg2Rad), std::cos(angle * Mathf::Deg2Rad));
+        const float width = Random::Range(3.0f, 7.0f);
         float distance = 0.0f;
         if (!RadialLine::TryHitRayToViewportEdge(Ray2D(Vector2(0.5f, 0.5f) + dir * radius, dir), distance)) {
             // Only the first unit of each border segment counts, which leaves
@@ -111,7 +112,6 @@ TEST_F(RadialLineTest, CentredTargetGetsOneLinePerSectorFromTheInnerRadiusToTheB
             EXPECT_LT(std::abs(std::fmod(angle + 360.0f, 90.0f) - 45.0f), 10.0f) << angle;
             continue;
         }
-        const float width = Random::Range(3.0f, 7.0f);
         ASSERT_LT(next, spikes.size());
         const RadialLine::Spike& s = spikes[next++];
         EXPECT_NEAR(Vector2::Distance(s.ray.origin, {0.5f, 0.5f}), radius, kEps);
@@ -144,6 +144,23 @@ TEST_F(RadialLineTest, CornerTargetDropsTheLinesTowardsTheFarCorner) {
         upward = upward || angle < 20.0f;
     }
     EXPECT_TRUE(upward);  // the near top border is still reached
+}
+
+// The shared generator also picks the stacks: how far the lines move it must
+// not hang on which of them reach the border, which rests on sines and
+// cosines of the platform's maths library and on the camera.
+TEST_F(RadialLineTest, EveryLineTakesThreeDrawsWhetherOrNotItReachesTheBorder) {
+    line->Setup();
+    for (const float corner : {0.5f, 0.05f, -0.5f}) {
+        SCOPED_TRACE(corner);
+        PlaceTargetAtViewport(corner, corner);
+        Random::InitState(99);
+        line->CreateSpikes();
+        const std::uint32_t after = Random::NextUInt();
+        Random::InitState(99);
+        for (int i = 0; i < 36 * 3; ++i) Random::NextUInt();
+        EXPECT_EQ(after, Random::NextUInt());
+    }
 }
 
 TEST_F(RadialLineTest, ZeroSpikeCountKeepsThePreviousLines) {

@@ -109,13 +109,15 @@ TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOnly) {
     LeaderboardPanel* panel = Show(10, 2);
     ASSERT_NE(panel, nullptr);
     for (char16_t c : std::u16string(u"a-Z 7\u00e9_!")) panel->AddCharacter(c);
-    EXPECT_EQ(panel->name(), "aZ7");
+    EXPECT_EQ(panel->enteredName(), "aZ7");
     for (char16_t c : std::u16string(u"bcdefghijklmn")) panel->AddCharacter(c);
-    EXPECT_EQ(panel->name(), "aZ7bcdefghij");
-    EXPECT_EQ(panel->name().size(), 12u);
+    EXPECT_EQ(panel->enteredName(), "aZ7bcdefghij");
+    EXPECT_EQ(panel->enteredName().size(), 12u);
     EXPECT_FALSE(panel->AddCharacter(u'x'));
     panel->Backspace();
-    EXPECT_EQ(panel->name(), "aZ7bcdefghi");
+    EXPECT_EQ(panel->enteredName(), "aZ7bcdefghi");
+    // The typed name is the panel's own; the component still goes by its object's name.
+    EXPECT_EQ(static_cast<const Engine::Component*>(panel)->name(), "LeaderboardPanel");
 }
 
 TEST_F(LeaderboardPanelTest, NameIsTypedOnTheKeyboard) {
@@ -131,7 +133,7 @@ TEST_F(LeaderboardPanelTest, NameIsTypedOnTheKeyboard) {
     Key(KeyCode::Space);  // not a letter or digit
     Key(KeyCode::X);
     Key(KeyCode::Backspace);
-    EXPECT_EQ(panel->name(), "kO7");
+    EXPECT_EQ(panel->enteredName(), "kO7");
     EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), "kO7_");
     Key(KeyCode::Return);
     EXPECT_TRUE(panel->submitted());
@@ -170,7 +172,7 @@ TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
 
     LeaderboardPanel* next = Show(5, 0);
     ASSERT_NE(next, nullptr);
-    EXPECT_EQ(next->name(), "Deshi1");
+    EXPECT_EQ(next->enteredName(), "Deshi1");
 }
 
 TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
@@ -182,7 +184,7 @@ TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
     EXPECT_EQ(panel->page(), 0);
     EXPECT_FALSE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Entry")->gameObject()->activeSelf());
     Key(KeyCode::A);
-    EXPECT_TRUE(panel->name().empty());
+    EXPECT_TRUE(panel->enteredName().empty());
 
     // One that makes it pushes the hundredth off the list shown.
     LeaderboardPanel* better = Show(15, 0);

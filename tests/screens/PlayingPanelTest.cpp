@@ -1,4 +1,5 @@
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -22,10 +23,13 @@ inline const std::string kTexts = VORNIK_SOURCE_DIR "/tests/screens/data/Playing
 class FlagProbe : public Engine::Behaviour {
 public:
     PlayingPanel* panel = nullptr;
-    std::vector<std::pair<bool, bool>> frames;
+    // Press, release, and a release that followed the press in the same frame.
+    std::vector<std::tuple<bool, bool, bool>> frames;
 
 protected:
-    void Update() override { frames.emplace_back(panel->isPointerDown(), panel->isPointerUp()); }
+    void Update() override {
+        frames.emplace_back(panel->isPointerDown(), panel->isPointerUp(), panel->isReleasedAfterPress());
+    }
 };
 
 // The panel from the game's template on the main canvas, with a text table
@@ -132,8 +136,12 @@ TEST_F(PlayingPanelTest, RemainingTimeShowsMinutesSecondsAndHundredths) {
 TEST_F(PlayingPanelTest, ScoreProgressAndCountTexts) {
     StartGame(GameMode::TimeAttack);
     auto* score = Part<Quillmoor::UiTextBase>("SafeArea/TimeAttack/Header/Score");
-    const std::pair<float, const char*> scores[] = {{1234.9f, "1,234"}, {950.0f, "950"}, {12345.0f, "12,345"},
-                                                    {0.0f, "0"}};
+    // Rounded as the result rounds the final score (to the nearest, a half to
+    // even), so the last total shown is the one handed over.
+    const std::pair<double, const char*> scores[] = {{1234.9, "1,235"},     {950.0, "950"},   {12345.0, "12,345"},
+                                                     {0.0, "0"},            {7.8125, "8"},    {62.5, "62"},
+                                                     {12345.5, "12,346"},   {12344.5, "12,344"},
+                                                     {465499.99999, "465,500"}};
     for (const auto& [value, shown] : scores) {
         panel->ApplyScore(value);
         EXPECT_EQ(score->text(), shown);
@@ -202,26 +210,40 @@ TEST_F(PlayingPanelTest, PointerFlagsLastExactlyTheFrameOfTheirEvent) {
     probe->panel = panel;
     Frame();  // the probe starts
     const Engine::Vector2 middle(540.0f, 960.0f);
-    using Flags = std::pair<bool, bool>;
+    using Flags = std::tuple<bool, bool, bool>;
 
     probe->frames.clear();
     Tap(middle);
     Frames(2);
-    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, true}, {false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, true, true}, {false, false, false}}));
 
     probe->frames.clear();
     Press(middle);
     Frames(3);
     Release(middle);
     Frames(2);
-    EXPECT_EQ(probe->frames,
-              (std::vector<Flags>{{true, false}, {false, false}, {false, false}, {false, true}, {false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, false, false},
+                                                 {false, false, false},
+                                                 {false, false, false},
+                                                 {false, true, false},
+                                                 {false, false, false}}));
+
+    // Let go and pressed again within one frame: the new press is held.
+    probe->frames.clear();
+    Press(middle);
+    Frame();
+    Release(middle);
+    Press(middle);
+    Frame();
+    Release(middle);
+    Frame();
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{true, false, false}, {true, true, false}, {false, true, false}}));
 
     // A press on the give-up button belongs to the button, not to the game.
     probe->frames.clear();
     Press(Engine::UI::EventSystem::ScreenPointOf(RectOf("SafeArea/TimeAttack/Header/RetireButton")));
     Frame();
-    EXPECT_EQ(probe->frames, (std::vector<Flags>{{false, false}}));
+    EXPECT_EQ(probe->frames, (std::vector<Flags>{{false, false, false}}));
 }
 
 TEST_F(PlayingPanelTest, DisablingTheRetireButtonLeavesTheSurvivalOneUsable) {

@@ -235,7 +235,7 @@ protected:
                           "developerId": "MakerId"})";
         }
         setenv("VORNIK_CONFIG", (dir / "settings.json").c_str(), 1);
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         Quillmoor::UrlOpener::SetHandler([this](const std::string& url) {
             urls.push_back(url);
             return true;
@@ -257,7 +257,7 @@ protected:
         Quillmoor::UrlOpener::SetHandler({});
         Engine::SaveStore::SetDirectoryOverride({});
         unsetenv("VORNIK_CONFIG");
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         fs::remove_all(dir);
     }
 
@@ -391,6 +391,17 @@ TEST_F(ResultStateTest, MakersPageInTheStore) {
     result->OnClickQuillmoor();
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_EQ(urls[0], "https://store.test/store/apps/dev?id=MakerId&hl=ja");
+}
+
+TEST_F(ResultStateTest, TheDeveloperIdFromTheSettingsIsEncodedIntoTheStoreAddress) {
+    // A settings file may hold anything; none of it may add a parameter or
+    // break the address.
+    std::ofstream(dir / "settings.json") << R"({"storeUrl": "https://store.test", "developerId": "Maker Co&x=1#top/\u00e9"})";
+    Quillmoor::LinkSettings::Reload();
+    MainStateResult* result = Enter(GameMode::TimeAttack, 1);
+    result->OnClickQuillmoor();
+    ASSERT_EQ(urls.size(), 1u);
+    EXPECT_EQ(urls[0], "https://store.test/store/apps/dev?id=Maker+Co%26x%3d1%23top%2f%c3%a9&hl=ja");
 }
 
 TEST_F(ResultStateTest, EndClosesTheSheetThenEntersTheTitle) {

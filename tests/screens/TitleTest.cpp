@@ -134,7 +134,7 @@ protected:
             config << R"({"siteUrl": "https://maker.test/"})";
         }
         setenv("VORNIK_CONFIG", (dir / "settings.json").c_str(), 1);
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         Quillmoor::UrlOpener::SetHandler([this](const std::string& url) {
             urls.push_back(url);
             return true;
@@ -154,7 +154,7 @@ protected:
         Quillmoor::UrlOpener::SetHandler({});
         Engine::SaveStore::SetDirectoryOverride({});
         unsetenv("VORNIK_CONFIG");
-        Vornik::LinkSettings::Reload();
+        Quillmoor::LinkSettings::Reload();
         fs::remove_all(dir);
     }
 

@@ -13,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
 #include "services/LeaderboardStore.h"
+#include "support/FaultyDisk.h"
 
 namespace fs = std::filesystem;
 using Vornik::LeaderboardEntry;
@@ -189,6 +190,69 @@ TEST_F(LeaderboardStoreTest, UnusableDirectoryFallsBackToMemory) {
     EXPECT_GE(log.Count(Engine::LogLevel::Error), 1);
     EXPECT_NE(store.Add(0, "Memory", 3), 0);
     EXPECT_EQ(store.Top(0).size(), 1u);
+}
+
+TEST_F(LeaderboardStoreTest, AScoreTheFileRefusesIsShownKeptForTheRunAndStoredOnceItCanBe) {
+    using TestSupport::FaultyDisk;
+    using Names_ = std::vector<std::string>;
+    for (auto fault : {FaultyDisk::Fault::Full, FaultyDisk::Fault::IoError, FaultyDisk::Fault::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FaultyDisk disk;
+        LeaderboardStore store(dir);
+        ASSERT_GT(store.Add(0, "Old", 20), 0);
+        disk.Set(fault);
+        {
+            Engine::LogCapture log;
+            EXPECT_EQ(store.Add(0, "Refused", 30), LeaderboardStore::kNotStored);
+            EXPECT_EQ(store.Add(0, "Later", 10), LeaderboardStore::kNotStored);
+            EXPECT_EQ(store.Add(1, "Other", 5), LeaderboardStore::kNotStored);
+            // One message for the spell, however many scores it refused.
+            EXPECT_EQ(log.Count(Engine::LogLevel::Error) + log.Count(Engine::LogLevel::Warning), 1);
+            EXPECT_FALSE(store.Flush());
+        }
+        // The boards show the refused scores in their places, as if stored.
+        const auto rows = store.Top(0);
+        EXPECT_EQ(Names(rows), (Names_{"Refused", "Old", "Later"}));
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[2].rank, 3);
+        EXPECT_NE(rows[0].id, rows[2].id);
+        EXPECT_EQ(Names(store.Top(0, 1)), (Names_{"Refused"}));
+        EXPECT_EQ(Names(store.Top(1)), (Names_{"Other"}));
+        EXPECT_EQ(store.RankFor(0, 25), 2);
+        EXPECT_EQ(store.RankFor(0, 1), 4);
+
+        disk.Set(FaultyDisk::Fault::None);
+        EXPECT_TRUE(store.Flush());
+        EXPECT_EQ(Names(store.Top(0)), (Names_{"Refused", "Old", "Later"}));
+        LeaderboardStore reopened(dir);
+        EXPECT_EQ(Names(reopened.Top(0)), (Names_{"Refused", "Old", "Later"}));
+        EXPECT_EQ(Names(reopened.Top(1)), (Names_{"Other"}));
+    }
+}
+
+TEST_F(LeaderboardStoreTest, AScoreStillWaitingWhenTheStoreClosesIsStoredThenIfItCanBe) {
+    using TestSupport::FaultyDisk;
+    FaultyDisk disk;
+    {
+        LeaderboardStore store(dir);
+        disk.Set(FaultyDisk::Fault::Full);
+        EXPECT_EQ(store.Add(0, "Waited", 40), LeaderboardStore::kNotStored);
+        disk.Set(FaultyDisk::Fault::None);
+    }
+    EXPECT_EQ(Names(LeaderboardStore(dir).Top(0)), (std::vector<std::string>{"Waited"}));
+}
+
+TEST_F(LeaderboardStoreTest, AScoreWaitingForTheDiskIsStoredWithTheNextOne) {
+    using TestSupport::FaultyDisk;
+    FaultyDisk disk;
+    LeaderboardStore store(dir);
+    disk.Set(FaultyDisk::Fault::Full);
+    EXPECT_EQ(store.Add(0, "Waited", 40), LeaderboardStore::kNotStored);
+    disk.Set(FaultyDisk::Fault::None);
+    EXPECT_GT(store.Add(0, "Next", 30), 0);
+    EXPECT_EQ(Names(LeaderboardStore(dir).Top(0)), (std::vector<std::string>{"Waited", "Next"}));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -12,7 +13,7 @@
 #include "services/LinkSettings.h"
 
 namespace fs = std::filesystem;
-using Vornik::LinkSettings;
+using Quillmoor::LinkSettings;
 
 namespace {
 
@@ -148,6 +149,36 @@ TEST_F(LinkSettingsTest, ConfigFileLocation) {
     }
     ScopedEnv xdg("XDG_CONFIG_HOME", std::nullopt);
     EXPECT_EQ(LinkSettings::ConfigFilePath(), fs::path("/home/player/.config/vornik/settings.json"));
+}
+
+TEST_F(LinkSettingsTest, AnAddressWithoutSchemeAndHostIsRefusedWithAWarningAndTheEarlierOneStays) {
+    const char* refused[] = {"http://", "https://", "store.test", "ftp://store.test", "https://store .test",
+                             "https://store.test/a b", "https://store.test/?id=1", "https://store.test/#x",
+                             "https://user@store.test", "https://\tstore.test"};
+    for (const char* url : refused) {
+        SCOPED_TRACE(url);
+        LinkSettings links;
+        Engine::LogCapture log;
+        nlohmann::json doc = {{"storeUrl", url}};
+        EXPECT_TRUE(links.Apply(doc.dump(), "user.json"));
+        EXPECT_EQ(links.storeUrl(), LinkSettings::kDefaultStoreUrl);
+        EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "storeUrl"));
+        EXPECT_FALSE(links.SetShareUrl(url));
+        EXPECT_EQ(links.shareUrl(), LinkSettings::kDefaultShareUrl);
+    }
+    LinkSettings links;
+    EXPECT_TRUE(links.SetStoreUrl("https://mirror.test:8443/base/"));
+    EXPECT_EQ(links.storeUrl(), "https://mirror.test:8443/base");
+}
+
+TEST_F(LinkSettingsTest, AConfigPathNamingADirectoryIsReported) {
+    fs::create_directories(dir / "settings.json");
+    ScopedEnv config("VORNIK_CONFIG", (dir / "settings.json").string());
+    Engine::LogCapture log;
+    LinkSettings links = LinkSettings::Load();
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, (dir / "settings.json").string()));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "directory"));
+    EXPECT_EQ(links.storeUrl(), "https://play.google.com");
 }
 
 }  // namespace

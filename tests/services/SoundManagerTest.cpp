@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 #include <sndfile.h>
 #include <unistd.h>
 
@@ -18,6 +19,8 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/content/Resources.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Trace.h"
 #include "engine/core/World.h"
 #include "engine/platform/EngineSetup.h"
 #include "engine/tween/Tweens.h"
@@ -419,6 +422,42 @@ TEST_F(SoundManagerTest, AMissingSoundTakesASourceThatStaysSilent) {
     sound->PlaySE("Click");
     EXPECT_EQ(Sources("Se").size(), 1u);
     EXPECT_TRUE(Sources("Se")[0]->isPlaying());
+}
+
+// A clip that cannot be loaded is named once in the log, however often it is
+// asked for, and is never reported as started: the trace must not claim a
+// sound the player did not hear.
+TEST_F(SoundManagerTest, AMissingSoundIsWarnedOnceAndNotReportedAsStarted) {
+    std::vector<std::string> warnings;
+    const int token = Engine::Log::AddSink([&](Engine::LogLevel level, std::string_view text) {
+        if (level == Engine::LogLevel::Warning) warnings.emplace_back(text);
+    });
+    std::vector<nlohmann::json> trace;
+    Engine::Trace::SetSink([&](const nlohmann::json& line) { trace.push_back(line); });
+
+    for (int i = 0; i < 3; ++i) {
+        sound->PlaySE("Missing");
+        sound->PlayVoice("Gone");
+        sound->PlayBGM("Absent", 0, true);
+        Frame();
+    }
+    sound->PlaySE("Click");
+    Engine::Trace::Close();
+    Engine::Log::RemoveSink(token);
+
+    auto count = [&](const std::string& needle) {
+        return std::count_if(warnings.begin(), warnings.end(),
+                             [&](const std::string& w) { return w.find(needle) != std::string::npos; });
+    };
+    EXPECT_EQ(count("Sounds/Se/Missing"), 1);
+    EXPECT_EQ(count("Sounds/Voice/Gone"), 1);
+    EXPECT_EQ(count("Sounds/Bgm/Absent"), 1);
+    std::vector<std::string> traced;
+    for (const auto& line : trace)
+        if (line.value("event", "") == "sound") traced.push_back(line.value("name", ""));
+    EXPECT_EQ(traced, std::vector<std::string>{"Click"});
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].second, "Click");
 }
 
 TEST_F(SoundManagerTest, VoicesOverlapAndStopByNameOrAll) {

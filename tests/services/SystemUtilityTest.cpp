@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "services/AudioType.h"
+#include "services/LinkSettings.h"
 #include "services/SystemUtility.h"
 #include "services/UrlOpener.h"
 #include "ui/CanvasType.h"
@@ -65,38 +66,58 @@ protected:
     void TearDown() override {
         UrlOpener::SetHandler({});
         unsetenv("VORNIK_SITE_URL");
+        unsetenv("VORNIK_CONFIG");
+        LinkSettings::Reload();
     }
     std::vector<std::string> opened;
 };
 
 TEST_F(OpenUrlTest, WebAddressIsHandedOnWhole) {
-    SystemUtility::OpenURL("https://example.test/a b;c'd?x=1&y=2");
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], "https://example.test/a b;c'd?x=1&y=2");
-}
-
-TEST_F(OpenUrlTest, NonWebAddressesAreRefused) {
-    Engine::LogCapture log;
-    for (const char* url : {"file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "", "https://",
-                            "app.desktop"})
+    for (const char* url : {"https://example.test/a%20b;c'd?x=1&y=2#top", "HTTP://Example.test:8080",
+                            "https://[2001:db8::1]/x", "http://example.test?q=(1)"}) {
+        opened.clear();
         SystemUtility::OpenURL(url);
-    EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 6);
+        ASSERT_EQ(opened.size(), 1u) << url;
+        EXPECT_EQ(opened[0], url);
+    }
 }
 
-TEST_F(OpenUrlTest, PrivacyPolicyUnderConfiguredSite) {
-    setenv("VORNIK_SITE_URL", "https://maker.test/", 1);
+TEST_F(OpenUrlTest, AnythingButAnHttpAddressWithAHostInPrintableAsciiIsRefused) {
+    const char* refused[] = {
+        "file:///etc/passwd", "/usr/bin/xterm", "javascript:alert(1)", "", "https://", "http://", "app.desktop",
+        "http:///path",                       // no host
+        "https://example.test/a b",           // whitespace
+        " https://example.test",              // leading whitespace
+        "https://exa mple.test",              // a space in the host
+        "https://example.test/\x01x",         // a control character
+        "https://example.test/\nSet-Cookie",  // a line break
+        "https://example.test/\xc3\xa9",      // raw UTF-8, not encoded
+        "https://user@evil.test/",            // a user name before the host
+        "https://example.test:99999/",        // port out of range
+        "https://example.test:/",             // empty port
+        "https://-example.test/",             // malformed host
+        "https://example.test/%zz",           // a broken escape
+        "https://example.test/<script>",      // a character that must be encoded
+    };
+    Engine::LogCapture log;
+    for (const char* url : refused) SystemUtility::OpenURL(url);
+    EXPECT_TRUE(opened.empty()) << opened.front();
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), static_cast<int>(std::size(refused)));
+}
+
+TEST_F(OpenUrlTest, ThePrivacyPolicyComesFromTheLinkSettingsAlone) {
+    const std::string config = (std::filesystem::temp_directory_path() /
+                                ("vornik-privacy-" + std::to_string(getpid()) + ".json")).string();
+    std::ofstream(config) << R"({"siteUrl": "https://maker.test/"})";
+    setenv("VORNIK_CONFIG", config.c_str(), 1);
+    // The environment variable of earlier builds is no second source.
+    setenv("VORNIK_SITE_URL", "https://other.test", 1);
+    LinkSettings::Reload();
     SystemUtility::OpenPrivacyPolicy();
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "https://maker.test/PrivacyPolicy/top.html");
-}
-
-TEST_F(OpenUrlTest, PrivacyPolicyWithoutSiteOpensNothing) {
-    unsetenv("VORNIK_SITE_URL");
-    Engine::LogCapture log;
-    SystemUtility::OpenPrivacyPolicy();
-    EXPECT_TRUE(opened.empty());
-    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
+    EXPECT_EQ(SystemUtility::PrivacyPolicyUrl(), LinkSettings::Current().PrivacyPolicyUrl());
+    std::filesystem::remove(config);
 }
 
 }  // namespace
@@ -143,7 +164,8 @@ protected:
 
 TEST_F(SystemOpenerTest, AddressArrivesAsOneArgumentAndIsNeverRunByAShell) {
     std::string marker = (dir / "ran").string();
-    std::string url = "https://example.test/?q=a b;touch " + marker + "&x=$(touch " + marker + ")";
+    // $IFS stands for a space to a shell, which an address may not hold.
+    std::string url = "https://example.test/?q=a;touch$IFS" + marker + "&x=$(touch$IFS" + marker + ")";
     EXPECT_TRUE(UrlOpener::Open(url));
     auto lines = Recorded();
     ASSERT_EQ(lines.size(), 2u);

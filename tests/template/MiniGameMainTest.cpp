@@ -3,6 +3,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@
 #include "graphics/GraphicsManager.h"
 #include "services/AudioType.h"
 #include "services/SoundManager.h"
+#include "services/LinkSettings.h"
+#include "services/SystemUtility.h"
 #include "services/UrlOpener.h"
 #include "template/MainStatePlaying.h"
 #include "template/MiniGameMain.h"
@@ -121,15 +124,24 @@ TEST_F(MiniGameMainTest, TheTitleOpensThePrivacyPolicyAndItsOtherHandlersDoNothi
     });
     auto* title = main->SetState<Quillmoor::MiniGameMainStateTitle>();
     ASSERT_NE(title, nullptr);
-    title->SetSiteUrl("https://maker.example");
     title->OnClickStart();
     title->OnClickSkipStart();
     title->OnClickCredit();
     title->OnClickOption();
     EXPECT_TRUE(opened.empty());
     EXPECT_EQ(main->CurrentState(), title);
+    // The site of the user's settings, as the game's title and the framework use.
+    const fs::path config = dir / "settings.json";
+    std::ofstream(config) << R"({"siteUrl": "https://maker.example/"})";
+    setenv("VORNIK_CONFIG", config.c_str(), 1);
+    Quillmoor::LinkSettings::Reload();
     title->OnClickPrivacyPolicy();
+    // The same page as the framework's own call: both read the link settings.
+    const std::string framework = Quillmoor::SystemUtility::PrivacyPolicyUrl();
+    unsetenv("VORNIK_CONFIG");
+    Quillmoor::LinkSettings::Reload();
     EXPECT_EQ(opened, (std::vector<std::string>{"https://maker.example/PrivacyPolicy/top.html"}));
+    EXPECT_EQ(framework, opened.at(0));
     EXPECT_NE(main->SetState<Quillmoor::MainStatePlaying>(), nullptr);
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -62,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Formats, AudioClipDecodeTest,
                          ::testing::Values(DecodeCase{"MonoPcm16Wav", "Kawara01.wav", SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, 22050},
                                            DecodeCase{"StereoVorbisOgg", "Kawara01.ogg", SF_FORMAT_OGG | SF_FORMAT_VORBIS, 2, 44100},
                                            DecodeCase{"StereoFloatWav", "Kawara01.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, 48000}),
-                         [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.label); });
+                         [](const ::testing::TestParamInfo<DecodeCase>& decode) { return std::string(decode.param.label); });
 
 TEST(AudioClipDecodeExactTest, SixteenBitSamplesComeBackUnchanged) {
     TempDir dir;
@@ -119,6 +120,38 @@ TEST(AudioClipErrorTest, CreateRejectsMalformedSampleData) {
     AudioClipPtr ok = AudioClip::Create("x", std::vector<std::int16_t>(8000), 2, 8000);
     EXPECT_EQ(ok->samples(), 4000);
     EXPECT_FLOAT_EQ(ok->length(), 0.5f);
+}
+
+}  // namespace
+
+namespace {
+
+// A program that plays no sound loads clips without their samples, from the
+// length their headers state: for every sound of the game that length must be
+// the decoded one, or such a program would time its sounds differently.
+TEST(AudioClipLengthTest, EverySoundOfTheGameHasTheSameLengthWithoutItsSamples) {
+    const std::filesystem::path sounds = std::filesystem::path(VORNIK_SOURCE_DIR) / "content" / "Sounds";
+    int checked = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(sounds)) {
+        if (!entry.is_regular_file()) continue;
+        SCOPED_TRACE(entry.path().string());
+        const std::vector<char> bytes = ReadBytes(entry.path().string());
+        AudioClip::SetDecodeSamples(true);
+        const AudioClipPtr decoded = AudioClip::LoadFromMemory(bytes.data(), bytes.size(), entry.path().string());
+        AudioClip::SetDecodeSamples(false);
+        const AudioClipPtr timed = AudioClip::LoadFromMemory(bytes.data(), bytes.size(), entry.path().string());
+        AudioClip::SetDecodeSamples(true);
+        ASSERT_TRUE(decoded);
+        ASSERT_TRUE(timed);
+        EXPECT_TRUE(timed->data().empty());
+        EXPECT_EQ(timed->samples(), decoded->samples());
+        EXPECT_EQ(timed->channels(), decoded->channels());
+        EXPECT_EQ(timed->frequency(), decoded->frequency());
+        EXPECT_EQ(timed->length(), decoded->length());
+        EXPECT_EQ(timed->name(), decoded->name());
+        ++checked;
+    }
+    EXPECT_GT(checked, 40);
 }
 
 }  // namespace

@@ -27,6 +27,28 @@ TEST_F(DestroyTest, DestructionWaitsForTheEndOfTheFrameAndThenEveryReferenceRead
     EXPECT_EQ(journal(), (Journal{"r.Start", "r.Update", "r.LateUpdate", "r.OnDisable", "r.OnDestroy"}));
 }
 
+TEST_F(DestroyTest, AReferenceComparesWithPointersOfItsOwnAndDerivedTypesUntilTheObjectIsDeleted) {
+    auto* go = GameObject::Create("a");
+    Recorder* r = go->AddComponent<Recorder>();
+    Ref<Component> asComponent = r;
+    Ref<Recorder> asRecorder = r;
+    Component* const base = r;
+    EXPECT_TRUE(asComponent == r);  // a pointer of a derived type
+    EXPECT_TRUE(r == asComponent);  // and the reversed order
+    EXPECT_TRUE(asComponent == base);
+    EXPECT_TRUE(base == asComponent);
+    EXPECT_TRUE(asComponent == asRecorder);
+    EXPECT_FALSE(asComponent != r);
+    EXPECT_TRUE(asComponent != nullptr);
+    Object::Destroy(go);
+    Frame();
+    // The stale pointer no longer matches: the reference reads empty.
+    EXPECT_FALSE(asComponent == base);
+    EXPECT_TRUE(asComponent != base);
+    EXPECT_TRUE(asComponent == nullptr);
+    EXPECT_TRUE(asComponent == asRecorder);
+}
+
 TEST_F(DestroyTest, DestroyingAParentTakesItsSubtreeChildrenFirst) {
     auto* parent = GameObject::Create("p");
     auto* child = GameObject::Create("c");

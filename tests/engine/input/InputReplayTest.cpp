@@ -20,6 +20,12 @@ TEST(InputReplayTest, MalformedLinesAreRejectedWithTheirLineNumber) {
         {"{\"press\": \"down\"}", "replay line 1: needs a number \"at\""},
         {"{\"at\": 2}\n\n{\"at\": 1}", "replay line 3: \"at\" goes back in time"},
         {"{\"at\": -1}", "replay line 1: \"at\" must not be negative"},
+        {"{\"at\": 1, \"quit\": false}", "replay line 1: \"quit\" must be true"},
+        {"{\"at\": 1, \"quit\": null}", "replay line 1: \"quit\" must be true"},
+        {"{\"at\": 1, \"press\": \"down\", \"quit\": true}", "replay line 1: one command a line, not \"press\" and \"quit\""},
+        {"{\"at\": 1, \"press\": \"down\", \"x\": 3}", "replay line 1: \"press\" takes no member \"x\""},
+        {"{\"at\": 1, \"key\": \"LeftShift\"}", "replay line 1: \"key\" needs a boolean \"held\""},
+        {"{\"at\": 1, \"press\": \"sideways\"}", "replay line 1: \"press\" must be \"down\" or \"up\""},
     };
     for (const Case& c : cases) {
         try {
@@ -32,7 +38,7 @@ TEST(InputReplayTest, MalformedLinesAreRejectedWithTheirLineNumber) {
 }
 
 TEST(InputReplayTest, UnknownCommandsFailWhenDueUnlessAnExtensionTakesThem) {
-    auto replay = InputReplay::Parse("{\"at\": 0, \"press\": \"sideways\"}\n{\"at\": 0, \"click\": \"X\"}");
+    auto replay = InputReplay::Parse("{\"at\": 0, \"jump\": 1}\n{\"at\": 0, \"click\": \"X\"}");
     EXPECT_THROW(replay.Feed(0.0), std::invalid_argument);
     auto withExt = InputReplay::Parse("{\"at\": 0, \"click\": \"X\"}");
     std::string clicked;

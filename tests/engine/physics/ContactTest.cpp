@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, RestHeightTest,
                                            RestCase{"Scaled", {2.0f, 0.5f, 2.0f}, Vector3::zero(), 0.75f},
                                            RestCase{"Centered", kUnit, {0.0f, 0.5f, 0.0f}, 0.5f},
                                            RestCase{"ScaledCenter", {1.0f, 2.0f, 1.0f}, {0.0f, 0.5f, 0.0f}, 0.5f}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ContactTest, AScaleChangedWhileSimulatingReshapesTheBody) {
     MakeBox("ground", Vector3::zero(), kSlab, false);
@@ -179,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, DisabledColliderTest,
                                            DisabledCase{"BoxCollider", false, false},
                                            DisabledCase{"GroundObject", true, true},
                                            DisabledCase{"BoxObject", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(ContactTest, ACollisionNeedsANonKinematicBody) {
     MakeBox("ground", Vector3::zero(), kSlab, false);
@@ -268,7 +268,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"DestroyRestingBody", Removal::DestroyRestingBody},
                       RemovalCase{"DestroyColliderNow", Removal::DestroyColliderNow},
                       RemovalCase{"DestroyBodyNow", Removal::DestroyBodyNow}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 }  // namespace
 }  // namespace PhysicsTest

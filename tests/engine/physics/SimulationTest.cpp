@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A stalled frame runs at most four steps and drops the rest of its
         // backlog; the fraction of a step left over carries on.
         StepCase{"StalledFrame", 1.0f, 0.02f, {0.25f, f60, f60}, {4, 5, 6}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SimulationTest, InvalidSettingsAreRejected) {
     EXPECT_THROW(physics().SetFixedTimeStep(0.0f), std::invalid_argument);
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ForceCase{"TorqueAcceleration", ForceMode::Acceleration, true, 0.0f, 4.0f * dt},
                       ForceCase{"TorqueImpulse", ForceMode::Impulse, true, 12.0f, 12.0f},
                       ForceCase{"TorqueVelocityChange", ForceMode::VelocityChange, true, 4.0f, 4.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& tested) { return std::string(tested.param.name); });
 
 TEST_F(SimulationTest, AForceOutlastsAChangeOfShapeBeforeTheStep) {
     auto* o = GameObject::Create("cube");

@@ -53,4 +53,27 @@ TEST(CommandLineTest, BadArgumentsAreClearErrors) {
     EXPECT_THROW(c.Number("seed", 0), std::invalid_argument);
 }
 
+TEST(CommandLineTest, DeclaredArgumentsAreTakenInOrderUpToTheirCount) {
+    CommandLine c = Flags();
+    c.DeclareArguments(1, "FILE", "the input, - for standard input");
+    const char* argv[] = {"x", "--seed", "-", "-", "--headless"};
+    c.Parse(5, argv);
+    // The lone "-" after a flag that takes a value is that value; the next is the argument.
+    EXPECT_EQ(c.ValueOr("seed", ""), "-");
+    ASSERT_EQ(c.arguments().size(), 1u);
+    EXPECT_EQ(c.arguments()[0], "-");
+    EXPECT_TRUE(c.Has("headless"));
+    EXPECT_NE(c.Usage("x").find("[FILE]"), std::string::npos);
+
+    CommandLine d = Flags();
+    d.DeclareArguments(1, "FILE", "the input");
+    const char* two[] = {"x", "a.run", "b.run"};
+    try {
+        d.Parse(3, two);
+        ADD_FAILURE() << "accepted two files";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "unexpected argument 'b.run'");
+    }
+}
+
 }  // namespace

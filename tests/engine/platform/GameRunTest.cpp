@@ -156,7 +156,7 @@ TEST_F(GameRunTest, BadFlagsAreErrorsNamingTheFlag) {
         {{"--fast"}, "unknown flag '--fast'"},
         {{"--replay"}, "flag '--replay' needs a value"},
         {{"--dt", "abc"}, "flag '--dt' needs a number"},
-        {{"--dt", "0"}, "flag '--dt' needs seconds above 0"},
+        {{"--dt", "0"}, "flag '--dt' needs seconds from 0.001 to 1, got '0'"},
         {{"--seed", "-3"}, "flag '--seed' needs a whole number"},
         {{"--seed", "1.5"}, "flag '--seed' needs a whole number"},
         {{"--lang", "fr"}, "flag '--lang' needs ja or en"},
@@ -295,6 +295,7 @@ TEST_F(GameRunTest, MalformedLockstepLinesNameTheirLine) {
         {R"({"at": 0.01, "press": "down"})", "stdin line 2: \"at\" goes back in time"},
         {R"({"wave": true})", "stdin line 2: unknown command"},
         {R"({"press": "sideways"})", "stdin line 2: \"press\" must be"},
+        {R"({"at": "soon", "press": "down"})", "stdin line 2: needs a number \"at\""},
     };
     for (const auto& [line, message] : cases) {
         LineSource source({R"({"at": 0.05, "press": "up"})", line, R"({"run": 1})"});
@@ -311,6 +312,123 @@ TEST_F(GameRunTest, MalformedLockstepLinesNameTheirLine) {
         }
         run.Shutdown();
     }
+}
+
+TEST_F(GameRunTest, NumericFlagsOutOfTheirRangeAreErrorsNamingFlagAndRange) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string frames = "flag '--frames' needs a whole number of frames from 0 to 2147483647";
+    const std::string at = "flag '--at' needs seconds from 0 to 86400";
+    const std::string dt = "flag '--dt' needs seconds from 0.001 to 1";
+    const std::vector<Case> cases = {
+        {{"--frames", "inf"}, frames},   {{"--frames", "1e300"}, frames}, {{"--frames", "-1"}, frames},
+        {{"--frames", "nan"}, frames},   {{"--frames", "2.5"}, frames},   {{"--frames", "3e9"}, frames},
+        {{"--screenshot", "x.png", "--at", "nan"}, at},                   {{"--screenshot", "x.png", "--at", "inf"}, at},
+        {{"--screenshot", "x.png", "--at", "1e300"}, at},                 {{"--screenshot", "x.png", "--at", "-1"}, at},
+        {{"--dt", "1e-9"}, dt},          {{"--dt", "nan"}, dt},           {{"--dt", "inf"}, dt},
+        {{"--dt", "2"}, dt},
+    };
+    for (const Case& c : cases) {
+        GameRun run("test");
+        try {
+            ParseInto(run, c.args);
+            ADD_FAILURE() << "accepted " << c.args.back();
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("got '" + c.args.back() + "'"), std::string::npos) << e.what();
+        }
+    }
+    GameRun run("test");
+    ParseInto(run, {"--frames", "2147483647", "--dt", "0.001"});
+    EXPECT_FLOAT_EQ(run.dt(), 0.001f);
+}
+
+TEST_F(GameRunTest, AReplayThatIsADirectoryOrADeviceIsRefusedAtOnce) {
+    const std::string directory = TempPath("replay-dir");
+    std::filesystem::create_directories(directory);
+    for (const std::string& path : {directory, std::string("/dev/zero")}) {
+        GameRun run("test");
+        ParseInto(run, {"--headless", "--replay", path});
+        try {
+            run.Setup();
+            ADD_FAILURE() << "read " << path;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("replay file '" + path + "' is"), std::string::npos) << e.what();
+        }
+        run.Shutdown();
+    }
+    std::filesystem::remove_all(directory);
+}
+
+TEST_F(GameRunTest, ATraceThatCannotBeWrittenFailsTheRunWithAMessage) {
+    GameRun run("test");
+    const char* argv[] = {"test", "--headless", "--frames", "30", "--trace", "/dev/full"};
+    testing::internal::CaptureStderr();
+    int code = GameRun::Main(6, argv, run, [] {
+        GameObject::Create("Recorder")->AddComponent<Recorder>();
+    });
+    std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(code, 1);
+    EXPECT_NE(err.find("flag '--trace': /dev/full could not be written"), std::string::npos) << err;
+    EXPECT_NE(err.find("No space left on device"), std::string::npos) << err;
+    EXPECT_FALSE(Trace::enabled());
+
+    // The failure belongs to that run: the next one, without a trace, runs.
+    GameRun next("test");
+    const char* again[] = {"test", "--headless", "--frames", "3"};
+    EXPECT_EQ(GameRun::Main(4, again, next, {}), 0);
+}
+
+TEST_F(GameRunTest, LockstepLinesHoldOneCommandAndAQuitMustBeTrue) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {R"({"quit": false})", "stdin line 2: \"quit\" must be true"},
+        {R"({"quit": null})", "stdin line 2: \"quit\" must be true"},
+        {R"({"press": "down", "quit": true})", "stdin line 2: one command a line"},
+        {R"({"at": 0.2, "press": "down", "colour": "red"})", "stdin line 2: \"press\" takes no member \"colour\""},
+        {R"({"key": "LeftShift", "held": true, "for": 2})", "stdin line 2: \"key\" takes no member \"for\""},
+        {R"({"click": "TestPanel._okButton", "twice": true})", "stdin line 2: \"click\" takes no member \"twice\""},
+        // A value of the wrong kind is named as such, not as an unknown command.
+        {R"({"click": ["TestPanel._okButton"]})", "stdin line 2: \"click\" needs a string"},
+        {R"({"at": 0.2, "screenshot": 5})", "stdin line 2: \"screenshot\" needs a string"},
+    };
+    for (const auto& [line, message] : cases) {
+        LineSource source({R"({"run": 0.05})", line, R"({"run": 1})"});
+        std::istream in(&source);
+        std::stringbuf answers;
+        std::ostream out(&answers);
+        GameRun run("test");
+        run.SetLockstepStreams(in, out);
+        try {
+            Run({"--headless", "--replay", "-"}, {}, &run);
+            ADD_FAILURE() << "accepted " << line;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        run.Shutdown();
+    }
+}
+
+TEST_F(GameRunTest, ALockstepCommandWhoseTimeHasPassedActsBeforeTheNextFrame) {
+    // Documented rule: times only go forward, so a late "at" is as a line without one.
+    std::string tracePath = TempPath("late-trace.jsonl");
+    LineSource source({R"({"run": 0.5})", R"({"at": 0.1, "press": "down"})", R"({"run": 0.05})"});
+    std::istream in(&source);
+    std::stringbuf answers;
+    std::ostream out(&answers);
+    GameRun run("test");
+    run.SetLockstepStreams(in, out);
+    Run({"--headless", "--replay", "-", "--trace", tracePath},
+        [] { GameObject::Create("Recorder")->AddComponent<Recorder>(); }, &run);
+    std::int64_t firstFrame = -1, downFrame = -1;
+    for (const auto& line : ReadLines(tracePath)) {
+        if (line.value("event", "") != "tick") continue;
+        if (firstFrame < 0) firstFrame = line["frame"].get<std::int64_t>();
+        if (line.contains("down")) downFrame = line["frame"].get<std::int64_t>();
+    }
+    EXPECT_EQ(downFrame - firstFrame, 30) << "the first frame after the thirty of the first run";
+    std::filesystem::remove(tracePath);
 }
 
 class GameRunClickTest : public GameRunTest {

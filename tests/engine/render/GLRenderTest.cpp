@@ -341,6 +341,34 @@ TEST(WindowOptionsTest, FlagsFillTheOptions) {
     EXPECT_THROW(SdlBackendOptions::FromFlags(bad), std::invalid_argument);
 }
 
+TEST(WindowOptionsTest, AWindowSizeOutsideItsRangeIsAnErrorNamingFlagAndRange) {
+    // The game draws at half size and more: a window of a few pixels has no
+    // picture to draw into, a huge one no texture to draw it in.
+    for (const char* size : {"1x1", "63x1170", "540x63", "4097x1170", "540x99999"}) {
+        SCOPED_TRACE(size);
+        CommandLine flags;
+        SdlBackendOptions::DeclareFlags(flags);
+        const char* argv[] = {"game", "--window", size};
+        flags.Parse(3, argv);
+        try {
+            SdlBackendOptions::FromFlags(flags);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("flag '--window' needs WIDTHxHEIGHT, each from 64 to 4096 pixels, got '" +
+                                                 std::string(size) + "'"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+    CommandLine flags;
+    SdlBackendOptions::DeclareFlags(flags);
+    const char* argv[] = {"game", "--window", "64x4096"};
+    flags.Parse(3, argv);
+    SdlBackendOptions o = SdlBackendOptions::FromFlags(flags);
+    EXPECT_EQ(o.width, 64);
+    EXPECT_EQ(o.height, 4096);
+}
+
 TEST(WindowOptionsTest, SimulatedSafeAreaKeepsClearOfNotchAndBar) {
     SdlBackend::ApplySimulatedSafeArea(540, 1170);
     Rect safe = Screen::safeArea();

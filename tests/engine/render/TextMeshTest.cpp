@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -178,6 +179,55 @@ TEST_F(TextMeshTest, CopiesGetTheirOwnMesh) {
     Frame();
     EXPECT_EQ(original->mesh()->vertexCount(), 4);
     EXPECT_EQ(copy->mesh()->vertexCount(), 12);
+}
+
+// Text whose glyphs were rasterised before and after an atlas page filled up
+// draws every glyph from its own page: a sub-mesh per run of one page, each
+// with a material that samples that page.
+TEST_F(TextMeshTest, GlyphsOnSeveralAtlasPagesAreEachDrawnFromTheirPage) {
+    TextMesh* early = MakeText("鬱");
+    GlyphAtlas& atlas = UI::Text::sharedAtlas();
+    const int pages = atlas.pageCount();
+    for (std::uint32_t g = 1; atlas.pageCount() == pages && g < 60000; ++g)
+        atlas.Get(*UI::Text::defaultFont(), g, TextMesh::kPixelsPerEm, 1.5f);
+    ASSERT_GT(atlas.pageCount(), pages);
+    TextMesh* t = MakeText("鬱薔薇麒麟檸檬蝙蝠醤油葡萄林檎蜜柑");
+
+    const auto& quads = t->layout().quads();
+    const auto& mesh = t->mesh();
+    ASSERT_EQ(mesh->vertexCount(), 4 * static_cast<int>(quads.size()));
+    const auto& materials = t->GetComponent<MeshRenderer>()->sharedMaterials();
+    ASSERT_EQ(static_cast<int>(materials.size()), mesh->subMeshCount());
+    ASSERT_GE(mesh->subMeshCount(), 2) << "the text must span pages";
+    EXPECT_EQ(materials.front(), t->material());
+
+    // Walk the sub-meshes in order: each covers the next glyphs, all of one
+    // page, and one page is one texture, shared with every other text.
+    std::map<int, std::shared_ptr<Texture>> pageTextures;
+    const int earlyPage = early->layout().quads().front().page;
+    pageTextures[earlyPage] = early->material()->mainTexture();
+    std::size_t glyph = 0;
+    for (int sub = 0; sub < mesh->subMeshCount(); ++sub) {
+        const auto& indices = mesh->GetIndices(sub);
+        ASSERT_FALSE(indices.empty());
+        ASSERT_EQ(indices.size() % 6, 0u);
+        const int page = quads[glyph].page;
+        for (std::size_t i = 0; i < indices.size(); i += 6, ++glyph) {
+            ASSERT_LT(glyph, quads.size());
+            EXPECT_EQ(indices[i], static_cast<int>(4 * glyph));
+            EXPECT_EQ(quads[glyph].page, page) << "glyph " << glyph;
+        }
+        const auto texture = materials[static_cast<std::size_t>(sub)]->mainTexture();
+        ASSERT_TRUE(texture);
+        auto it = pageTextures.emplace(page, texture).first;
+        EXPECT_EQ(it->second, texture) << "page " << page;
+        for (const auto& [other, otherTexture] : pageTextures) {
+            if (other != page) {
+                EXPECT_NE(otherTexture, texture);
+            }
+        }
+    }
+    EXPECT_EQ(glyph, quads.size());
 }
 
 TEST_F(TextMeshTest, RegisteredForTemplates) {

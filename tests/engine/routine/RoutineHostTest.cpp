@@ -153,13 +153,13 @@ TEST_F(RoutineHosts, StopAllFromInsideARoutine) {
     Routines::Start(other, Waiter(&foreign, 0));
     bool selfDestroyed = false;
     int after = 0;
-    auto Quit = [](Host* host, bool* destroyed, int* after) -> Routine {
-        Guard guard{destroyed};
+    auto Quit = [](Host* owner, bool* gone, int* steps) -> Routine {
+        Guard guard{gone};
         co_await NextFrame();
-        Routines::StopAll(host);
-        ++*after;  // still running up to the next suspension
+        Routines::StopAll(owner);
+        ++*steps;  // still running up to the next suspension
         co_await NextFrame();
-        ++*after;
+        ++*steps;
     };
     RoutineHandle h = Routines::Start(host, Quit(host, &selfDestroyed, &after));
     Frame();
@@ -178,10 +178,10 @@ TEST_F(RoutineHosts, StoppingOwnHandleAndFromAPredicate) {
     RoutineHandle self;
     bool destroyed = false;
     int checks = 0;
-    auto StopInPredicate = [](RoutineHandle* self, bool* destroyed, int* checks) -> Routine {
-        Guard guard{destroyed};
+    auto StopInPredicate = [](RoutineHandle* handle, bool* gone, int* count) -> Routine {
+        Guard guard{gone};
         co_await WaitUntil([=] {
-            if (++*checks == 2) Routines::Stop(*self);
+            if (++*count == 2) Routines::Stop(*handle);
             return false;
         });
     };
@@ -209,9 +209,9 @@ TEST_F(RoutineHosts, RoutinesStartedAndStoppedFromRoutines) {
         co_await NextFrame();
         Note("child" + std::to_string(tag) + " next");
     };
-    auto Spawner = [](Host* host, decltype(Child) child) -> Routine {
+    auto Spawner = [](Host* owner, decltype(Child) child) -> Routine {
         // Enough starts to move the scheduler's tables under the running routine.
-        for (int i = 0; i < 40; ++i) Routines::Start(host, child(i));
+        for (int i = 0; i < 40; ++i) Routines::Start(owner, child(i));
         Note("spawned");
         co_await NextFrame();
         Note("spawner next");
@@ -252,8 +252,8 @@ TEST_F(RoutineHosts, StartChecksItsHost) {
 
 TEST_F(RoutineHosts, SynchronousRoutineEndsInsideStart) {
     bool destroyed = false;
-    auto Quick = [](bool* destroyed) -> Routine {
-        Guard guard{destroyed};
+    auto Quick = [](bool* gone) -> Routine {
+        Guard guard{gone};
         co_await WaitUntil([] { return true; });
         Note("body");
     };
@@ -278,9 +278,9 @@ TEST_F(RoutineHosts, ClearDestroysEveryRoutine) {
 
 TEST_F(RoutineHosts, UnstartedRoutineIsDestroyedWithoutRunning) {
     bool destroyed = false, ran = false;
-    auto Body = [](bool* destroyed, bool* ran) -> Routine {
-        Guard guard{destroyed};
-        *ran = true;
+    auto Body = [](bool* gone, bool* didRun) -> Routine {
+        Guard guard{gone};
+        *didRun = true;
         co_return;
     };
     { Routine r = Body(&destroyed, &ran); }

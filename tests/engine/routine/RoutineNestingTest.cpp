@@ -102,8 +102,8 @@ TEST_F(RoutineNesting, ExceptionsReachTheParentAndEndTheRoutine) {
 TEST_F(RoutineNesting, ThrowingPredicateEndsOnlyItsRoutine) {
     Host* host = MakeHost();
     bool destroyed = false;
-    auto Bad = [](bool* destroyed) -> Routine {
-        Guard guard{destroyed};
+    auto Bad = [](bool* gone) -> Routine {
+        Guard guard{gone};
         bool first = true;
         co_await WaitUntil([&first]() -> bool {
             if (first) {

@@ -145,13 +145,13 @@ TEST_F(RoutineTiming, PredicatesAreCheckedAtOnceThenInEachRoutinesStage) {
     host->noteHooks = true;
     int checks = 0;
     bool open = false;
-    auto Gate = [](int* checks, bool* open) -> Routine {
+    auto Gate = [](int* count, bool* isOpen) -> Routine {
         co_await WaitUntil([=] {
-            ++*checks;
-            return *open;
+            ++*count;
+            return *isOpen;
         });
         Note("until");
-        co_await WaitWhile([=] { return !*open; });  // already false: goes straight on
+        co_await WaitWhile([=] { return !*isOpen; });  // already false: goes straight on
         Note("while");
     };
     Routines::Start(host, Gate(&checks, &open));

@@ -14,11 +14,13 @@
 
 #include "engine/core/Log.h"
 #include "engine/save/SaveStore.h"
+#include "support/FaultyDisk.h"
 
 using Engine::LogCapture;
 using Engine::LogLevel;
 using Engine::SaveKeyNotFound;
 using Engine::SaveStore;
+using TestSupport::FaultyDisk;
 namespace fs = std::filesystem;
 
 namespace {
@@ -215,6 +217,210 @@ TEST_F(SaveStoreTest, DamageTwiceInOneSecondKeepsBothCopies) {
     auto damaged = Damaged();
     EXPECT_EQ(damaged.size(), 2u);
     EXPECT_EQ(log.Count(LogLevel::Error), 2);
+}
+
+const fs::path kCorpus = fs::path(VORNIK_SOURCE_DIR) / "tests" / "data" / "save";
+
+TEST_F(SaveStoreTest, EveryKindOfDamagedFileInTheCorpusIsKeptAsideAndTheStoreStarts) {
+    for (const char* name : {"garbage.db", "truncated.db", "header-only.db", "no-type-constraint.db",
+                             "other-schema.db", "other-columns.db", "extra-table.db"}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::copy_file(kCorpus / name, file());
+        const std::string original = Bytes(file());
+        LogCapture log;
+        {
+            SaveStore store(dir);
+            EXPECT_TRUE(store.persistent());
+            EXPECT_FALSE(store.HasKey("isOpenSurvival"));
+            store.SetBool("isOpenSurvival", true);
+        }
+        auto damaged = Damaged();
+        ASSERT_EQ(damaged.size(), 1u);
+        EXPECT_EQ(Bytes(damaged[0]), original);
+        EXPECT_EQ(log.Count(LogLevel::Error), 1);
+        EXPECT_TRUE(SaveStore(dir).GetBool("isOpenSurvival"));
+    }
+}
+
+TEST_F(SaveStoreTest, AValueOfTheWrongKindOrBeyondItsRangeIsPresentButUnreadable) {
+    fs::copy_file(kCorpus / "wrong-kinds.db", file());
+    LogCapture log;
+    SaveStore store(dir);
+    EXPECT_EQ(log.Count(LogLevel::Error), 0);
+    EXPECT_TRUE(Damaged().empty());
+    struct Case {
+        const char* key;
+        SaveStore::ValueType type;
+    };
+    for (const Case& c : {Case{"BgmVolume", SaveStore::ValueType::Float}, Case{"SeVolume", SaveStore::ValueType::Float},
+                          Case{"VoiceVolume", SaveStore::ValueType::Float},
+                          Case{"isOpenSurvival", SaveStore::ValueType::Bool},
+                          Case{"isPlayedEffectOpenSurvival", SaveStore::ValueType::Bool}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(store.HasKey(c.key));
+        EXPECT_EQ(store.TypeOf(c.key), std::nullopt);
+        if (c.type == SaveStore::ValueType::Float) {
+            EXPECT_THROW(store.GetFloat(c.key), std::invalid_argument);
+            float value = 3;
+            EXPECT_FALSE(store.TryGetFloat(c.key, value));
+            EXPECT_EQ(value, 3);
+        } else {
+            EXPECT_THROW(store.GetBool(c.key), std::invalid_argument);
+        }
+    }
+    // Writing a sound value over an unreadable one mends the row.
+    store.SetBool("isOpenSurvival", true);
+    EXPECT_TRUE(store.GetBool("isOpenSurvival"));
+
+    // Out of range for a float is beyond float, not beyond what a volume may be.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::copy_file(kCorpus / "out-of-range.db", file());
+    SaveStore ranged(dir);
+    EXPECT_EQ(ranged.GetFloat("BgmVolume"), -5.0f);
+    EXPECT_EQ(ranged.GetFloat("VoiceVolume"), 1.5f);
+    EXPECT_EQ(ranged.TypeOf("SeVolume"), std::nullopt);  // infinity
+}
+
+TEST_F(SaveStoreTest, AWriteOnAFullDiskThrowsNamingTheCauseAndChangesNothing) {
+    FaultyDisk disk;
+    SaveStore store(dir);
+    store.SetFloat("BgmVolume", 0.5f);
+    for (auto fault : {FaultyDisk::Fault::Full, FaultyDisk::Fault::IoError}) {
+        disk.Set(fault);
+        try {
+            store.SetFloat("BgmVolume", 0.9f);
+            ADD_FAILURE() << "the write did not fail";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(fault == FaultyDisk::Fault::Full ? "the disk is full" : "an input/output error"), std::string::npos)
+                << e.what();
+        }
+        EXPECT_THROW(store.DeleteAll(), std::runtime_error);
+        EXPECT_EQ(store.GetFloat("BgmVolume"), 0.5f);
+    }
+    disk.Set(FaultyDisk::Fault::None);
+    store.SetFloat("BgmVolume", 0.9f);
+    EXPECT_EQ(SaveStore(dir).GetFloat("BgmVolume"), 0.9f);
+}
+
+TEST_F(SaveStoreTest, AFileThatCannotBeWrittenIsReadAndWrittenAgainOnceItCanBe) {
+    FaultyDisk disk;
+    {
+        SaveStore earlier(dir);
+        earlier.SetBool("isOpenSurvival", true);
+    }
+    disk.Set(FaultyDisk::Fault::ReadOnly);
+    LogCapture log;
+    SaveStore store(dir);
+    EXPECT_TRUE(store.readOnly());
+    EXPECT_TRUE(store.persistent());
+    EXPECT_TRUE(store.GetBool("isOpenSurvival"));  // the unlock is not hidden by an empty fallback
+    ASSERT_EQ(log.Count(LogLevel::Error), 1);
+    EXPECT_NE(log.entries().back().text.find("read-only"), std::string::npos) << log.entries().back().text;
+    EXPECT_TRUE(Damaged().empty());
+    try {
+        store.SetBool("isOpenSurvival", false);
+        ADD_FAILURE() << "a read-only file took a write";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("read-only"), std::string::npos) << e.what();
+    }
+    EXPECT_TRUE(store.GetBool("isOpenSurvival"));
+
+    disk.Set(FaultyDisk::Fault::None);
+    store.SetBool("isOpenSurvival", false);
+    EXPECT_FALSE(store.readOnly());
+    EXPECT_FALSE(SaveStore(dir).GetBool("isOpenSurvival"));
+}
+
+TEST_F(SaveStoreTest, AStoreThatCouldNotMakeItsFileMakesItOnceThereIsRoomWithWhatTheRunStored) {
+    for (auto fault : {FaultyDisk::Fault::Full, FaultyDisk::Fault::IoError, FaultyDisk::Fault::ReadOnly}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        FaultyDisk disk;
+        disk.Set(fault);
+        SaveStore store(dir);
+        ASSERT_FALSE(store.persistent());
+        store.SetBool("isOpenSurvival", true);
+        store.SetString("name", "Taro");
+        store.DeleteKey("name");
+        store.SetFloat("BgmVolume", 0.25f);
+
+        disk.Set(FaultyDisk::Fault::None);
+        store.SetInt("best", 9);
+        EXPECT_TRUE(store.persistent());
+        EXPECT_TRUE(store.GetBool("isOpenSurvival"));
+        SaveStore next(dir);
+        EXPECT_TRUE(next.persistent());
+        EXPECT_TRUE(next.GetBool("isOpenSurvival"));
+        EXPECT_FALSE(next.HasKey("name"));
+        EXPECT_EQ(next.GetFloat("BgmVolume"), 0.25f);
+        EXPECT_EQ(next.GetInt("best"), 9);
+    }
+}
+
+TEST_F(SaveStoreTest, AFileThatCouldNotBeReadIsNeverReplacedByWhatTheRunStoredInMemory) {
+    // Only a file that holds nothing is made from memory: one that appeared
+    // meanwhile, or a directory in its place, is left as it is.
+    {
+        FaultyDisk disk;
+        disk.Set(FaultyDisk::Fault::ReadOnly);
+        LogCapture log;
+        SaveStore store(dir);
+        ASSERT_FALSE(store.persistent());
+        disk.Set(FaultyDisk::Fault::None);
+        std::ofstream(file()) << "another program's file";
+        store.SetInt("best", 9);
+        EXPECT_FALSE(store.persistent());
+        EXPECT_EQ(store.GetInt("best"), 9);
+    }
+    EXPECT_EQ(Bytes(file()), "another program's file");
+    fs::remove(file());
+    fs::create_directories(file());
+    LogCapture log;
+    SaveStore store(dir);
+    store.SetInt("best", 9);
+    EXPECT_FALSE(store.persistent());
+    EXPECT_TRUE(fs::is_directory(file()));
+}
+
+TEST_F(SaveStoreTest, WhenNoFileCanBeUsedTheMessageGivesTheRealCause) {
+    struct Case {
+        const char* what;
+        FaultyDisk::Fault fault;
+        bool directoryInPlace;
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"full disk, no file yet", FaultyDisk::Fault::Full, false, "disk is full"},
+        {"read-only file system, no file yet", FaultyDisk::Fault::ReadOnly, false, "read-only"},
+        {"I/O error, no file yet", FaultyDisk::Fault::IoError, false, "input/output error"},
+        {"a directory in place of the file", FaultyDisk::Fault::None, true, "directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        if (c.directoryInPlace) fs::create_directories(file() / "inside");
+        FaultyDisk disk;
+        disk.Set(c.fault);
+        LogCapture log;
+        SaveStore store(dir);
+        EXPECT_FALSE(store.persistent());
+        ASSERT_EQ(log.Count(LogLevel::Error), 1);
+        const std::string& text = log.entries().back().text;
+        EXPECT_NE(text.find(c.cause), std::string::npos) << text;
+        EXPECT_EQ(text.find("no access"), std::string::npos) << text;
+        // The run goes on, on data in memory.
+        store.SetInt("k", 1);
+        EXPECT_EQ(store.GetInt("k"), 1);
+        EXPECT_TRUE(Damaged().empty());
+        if (c.directoryInPlace) {
+            EXPECT_TRUE(fs::is_directory(file() / "inside"));
+        }
+    }
 }
 
 class EnvironmentGuard {

@@ -464,7 +464,6 @@ TEST_F(ReentryTest, ASetterThatKillsItsOwnTweenKeepsItsStateUntilItReturns) {
 TEST_F(ReentryTest, EndedTweensReleaseWhatTheirCallbacksAndSettersHold) {
     auto held = std::make_shared<int>(0);
     {
-        Probe p;
         Tween t = Tweens::To([held] { return 0.0f; }, [held](float) {}, 1.0f, 1.0f).OnComplete([held] {});
         Tweens::DelayedCall(0.5f, [held] {});
         EXPECT_EQ(held.use_count(), 5);

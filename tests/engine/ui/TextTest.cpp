@@ -1,4 +1,6 @@
 #include <algorithm>
+#include <map>
+#include <string>
 #include <limits>
 #include <stdexcept>
 
@@ -245,6 +247,86 @@ TEST_F(TextTest, ClearingTheAtlasRedrawsLabelsWithFreshGlyphs) {
     t->Rebuild();
     EXPECT_EQ(t->mesh().currentVertCount(), 12);
     EXPECT_GE(Text::sharedAtlas().glyphCount(), 3u) << "the label's glyphs were rasterised again";
+}
+
+// Rasterises outlined filler glyphs at `size` until the atlas gets a new page,
+// so that glyphs of that size rasterised next mostly land on the new page.
+void OverflowAtlasPage(float size) {
+    GlyphAtlas& atlas = Text::sharedAtlas();
+    const int pages = atlas.pageCount();
+    for (std::uint32_t g = 1; atlas.pageCount() == pages && g < 60000; ++g) atlas.Get(*Text::defaultFont(), g, size, 1.5f);
+    ASSERT_GT(atlas.pageCount(), pages);
+}
+
+// A label whose glyphs were rasterised before and after a page filled up
+// draws each of them from its own page, in one run of the mesh per page, and
+// the canvas hands every run to the renderer with its page.
+TEST_F(TextTest, GlyphsOnSeveralAtlasPagesAreEachDrawnFromTheirPage) {
+    const float size = 37.25f;  // a size no other case uses, so every glyph is new
+    Text* early = MakeLabel("鬱", Vector2(1000, 400));
+    early->SetFontSize(size);
+    early->Rebuild();
+    OverflowAtlasPage(size);
+    const std::string fresh = "鬱薔薇麒麟檸檬蝙蝠憂鬱醤油葡萄林檎蜜柑";
+    Text* label = MakeLabel(fresh, Vector2(1000, 400));
+    label->SetFontSize(size);
+    label->SetOutlineWidth(2.0f);
+    Frame();
+    label->Rebuild();
+
+    const auto& quads = label->layout().quads();
+    ASSERT_EQ(label->mesh().currentVertCount(), 4 * static_cast<int>(quads.size()));
+    std::map<int, int> quadsPerPage;
+    for (const TextQuad& q : quads) ++quadsPerPage[q.page];
+    ASSERT_GE(quadsPerPage.size(), 2u) << "the label must span pages";
+
+    const auto& runs = label->mesh().textureRuns();
+    ASSERT_FALSE(runs.empty());
+    EXPECT_EQ(runs.front().firstVertex, 0);
+    for (std::size_t i = 0; i < quads.size(); ++i) {
+        const Texture* texture = nullptr;
+        for (const TextureRun& run : runs)
+            if (run.firstVertex <= static_cast<int>(4 * i)) texture = run.texture;
+        EXPECT_EQ(texture, Text::atlasPageTexture(quads[i].page)) << "glyph " << i;
+    }
+    for (std::size_t r = 1; r < runs.size(); ++r) {
+        EXPECT_NE(runs[r].texture, runs[r - 1].texture) << "runs change page";
+        EXPECT_EQ(runs[r].firstIndex, runs[r].firstVertex / 4 * 6);
+    }
+
+    std::map<const Texture*, int> batched;
+    for (const DrawBatch& batch : canvas->drawBatches()) batched[batch.texture] += static_cast<int>(batch.vertices.size());
+    std::map<const Texture*, int> expected;
+    for (const Text* t : {early, label})
+        for (const TextQuad& q : t->layout().quads()) expected[Text::atlasPageTexture(q.page)] += 4;
+    EXPECT_EQ(batched, expected);
+}
+
+TEST(VertexHelperTest, TextureRunsStartOnlyWhereTheTextureChanges) {
+    VertexHelper vh;
+    int a = 0, b = 0;
+    const auto* ta = reinterpret_cast<const Texture*>(&a);
+    const auto* tb = reinterpret_cast<const Texture*>(&b);
+    vh.SetTexture(ta);
+    vh.AddRect(Vector2(0, 0), Vector2(1, 1), Vector2(), Vector2(1, 1), Color::white());
+    vh.SetTexture(ta);
+    vh.AddRect(Vector2(1, 0), Vector2(2, 1), Vector2(), Vector2(1, 1), Color::white());
+    vh.SetTexture(tb);
+    vh.SetTexture(ta);  // nothing drawn with tb: the run goes back to ta
+    vh.AddRect(Vector2(2, 0), Vector2(3, 1), Vector2(), Vector2(1, 1), Color::white());
+    vh.SetTexture(tb);
+    vh.AddRect(Vector2(3, 0), Vector2(4, 1), Vector2(), Vector2(1, 1), Color::white());
+    ASSERT_EQ(vh.textureRuns().size(), 2u);
+    EXPECT_EQ(vh.textureRuns()[0].texture, ta);
+    EXPECT_EQ(vh.textureRuns()[1].texture, tb);
+    EXPECT_EQ(vh.textureRuns()[1].firstVertex, 12);
+    EXPECT_EQ(vh.textureRuns()[1].firstIndex, 18);
+    vh.Clear();
+    EXPECT_TRUE(vh.textureRuns().empty());
+
+    // Geometry before any texture belongs to the graphic's own texture: naming one afterwards is a mistake.
+    vh.AddRect(Vector2(0, 0), Vector2(1, 1), Vector2(), Vector2(1, 1), Color::white());
+    EXPECT_THROW(vh.SetTexture(ta), std::logic_error);
 }
 
 TEST_F(TextTest, WithoutAGraphicsContextFramesRunAndDrawNothing) {

@@ -1,0 +1,332 @@
+#include "board/SqlStore.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "board/RankBuckets.h"
+
+namespace Vornik::Board {
+
+namespace {
+
+using Json = nlohmann::json;
+
+// Each migration is the list of statements that takes the schema from the
+// previous version to its own; the two dialects differ only in types.
+struct Migration {
+    std::vector<std::string> sqlite;
+    std::vector<std::string> postgres;
+};
+
+const std::vector<Migration>& Migrations() {
+    static const std::vector<Migration> migrations = {
+        // 1: players, runs, entries, the rank counts and the idempotency keys.
+        {{
+             "CREATE TABLE players (id TEXT PRIMARY KEY, token_hash BLOB NOT NULL, name TEXT NOT NULL,"
+             " created_at INTEGER NOT NULL)",
+             "CREATE TABLE runs (id INTEGER PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),"
+             " board INTEGER NOT NULL, score INTEGER NOT NULL, version INTEGER NOT NULL, data BLOB NOT NULL,"
+             " submitted_at INTEGER NOT NULL)",
+             "CREATE TABLE entries (board INTEGER NOT NULL, period TEXT NOT NULL, player TEXT NOT NULL,"
+             " nscore INTEGER NOT NULL, at INTEGER NOT NULL, run INTEGER NOT NULL,"
+             " PRIMARY KEY (board, period, player)) WITHOUT ROWID",
+             "CREATE INDEX entries_order ON entries (board, period, nscore, at, player)",
+             "CREATE TABLE rank_counts (board INTEGER NOT NULL, period TEXT NOT NULL, level INTEGER NOT NULL,"
+             " bucket INTEGER NOT NULL, n INTEGER NOT NULL, PRIMARY KEY (board, period, level, bucket)) WITHOUT ROWID",
+             "CREATE TABLE submissions (player TEXT NOT NULL, key TEXT NOT NULL, result TEXT NOT NULL,"
+             " PRIMARY KEY (player, key)) WITHOUT ROWID",
+         },
+         {
+             "CREATE TABLE players (id TEXT PRIMARY KEY, token_hash BYTEA NOT NULL, name TEXT NOT NULL,"
+             " created_at BIGINT NOT NULL)",
+             "CREATE TABLE runs (id BIGSERIAL PRIMARY KEY, player TEXT NOT NULL REFERENCES players(id),"
+             " board INTEGER NOT NULL, score BIGINT NOT NULL, version INTEGER NOT NULL, data BYTEA NOT NULL,"
+             " submitted_at BIGINT NOT NULL)",
+             "CREATE TABLE entries (board INTEGER NOT NULL, period TEXT NOT NULL, player TEXT NOT NULL,"
+             " nscore BIGINT NOT NULL, at BIGINT NOT NULL, run BIGINT NOT NULL,"
+             " PRIMARY KEY (board, period, player))",
+             "CREATE INDEX entries_order ON entries (board, period, nscore, at, player)",
+             "CREATE TABLE rank_counts (board INTEGER NOT NULL, period TEXT NOT NULL, level INTEGER NOT NULL,"
+             " bucket BIGINT NOT NULL, n BIGINT NOT NULL, PRIMARY KEY (board, period, level, bucket))",
+             "CREATE TABLE submissions (player TEXT NOT NULL, key TEXT NOT NULL, result TEXT NOT NULL,"
+             " PRIMARY KEY (player, key))",
+         }},
+    };
+    return migrations;
+}
+
+std::string ResultJson(const SubmitResult& result) {
+    Json ranks = Json::array();
+    for (const PeriodRank& r : result.ranks) ranks.push_back({{"period", r.period}, {"rank", r.rank}, {"best", r.best}});
+    return Json{{"run", result.run}, {"board", result.board}, {"score", result.score}, {"ranks", ranks}}.dump();
+}
+
+SubmitResult ParseResult(const std::string& text) {
+    Json json = Json::parse(text);
+    SubmitResult result;
+    result.replayed = true;
+    result.run = json.at("run");
+    result.board = json.at("board");
+    result.score = json.at("score");
+    for (const Json& r : json.at("ranks")) result.ranks.push_back({r.at("period"), r.at("rank"), r.at("best")});
+    return result;
+}
+
+std::int64_t RankIn(SqlConnection& c, int board, const std::string& period, std::int64_t score) {
+    // One scalar subquery per level, each a seek on the primary key and a
+    // walk over at most 1024 count rows. (One WHERE with the ranges joined
+    // by OR is planned by SQLite as a scan of every count row of the board.)
+    const auto ranges = RankBuckets::Above(score);
+    if (ranges.empty()) return 1;
+    std::string sql = "SELECT 0";
+    std::vector<SqlValue> values = {std::int64_t{board}, period};
+    for (const RankBuckets::Range& range : ranges) {
+        const int p = static_cast<int>(values.size()) + 1;
+        sql += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = $" +
+               std::to_string(p) + " AND bucket BETWEEN $" + std::to_string(p + 1) + " AND $" + std::to_string(p + 2) + ")";
+        values.push_back(std::int64_t{range.level});
+        values.push_back(range.firstBucket);
+        values.push_back(range.lastBucket);
+    }
+    return 1 + c.Exec(sql, values).Int(0, 0);
+}
+
+// Gives each entry of a contiguous stretch of the listing its rank: the
+// first by the counts, each following one from the count of the score
+// before it.
+void FillRanks(SqlConnection& c, int board, const std::string& period, std::vector<Entry>& entries) {
+    if (entries.empty()) return;
+    entries[0].rank = RankIn(c, board, period, entries[0].score);
+    if (entries.size() == 1) return;
+    std::unordered_map<std::int64_t, std::int64_t> sameScore;
+    SqlRows counts = c.Exec(
+        "SELECT bucket, n FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0 AND bucket BETWEEN $3 AND $4",
+        {std::int64_t{board}, period, entries.back().score, entries.front().score});
+    for (std::size_t i = 0; i < counts.size(); ++i) sameScore[counts.Int(i, 0)] = counts.Int(i, 1);
+    for (std::size_t i = 1; i < entries.size(); ++i) {
+        entries[i].rank = entries[i].score == entries[i - 1].score ? entries[i - 1].rank
+                                                                  : entries[i - 1].rank + sameScore[entries[i - 1].score];
+    }
+}
+
+const char* const kEntryColumns = "SELECT e.player, p.name, e.nscore, e.at, e.run FROM entries e JOIN players p ON p.id = e.player ";
+
+std::vector<Entry> EntriesOf(const SqlRows& rows) {
+    std::vector<Entry> entries;
+    entries.reserve(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        entries.push_back({0, rows.Text(i, 0), rows.Text(i, 1), -rows.Int(i, 2), rows.Int(i, 3), rows.Int(i, 4)});
+    return entries;
+}
+
+}  // namespace
+
+SqlStore::SqlStore(std::unique_ptr<SqlDatabase> database) : _db(std::move(database)) {}
+
+SqlStore::~SqlStore() = default;
+
+int SqlStore::LatestVersion() { return static_cast<int>(Migrations().size()); }
+
+void SqlStore::Migrate() {
+    const bool postgres = _db->dialect() == SqlDatabase::Dialect::Postgres;
+    _db->Write([&](SqlConnection& c) {
+        // Several servers may start at once on one database: one migrates,
+        // the others wait and then find nothing left to do.
+        if (postgres) c.Exec("SELECT pg_advisory_xact_lock(7261001)", {});
+        c.Exec("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)", {});
+        const int current = static_cast<int>(c.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version", {}).Int(0, 0));
+        if (current > LatestVersion())
+            throw std::runtime_error("the database has schema version " + std::to_string(current) +
+                                     ", newer than this server's " + std::to_string(LatestVersion()));
+        for (int version = current + 1; version <= LatestVersion(); ++version) {
+            const Migration& m = Migrations()[version - 1];
+            for (const std::string& sql : postgres ? m.postgres : m.sqlite) c.Exec(sql, {});
+            c.Exec("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{version}});
+        }
+    });
+}
+
+int SqlStore::SchemaVersion() {
+    int version = 0;
+    _db->Read([&](SqlConnection& c) {
+        version = static_cast<int>(c.Exec("SELECT COALESCE(MAX(version), 0) FROM schema_version", {}).Int(0, 0));
+    });
+    return version;
+}
+
+void SqlStore::CreatePlayer(const PlayerRecord& player) {
+    _db->Write([&](SqlConnection& c) {
+        c.Exec("INSERT INTO players (id, token_hash, name, created_at) VALUES ($1, $2, $3, $4)",
+               {player.id, SqlBlob{player.tokenHash}, player.name, player.createdAt});
+    });
+}
+
+std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& id) {
+    std::optional<PlayerRecord> found;
+    _db->Read([&](SqlConnection& c) {
+        SqlRows rows = c.Exec("SELECT id, token_hash, name, created_at FROM players WHERE id = $1", {id});
+        if (!rows.empty()) found = PlayerRecord{rows.Text(0, 0), rows.Text(0, 1), rows.Text(0, 2), rows.Int(0, 3)};
+    });
+    return found;
+}
+
+bool SqlStore::Rename(const std::string& id, const std::string& name) {
+    bool renamed = false;
+    _db->Write([&](SqlConnection& c) {
+        renamed = c.Exec("UPDATE players SET name = $2 WHERE id = $1", {id, name}).affected() == 1;
+    });
+    return renamed;
+}
+
+std::optional<SubmitResult> SqlStore::FindSubmission(const std::string& player, const std::string& key) {
+    std::optional<SubmitResult> found;
+    _db->Read([&](SqlConnection& c) {
+        SqlRows rows = c.Exec("SELECT result FROM submissions WHERE player = $1 AND key = $2", {player, key});
+        if (!rows.empty()) found = ParseResult(rows.Text(0, 0));
+    });
+    return found;
+}
+
+SubmitResult SqlStore::Submit(const Submission& s) {
+    if (s.score < 0 || s.score > RankBuckets::kMaxScore) throw std::invalid_argument("score out of range");
+    const bool postgres = _db->dialect() == SqlDatabase::Dialect::Postgres;
+    const std::string forUpdate = postgres ? " FOR UPDATE" : "";
+    SubmitResult result;
+    _db->Write([&](SqlConnection& c) {
+        result = {};
+        // Claiming the key first makes a concurrent retry of the same
+        // submission wait for this one and then see its outcome.
+        if (c.Exec("INSERT INTO submissions (player, key, result) VALUES ($1, $2, '') ON CONFLICT DO NOTHING",
+                   {s.player, s.key})
+                .affected() == 0) {
+            result = ParseResult(
+                c.Exec("SELECT result FROM submissions WHERE player = $1 AND key = $2", {s.player, s.key}).Text(0, 0));
+            return;
+        }
+        result.board = s.board;
+        result.score = s.score;
+        result.run = c.Exec("INSERT INTO runs (player, board, score, version, data, submitted_at)"
+                            " VALUES ($1, $2, $3, $4, $5, $6) RETURNING id",
+                            {s.player, std::int64_t{s.board}, s.score, std::int64_t{s.version}, SqlBlob{s.run}, s.at})
+                         .Int(0, 0);
+        std::map<std::string, RankBuckets::Deltas> deltas;
+        std::vector<std::int64_t> bests;
+        for (const std::string& period : s.periods) {
+            const std::vector<SqlValue> key = {std::int64_t{s.board}, period, s.player};
+            SqlRows old = c.Exec("SELECT nscore FROM entries WHERE board = $1 AND period = $2 AND player = $3" + forUpdate, key);
+            if (old.empty() && c.Exec("INSERT INTO entries (board, period, player, nscore, at, run) VALUES ($1, $2, $3, $4, $5, $6)"
+                                      " ON CONFLICT DO NOTHING",
+                                      {std::int64_t{s.board}, period, s.player, -s.score, s.at, result.run})
+                                   .affected() == 1) {
+                RankBuckets::Add(deltas[period], s.score, +1);
+                bests.push_back(s.score);
+                continue;
+            }
+            if (old.empty()) old = c.Exec("SELECT nscore FROM entries WHERE board = $1 AND period = $2 AND player = $3" + forUpdate, key);
+            const std::int64_t best = -old.Int(0, 0);
+            // Only a better score replaces the entry: an equal one keeps the
+            // earlier submission, which ranks first among equals.
+            if (s.score > best) {
+                c.Exec("UPDATE entries SET nscore = $4, at = $5, run = $6 WHERE board = $1 AND period = $2 AND player = $3",
+                       {std::int64_t{s.board}, period, s.player, -s.score, s.at, result.run});
+                RankBuckets::Add(deltas[period], best, -1);
+                RankBuckets::Add(deltas[period], s.score, +1);
+            }
+            bests.push_back(std::max(best, s.score));
+        }
+        // All count changes in one statement, in key order, so concurrent
+        // submissions lock the shared count rows in the same order.
+        std::string sql = "INSERT INTO rank_counts (board, period, level, bucket, n) VALUES ";
+        std::vector<SqlValue> values;
+        for (const auto& [period, changes] : deltas) {
+            for (const auto& [bucket, change] : changes) {
+                const int p = static_cast<int>(values.size()) + 1;
+                if (!values.empty()) sql += ", ";
+                sql += "($" + std::to_string(p) + ", $" + std::to_string(p + 1) + ", $" + std::to_string(p + 2) + ", $" +
+                       std::to_string(p + 3) + ", $" + std::to_string(p + 4) + ")";
+                values.insert(values.end(),
+                              {std::int64_t{s.board}, period, std::int64_t{bucket.first}, bucket.second, change});
+            }
+        }
+        if (!values.empty()) {
+            sql += " ON CONFLICT (board, period, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n";
+            c.Exec(sql, values);
+        }
+        for (std::size_t i = 0; i < s.periods.size(); ++i)
+            result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
+        c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
+    });
+    return result;
+}
+
+std::vector<Entry> SqlStore::Top(int board, const std::string& period, int limit, const std::optional<Cursor>& after) {
+    std::vector<Entry> entries;
+    _db->Read([&](SqlConnection& c) {
+        SqlRows rows = after ? c.Exec(std::string(kEntryColumns) +
+                                          "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
+                                          " ORDER BY e.nscore, e.at, e.player LIMIT $6",
+                                      {std::int64_t{board}, period, -after->score, after->at, after->player, std::int64_t{limit}})
+                             : c.Exec(std::string(kEntryColumns) +
+                                          "WHERE e.board = $1 AND e.period = $2 ORDER BY e.nscore, e.at, e.player LIMIT $3",
+                                      {std::int64_t{board}, period, std::int64_t{limit}});
+        entries = EntriesOf(rows);
+        FillRanks(c, board, period, entries);
+    });
+    return entries;
+}
+
+Neighbourhood SqlStore::Around(int board, const std::string& period, const std::string& player, int k) {
+    Neighbourhood around;
+    _db->Read([&](SqlConnection& c) {
+        SqlRows own = c.Exec(std::string(kEntryColumns) + "WHERE e.board = $1 AND e.period = $2 AND e.player = $3",
+                             {std::int64_t{board}, period, player});
+        if (own.empty()) return;
+        Entry entry = EntriesOf(own)[0];
+        const std::vector<SqlValue> values = {std::int64_t{board}, period, -entry.score, entry.at, player, std::int64_t{k}};
+        std::vector<Entry> above = EntriesOf(c.Exec(std::string(kEntryColumns) +
+                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) < ($3, $4, $5)"
+                                                        " ORDER BY e.nscore DESC, e.at DESC, e.player DESC LIMIT $6",
+                                                    values));
+        std::vector<Entry> below = EntriesOf(c.Exec(std::string(kEntryColumns) +
+                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
+                                                        " ORDER BY e.nscore, e.at, e.player LIMIT $6",
+                                                    values));
+        std::vector<Entry> all(above.rbegin(), above.rend());
+        all.push_back(entry);
+        all.insert(all.end(), below.begin(), below.end());
+        FillRanks(c, board, period, all);
+        around.above.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(above.size()));
+        around.entry = all[above.size()];
+        around.below.assign(all.begin() + static_cast<std::ptrdiff_t>(above.size()) + 1, all.end());
+    });
+    return around;
+}
+
+std::int64_t SqlStore::RankOf(int board, const std::string& period, std::int64_t score) {
+    std::int64_t rank = 0;
+    _db->Read([&](SqlConnection& c) { rank = RankIn(c, board, period, score); });
+    return rank;
+}
+
+std::optional<StoredRun> SqlStore::Run(std::int64_t id) {
+    std::optional<StoredRun> run;
+    _db->Read([&](SqlConnection& c) {
+        SqlRows rows = c.Exec("SELECT board, version, player, score, data FROM runs WHERE id = $1", {id});
+        if (!rows.empty())
+            run = StoredRun{static_cast<int>(rows.Int(0, 0)), static_cast<int>(rows.Int(0, 1)), rows.Text(0, 2),
+                            rows.Int(0, 3), rows.Text(0, 4)};
+    });
+    return run;
+}
+
+bool SqlStore::Healthy() { return _db->Healthy(); }
+
+bool SqlStore::Writable() { return _db->Writable(); }
+
+void SqlStore::Flush() { _db->Flush(); }
+
+}  // namespace Vornik::Board

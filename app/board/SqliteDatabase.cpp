@@ -1,0 +1,179 @@
+#include "board/SqliteDatabase.h"
+
+#include <sqlite3.h>
+
+#include <unordered_map>
+
+#include "board/Store.h"
+
+namespace Vornik::Board {
+
+namespace {
+
+StoreError ErrorOf(sqlite3* db, int code, const std::string& doing) {
+    const std::string message = doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
+    switch (code & 0xff) {
+        case SQLITE_FULL: return StoreError(StoreError::Kind::Full, "the disk is full (" + message + ")");
+        case SQLITE_CONSTRAINT: return StoreError(StoreError::Kind::Conflict, message);
+        default: return StoreError(StoreError::Kind::Unavailable, message);
+    }
+}
+
+}  // namespace
+
+// One open connection with its prepared statements, kept for reuse.
+class SqliteConnection : public SqlConnection {
+public:
+    SqliteConnection(const std::string& path, bool writer) {
+        int rc = sqlite3_open_v2(path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                                 nullptr);
+        if (rc != SQLITE_OK) {
+            StoreError error = ErrorOf(_db, rc, "cannot open " + path);
+            sqlite3_close(_db);
+            _db = nullptr;
+            throw error;
+        }
+        sqlite3_busy_timeout(_db, 5000);
+        // WAL lets readers go on beside the writer; FULL syncs the log at
+        // every commit, so an answered submission survives a crash.
+        if (writer) {
+            Exec("PRAGMA journal_mode=WAL", {});
+            Exec("PRAGMA synchronous=FULL", {});
+        } else {
+            Exec("PRAGMA query_only=1", {});
+        }
+        Exec("PRAGMA foreign_keys=ON", {});
+    }
+    ~SqliteConnection() override {
+        for (auto& [sql, statement] : _statements) sqlite3_finalize(statement);
+        sqlite3_close(_db);
+    }
+
+    SqlRows Exec(const std::string& sql, const std::vector<SqlValue>& values) override {
+        sqlite3_stmt* statement = Prepare(sql);
+        sqlite3_reset(statement);
+        sqlite3_clear_bindings(statement);
+        for (std::size_t i = 0; i < values.size(); ++i) Bind(statement, static_cast<int>(i + 1), values[i]);
+        SqlRows rows;
+        for (;;) {
+            int rc = sqlite3_step(statement);
+            if (rc == SQLITE_DONE) break;
+            if (rc != SQLITE_ROW) {
+                sqlite3_reset(statement);
+                throw ErrorOf(_db, rc, "statement failed");
+            }
+            const int columns = sqlite3_column_count(statement);
+            std::vector<std::optional<std::string>> row(columns);
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(statement, c)) {
+                    case SQLITE_NULL: break;
+                    case SQLITE_INTEGER: row[c] = std::to_string(sqlite3_column_int64(statement, c)); break;
+                    default: {
+                        const void* data = sqlite3_column_blob(statement, c);
+                        const int size = sqlite3_column_bytes(statement, c);
+                        row[c] = std::string(static_cast<const char*>(data ? data : ""), size);
+                    }
+                }
+            }
+            rows.AddRow(std::move(row));
+        }
+        rows.SetAffected(sqlite3_changes(_db));
+        sqlite3_reset(statement);
+        return rows;
+    }
+
+    sqlite3* handle() const { return _db; }
+
+private:
+    sqlite3_stmt* Prepare(const std::string& sql) {
+        auto found = _statements.find(sql);
+        if (found != _statements.end()) return found->second;
+        // The shared statements number their values $1, $2...; SQLite spells
+        // numbered parameters ?1, ?2.
+        std::string text = sql;
+        for (std::size_t i = 0; i + 1 < text.size(); ++i)
+            if (text[i] == '$' && text[i + 1] >= '0' && text[i + 1] <= '9') text[i] = '?';
+        sqlite3_stmt* statement = nullptr;
+        int rc = sqlite3_prepare_v3(_db, text.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &statement, nullptr);
+        if (rc != SQLITE_OK) throw ErrorOf(_db, rc, "cannot prepare '" + sql.substr(0, 60) + "'");
+        _statements.emplace(sql, statement);
+        return statement;
+    }
+
+    static void Bind(sqlite3_stmt* statement, int index, const SqlValue& value) {
+        if (std::holds_alternative<std::nullptr_t>(value)) {
+            sqlite3_bind_null(statement, index);
+        } else if (auto* number = std::get_if<std::int64_t>(&value)) {
+            sqlite3_bind_int64(statement, index, *number);
+        } else if (auto* text = std::get_if<std::string>(&value)) {
+            sqlite3_bind_text(statement, index, text->data(), static_cast<int>(text->size()), SQLITE_TRANSIENT);
+        } else {
+            const std::string& bytes = std::get<SqlBlob>(value).bytes;
+            sqlite3_bind_blob(statement, index, bytes.data(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+        }
+    }
+
+    sqlite3* _db = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> _statements;
+};
+
+SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) { _writer = Open(true); }
+
+SqliteDatabase::~SqliteDatabase() = default;
+
+std::unique_ptr<SqliteConnection> SqliteDatabase::Open(bool writer) {
+    return std::make_unique<SqliteConnection>(_path, writer);
+}
+
+void SqliteDatabase::Write(const std::function<void(SqlConnection&)>& work) {
+    std::lock_guard lock(_writeMutex);
+    _writer->Exec("BEGIN IMMEDIATE", {});
+    try {
+        work(*_writer);
+        _writer->Exec("COMMIT", {});
+    } catch (...) {
+        // A failed COMMIT may already have ended the transaction.
+        if (!sqlite3_get_autocommit(_writer->handle())) sqlite3_exec(_writer->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+}
+
+void SqliteDatabase::Read(const std::function<void(SqlConnection&)>& work) {
+    std::unique_ptr<SqliteConnection> connection;
+    {
+        std::lock_guard lock(_poolMutex);
+        if (!_readers.empty()) {
+            connection = std::move(_readers.back());
+            _readers.pop_back();
+        }
+    }
+    if (!connection) connection = Open(false);
+    connection->Exec("BEGIN", {});
+    try {
+        work(*connection);
+        connection->Exec("COMMIT", {});
+    } catch (...) {
+        if (!sqlite3_get_autocommit(connection->handle()))
+            sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        throw;
+    }
+    std::lock_guard lock(_poolMutex);
+    _readers.push_back(std::move(connection));
+}
+
+bool SqliteDatabase::Healthy() {
+    try {
+        Read([](SqlConnection& c) { c.Exec("SELECT 1", {}); });
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void SqliteDatabase::Flush() {
+    std::lock_guard lock(_writeMutex);
+    // Folds the log into the main file, so the folder is complete on its own.
+    sqlite3_wal_checkpoint_v2(_writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+}  // namespace Vornik::Board

@@ -1,0 +1,7 @@
+#include "board/Store.h"
+
+namespace Vornik::Board {
+
+Store::~Store() = default;
+
+}  // namespace Vornik::Board

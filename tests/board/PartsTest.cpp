@@ -1,0 +1,189 @@
+// The server's small parts: rank bucket ranges, display names, periods, the
+// run codecs and the command line.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "board/BoardConfig.h"
+#include "board/DisplayName.h"
+#include "board/Periods.h"
+#include "board/RankBuckets.h"
+#include "board/RateLimiter.h"
+#include "board/RunCodec.h"
+#include "board/Tokens.h"
+
+using namespace Vornik::Board;
+
+namespace {
+
+// The ranges of Above(s) must cover exactly the scores above s: every
+// score t > s falls in one range at the level where t and s part.
+TEST(RankBucketsTest, RangesCoverExactlyTheScoresAbove) {
+    std::mt19937_64 random(7);
+    std::vector<std::int64_t> scores = {0, 1, 1023, 1024, 1025, 1048575, 1048576, RankBuckets::kMaxScore,
+                                        RankBuckets::kMaxScore - 1, (1LL << 40) - 1};
+    for (int i = 0; i < 200; ++i) scores.push_back(static_cast<std::int64_t>(random() % (1ULL << (random() % 54))));
+    for (std::int64_t s : scores) {
+        const auto ranges = RankBuckets::Above(s);
+        for (std::int64_t t : scores) {
+            int hits = 0;
+            for (const auto& r : ranges) {
+                const std::int64_t bucket = RankBuckets::BucketOf(t, r.level);
+                // A bucket of a coarse level only counts t if t is not
+                // counted at a finer level too: the ranges are disjoint.
+                if (bucket >= r.firstBucket && bucket <= r.lastBucket &&
+                    (r.level + 1 == RankBuckets::kLevels ||
+                     RankBuckets::BucketOf(t, r.level + 1) == RankBuckets::BucketOf(s, r.level + 1)))
+                    ++hits;
+            }
+            EXPECT_EQ(hits, t > s ? 1 : 0) << "s=" << s << " t=" << t;
+        }
+    }
+    RankBuckets::Deltas deltas;
+    RankBuckets::Add(deltas, 5000, +1);
+    RankBuckets::Add(deltas, 5001, -1);
+    EXPECT_EQ(deltas.size(), 2u) << "the exact scores differ, their coarser buckets cancel out";
+}
+
+TEST(DisplayNameTest, NamesAreNormalisedOrRefusedWithAReason) {
+    struct Case {
+        std::string input;
+        std::string expected;  // empty: refused
+    };
+    const std::vector<Case> cases = {
+        {"Taro", "Taro"},
+        {"  Taro   Yamada ", "Taro Yamada"},
+        {"山田太郎", "山田太郎"},
+        {"ｔａｒｏ１", "taro1"},                 // full-width forms fold under NFKC
+        {"Jose\xCC\x81", "Jos\xC3\xA9"},          // e + combining acute composes to é
+        {"नमस्ते", "नमस्ते"},                        // Devanagari with its vowel signs
+        {"Ωμέγα 12", "Ωμέγα 12"},
+        {"abcdefghijkl", "abcdefghijkl"},         // 12
+        {"abcdefghijklm", ""},                    // 13
+        {"", ""},
+        {"   ", ""},
+        {"a\tb", ""},                             // control
+        {"a\xE2\x80\x8B" "b", ""},                // zero-width space
+        {"a\xE2\x80\xAE" "b", ""},                // right-to-left override
+        {"rm -rf;", ""},
+        {"<script>", ""},
+        {"\xFF\xFE", ""},                         // not UTF-8
+        {"\xCC\x81" "a", ""},                     // a mark with nothing to sit on
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        auto name = DisplayName::Normalize(c.input, error);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(name) << "'" << c.input << "' became '" << name.value_or("") << "'";
+            EXPECT_FALSE(error.empty());
+        } else {
+            ASSERT_TRUE(name) << c.input << ": " << error;
+            EXPECT_EQ(*name, c.expected);
+        }
+    }
+}
+
+TEST(PeriodsTest, WeeksAreIsoWeeksAndDaysAreUtc) {
+    auto micros = [](int days, int seconds) { return (static_cast<std::int64_t>(days) * 86400 + seconds) * 1000000; };
+    // 2026-12-25 is day 20812 since the epoch, a Friday.
+    EXPECT_EQ(Periods::KeysAt(micros(20812, 0)), (std::vector<std::string>{"all", "2026-W52", "2026-12-25"}));
+    EXPECT_EQ(Periods::KeysAt(micros(20812, 86399))[2], "2026-12-25");
+    EXPECT_EQ(Periods::KeysAt(micros(20813, 0))[2], "2026-12-26");
+    struct Case {
+        std::string kind, date, expected;
+    };
+    const std::vector<Case> cases = {
+        {"week", "2021-01-03", "2020-W53"},  // a Sunday in the last ISO week of 2020
+        {"week", "2021-01-04", "2021-W01"},
+        {"week", "2024-12-30", "2025-W01"},  // a Monday already in 2025's first week
+        {"week", "2026-12-28", "2026-W53"},
+        {"day", "2024-02-29", "2024-02-29"},
+        {"day", "2023-02-29", ""},
+        {"day", "2024-2-29", ""},
+        {"month", "", ""},
+        {"all", "", "all"},
+        {"", "", "all"},
+        {"all", "2024-01-01", ""},
+        {"day", "2024-01-01'; --", ""},
+    };
+    for (const Case& c : cases) {
+        auto key = Periods::Resolve(c.kind, c.date, micros(20812, 0));
+        EXPECT_EQ(key.value_or(""), c.expected) << c.kind << " " << c.date;
+    }
+    EXPECT_EQ(Periods::Resolve("day", "", micros(20812, 5)).value(), "2026-12-25") << "no date: the current one";
+}
+
+TEST(RunCodecTest, Base64IsStrictAndDecompressionIsBounded) {
+    const std::string bytes("\0\x01\x02\xfe\xff binary", 12);
+    for (std::size_t n = 0; n <= bytes.size(); ++n) {
+        const std::string part = bytes.substr(0, n);
+        EXPECT_EQ(RunCodec::DecodeBase64(RunCodec::EncodeBase64(part)).value(), part);
+    }
+    for (const std::string bad : {"abc", "ab=c", "a===", "ab\ncd==", "ab$d", "=abc", "abcd=abc"})
+        EXPECT_FALSE(RunCodec::DecodeBase64(bad)) << bad;
+    const std::string big(1 << 20, 'x');
+    const std::string packed = RunCodec::Compress(big);
+    EXPECT_LT(packed.size(), 10000u);
+    EXPECT_EQ(RunCodec::Decompress(packed, big.size()).value(), big);
+    EXPECT_FALSE(RunCodec::Decompress(packed, big.size() - 1)) << "a bomb stops at the cap";
+    EXPECT_FALSE(RunCodec::Decompress(packed.substr(0, packed.size() / 2), big.size())) << "truncated";
+    EXPECT_FALSE(RunCodec::Decompress("not zlib", 100));
+}
+
+TEST(TokensTest, TokensAreRandomAndOnlyTheirOwnDigestMatches) {
+    const std::string a = Tokens::NewToken(), b = Tokens::NewToken();
+    EXPECT_EQ(a.size(), 64u);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Tokens::NewPlayerId().size(), 32u);
+    EXPECT_TRUE(Tokens::Matches(a, Tokens::Digest(a)));
+    EXPECT_FALSE(Tokens::Matches(b, Tokens::Digest(a)));
+    EXPECT_FALSE(Tokens::Matches(a, ""));
+    EXPECT_NE(Tokens::Digest(a).find_first_not_of('\0'), std::string::npos);
+}
+
+TEST(RateLimiterTest, ABurstPassesThenTheRateHolds) {
+    RateLimiter limiter(2.0, 4.0);
+    const auto start = RateLimiter::Clock::now();
+    int retry = 0, passed = 0;
+    for (int i = 0; i < 10; ++i) passed += limiter.Allow("a", retry, start);
+    EXPECT_EQ(passed, 4);
+    EXPECT_GE(retry, 1);
+    EXPECT_TRUE(limiter.Allow("b", retry, start)) << "keys are apart";
+    EXPECT_TRUE(limiter.Allow("a", retry, start + std::chrono::milliseconds(600)));
+    EXPECT_FALSE(limiter.Allow("a", retry, start + std::chrono::milliseconds(700)));
+}
+
+TEST(BoardConfigTest, FlagsAreReadAndBadOnesNamed) {
+    BoardConfig c = BoardConfig::Parse({"--port", "0", "--postgres", "postgresql://x/y", "--game-versions", "1,3",
+                                        "--max-seconds", "Survival=60", "--workers", "2"});
+    EXPECT_EQ(c.port, 0);
+    EXPECT_EQ(c.gameVersions, (std::vector<int>{1, 3}));
+    EXPECT_EQ(c.maxSeconds["Survival"], 60);
+    EXPECT_EQ(c.workers, 2);
+    EXPECT_EQ(BoardConfig::Parse({"--allow-origin", "https://a.example:8443", "--allow-origin", "*"}).allowOrigins,
+              (std::vector<std::string>{"https://a.example:8443", "*"}));
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--port"}, "flag '--port' needs a value"},
+        {{"--port", "70000"}, "flag '--port' needs a number"},
+        {{"--fast"}, "unknown flag '--fast'"},
+        {{"--max-seconds", "Golf=3"}, "flag '--max-seconds' needs MODE=S"},
+        {{"--postgres-read", "x"}, "needs '--postgres' too"},
+        {{"--workers", "1.5"}, "needs a whole number"},
+        {{"--allow-origin", "https://play.example/"}, "needs * or scheme://host[:port]"},
+        {{"--allow-origin", "play.example"}, "needs * or scheme://host[:port]"},
+    };
+    for (const Case& k : cases) {
+        try {
+            BoardConfig::Parse(k.args);
+            ADD_FAILURE() << "accepted " << k.args[0];
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(k.message), std::string::npos) << e.what();
+        }
+    }
+}
+
+}  // namespace
