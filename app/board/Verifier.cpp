@@ -12,6 +12,9 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <stdexcept>
 #include <cstring>
 
 extern char** environ;
@@ -133,6 +136,24 @@ Verifier::ChildResult Verifier::RunChild(const std::vector<std::string>& args, c
     return result;
 }
 
+namespace {
+
+// A whole number that fits an int. The verifier's answer is not trusted: a
+// number out of range is a fault of the answer, not one of this program.
+int SmallWholeNumber(const nlohmann::json& j, const char* name) {
+    const nlohmann::json& v = j.at(name);
+    if (v.is_number_unsigned()) {
+        const auto u = v.get<std::uint64_t>();
+        if (u <= static_cast<std::uint64_t>(std::numeric_limits<int>::max())) return static_cast<int>(u);
+    } else if (v.is_number_integer()) {
+        const auto i = v.get<std::int64_t>();
+        if (i >= std::numeric_limits<int>::min() && i <= std::numeric_limits<int>::max()) return static_cast<int>(i);
+    }
+    throw std::out_of_range(std::string("'") + name + "' is not a whole number in range: " + v.dump());
+}
+
+}  // namespace
+
 Verdict Verifier::Parse(const std::string& text) {
     const std::size_t end = text.find('\n');
     const std::string line = text.substr(0, end);
@@ -148,9 +169,9 @@ Verdict Verifier::Parse(const std::string& text) {
             return v;
         }
         v.outcome = Verdict::Outcome::Played;
-        v.version = json.at("version").get<int>();
+        v.version = SmallWholeNumber(json, "version");
         v.mode = json.at("mode").get<std::string>();
-        v.board = json.at("board").get<int>();
+        v.board = SmallWholeNumber(json, "board");
         const double score = json.at("score").get<double>();
         if (!(score >= 0 && score <= 9007199254740991.0) || score != std::floor(score))
             return Failed("the verifier reported the score " + json.at("score").dump());
@@ -159,6 +180,8 @@ Verdict Verifier::Parse(const std::string& text) {
         v.seconds = json.value("seconds", 0.0);
     } catch (const nlohmann::json::exception& e) {
         return Failed(std::string("the verifier's answer lacks a field: ") + e.what());
+    } catch (const std::out_of_range& e) {
+        return Failed(std::string("the verifier's answer is out of range: ") + e.what());
     }
     return v;
 }

@@ -350,7 +350,7 @@ void PhysicsWorld::CollectContacts(std::vector<Contact>& out) {
             if (!c0 || !c1 || c0 == c1) continue;
             if (c0->_body && c0->_body == c1->_body) continue;  // a body and its own trigger
             std::pair<int, int> key = std::minmax(c0->_handle, c1->_handle);
-            auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const TouchingPair& p) { return p.key == key; });
+            auto it = std::find_if(pairs.begin(), pairs.end(), [&key](const TouchingPair& known) { return known.key == key; });
             const bool fresh = it == pairs.end();
             if (fresh) it = pairs.insert(pairs.end(), TouchingPair{key, c0, c1, pt.getDistance(), {}, {}});
             TouchingPair& pair = *it;

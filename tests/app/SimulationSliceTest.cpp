@@ -45,13 +45,6 @@ bool NamesDevice(const std::string& library) {
     return false;
 }
 
-ProgramResult RunWith(const char* program, const std::string& args, const std::string& dir) {
-    const std::string out = dir + "/output.txt";
-    const std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(program) + " " + args + " > " + out + " 2>&1";
-    const int rc = std::system(cmd.c_str());
-    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, ReadText(out)};
-}
-
 struct Game {
     const char* name;
     const char* replay;
@@ -128,10 +121,9 @@ TEST_P(SimulationSliceTraceTest, HeadlessRunWritesTheSameTraceAsThePlayersProgra
     const char* programs[2] = {VORNIK_BIN, VORNIK_SIM_BIN};
     for (int i = 0; i < 2; ++i) {
         const std::string trace = dir + "/trace" + std::to_string(i) + ".jsonl";
-        ProgramResult run = RunWith(programs[i],
-                                    "--headless --seed 7 --frames " + std::to_string(game.frames) + " --replay " + replay +
-                                    " --trace " + trace + " --save-dir " + dir + "/saves" + std::to_string(i),
-                                dir);
+        ProgramResult run = RunProgram("--headless --seed 7 --frames " + std::to_string(game.frames) + " --replay " +
+                                           replay + " --trace " + trace + " --save-dir " + dir + "/saves" + std::to_string(i),
+                                       dir, programs[i]);
         ASSERT_EQ(run.code, 0) << programs[i] << "\n" << run.output;
         traces[i] = ReadText(trace);
     }
@@ -146,7 +138,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, SimulationSliceTraceTest, ::testing::ValuesIn(kG
 
 TEST(SimulationSliceTest, AWindowedRunSaysToRunHeadless) {
     const std::string dir = TempDir("slice-window");
-    ProgramResult run = RunWith(VORNIK_SIM_BIN, "--frames 1 --save-dir " + dir + "/saves", dir);
+    ProgramResult run = RunProgram("--frames 1 --save-dir " + dir + "/saves", dir, VORNIK_SIM_BIN);
     EXPECT_NE(run.code, 0);
     EXPECT_NE(run.output.find("--headless"), std::string::npos) << run.output;
 }

@@ -37,14 +37,15 @@ inline std::string TempDir(const std::string& name) {
     return dir;
 }
 
-// Runs the program to its end with `args`; returns its exit code and what it wrote.
+// Runs the program (the game unless told) to its end with `args`; returns its
+// exit code and what it wrote.
 struct ProgramResult {
     int code = -1;
     std::string output;
 };
-inline ProgramResult RunProgram(const std::string& args, const std::string& dir) {
+inline ProgramResult RunProgram(const std::string& args, const std::string& dir, const char* program = VORNIK_BIN) {
     std::string out = dir + "/output.txt";
-    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(VORNIK_BIN) + " " + args + " > " + out + " 2>&1";
+    std::string cmd = "ASAN_OPTIONS=detect_leaks=0 " + std::string(program) + " " + args + " > " + out + " 2>&1";
     int rc = std::system(cmd.c_str());
     std::ifstream f(out);
     return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1,

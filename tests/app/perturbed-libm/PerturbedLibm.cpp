@@ -5,8 +5,8 @@
 // trace exactly what it traces with the real one, or something the leaderboard
 // server re-simulates hangs on the maths library.
 //
-// No maths header: those declare the same functions with their own exception
-// specifications.
+// No maths header: it declares these same functions with noexcept and
+// attributes of its own, which would clash with the definitions below.
 #include <dlfcn.h>
 
 #include <cstdio>
