@@ -10,7 +10,12 @@
 #include "ui/SystemLanguage.h"
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames after main has returned.
+    static Engine::GameRun run("vornik");
+#else
     Engine::GameRun run("vornik");
+#endif
     run.SetWindowTitle("Vornik");
     run.SetLanguageHandler([](const std::string& code) { Quillmoor::SystemLanguage::SetOverride(code); });
     return Engine::GameRun::Main(argc, argv, run, [&run] {

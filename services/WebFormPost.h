@@ -38,7 +38,8 @@ public:
 private:
     void Finish(int result);
 
-    void* _easy = nullptr;
+    void* _easy = nullptr;   // the transfer (in the browser, its fetch)
+    std::string _body;       // the browser's fetch reads it while the transfer runs
     void* _multi = nullptr;
     bool _done = false;
     bool _failed = false;

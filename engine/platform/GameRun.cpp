@@ -27,6 +27,10 @@
 #include "engine/render/Renderer.h"
 #include "engine/save/SaveStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Engine {
 
 namespace {
@@ -223,17 +227,17 @@ void GameRun::OpenReplay() {
     _beginHook = world.AddStageHook(FrameStage::Begin, [this] { _replay->Feed(Time::realtimeSinceStartup()); });
 }
 
-long GameRun::Run() {
-    if (!_app) throw std::logic_error("GameRun::Run before Setup");
-    long frames = 0;
-    while (_maxFrames < 0 || frames < _maxFrames) {
-        if (Application::quitRequested()) break;
-        if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) break;
-        if (!_app->RunFrame()) break;
-        ++frames;
-        // A trace that cannot be written is no trace: stop rather than run on.
-        if (Trace::failed()) break;
-    }
+bool GameRun::Step() {
+    if (_maxFrames >= 0 && _frames >= _maxFrames) return false;
+    if (Application::quitRequested()) return false;
+    if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) return false;
+    if (!_app->RunFrame()) return false;
+    ++_frames;
+    // A trace that cannot be written is no trace: stop rather than run on.
+    return !Trace::failed();
+}
+
+void GameRun::EndRun() {
     Trace::Flush();
     if (Trace::failed())
         throw std::runtime_error("flag '--trace': " + _flags.ValueOr("trace", "") + " could not be written (" +
@@ -242,7 +246,15 @@ long GameRun::Run() {
         throw std::runtime_error("flag '--screenshot': " + *path + " was not taken: the run ended at " +
                                  std::to_string(Time::unscaledTime()) + " s, before '--at' " +
                                  _flags.ValueOr("at", "0"));
-    return frames;
+}
+
+long GameRun::Run() {
+    if (!_app) throw std::logic_error("GameRun::Run before Setup");
+    _frames = 0;
+    while (Step()) {
+    }
+    EndRun();
+    return _frames;
 }
 
 void GameRun::Shutdown() {
@@ -275,6 +287,35 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
         return 0;
     }
     int code = 0;
+#ifdef __EMSCRIPTEN__
+    try {
+        run.Setup();
+        if (buildScene) buildScene();
+        run._frames = 0;
+        // Each animation frame of the page runs one of the game's.
+        emscripten_set_main_loop_arg(
+            [](void* arg) {
+                auto& browserRun = *static_cast<GameRun*>(arg);
+                int exitCode = 0;
+                try {
+                    if (browserRun.Step()) return;
+                    browserRun.EndRun();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s: %s\n", browserRun.programName().c_str(), e.what());
+                    exitCode = 1;
+                }
+                emscripten_cancel_main_loop();
+                browserRun.Shutdown();
+                World::Reset();
+                EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, exitCode);
+            },
+            &run, 0, 0);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", run.programName().c_str(), e.what());
+        code = 1;
+    }
+#else
     try {
         run.Setup();
         if (buildScene) buildScene();
@@ -287,6 +328,7 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
         std::fprintf(stderr, "%s: %s\n", run.programName().c_str(), e.what());
         code = 1;
     }
+#endif
     run.Shutdown();
     // Closing the trace writes what was still buffered, which may fail too.
     if (code == 0 && Trace::failed()) {

@@ -19,6 +19,7 @@ find_package(Threads REQUIRED)
 find_package(Freetype REQUIRED)
 find_package(harfbuzz CONFIG REQUIRED)
 find_package(SQLite3 REQUIRED)
+find_package(ZLIB REQUIRED)
 find_package(SDL2 REQUIRED)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(BULLET REQUIRED IMPORTED_TARGET bullet)
@@ -33,6 +34,11 @@ foreach(dir nlohmann stb)
   endif()
   file(CREATE_LINK /usr/include/${dir} ${WEB_HEADERS}/${dir} SYMBOLIC)
 endforeach()
+
+# Bad input is reported through exceptions, which emscripten only catches
+# when asked to (its JavaScript-based form: every browser runs it).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
 
 include(tools/cmake/Layers.cmake)
 vornik_collect_layers()
@@ -49,7 +55,7 @@ target_include_directories(engine_headers INTERFACE ${VORNIK_LAYER_ROOT}/engine)
 # toolchain file rewrites; the folder is named here.
 target_include_directories(engine_headers SYSTEM INTERFACE ${WEB_HEADERS} ${VORNIK_WEB_PREFIX}/include/harfbuzz)
 target_link_libraries(engine_headers INTERFACE
-  fmt::fmt Freetype::Freetype harfbuzz::harfbuzz SQLite::SQLite3 PkgConfig::SNDFILE PkgConfig::BULLET)
+  fmt::fmt Freetype::Freetype harfbuzz::harfbuzz SQLite::SQLite3 ZLIB::ZLIB PkgConfig::SNDFILE PkgConfig::BULLET)
 # A static libsndfile needs its codecs named after it.
 target_link_directories(engine_headers INTERFACE ${SNDFILE_STATIC_LIBRARY_DIRS})
 target_link_libraries(engine_headers INTERFACE ${SNDFILE_STATIC_LIBRARIES})
@@ -63,5 +69,15 @@ target_link_options(engine PUBLIC -sUSE_WEBGL2=1 -sMIN_WEBGL_VERSION=2 -sMAX_WEB
   -sALLOW_MEMORY_GROWTH=1 -lopenal)
 set_source_files_properties(${CMAKE_SOURCE_DIR}/engine/platform/Application.cpp
   PROPERTIES COMPILE_DEFINITIONS VORNIK_VERSION="${PROJECT_VERSION}")
+
+# The framework and the game, as natively. Form posts go through the
+# browser's fetch.
+add_library(framework STATIC ${VORNIK_FRAMEWORK_SOURCES})
+target_include_directories(framework PUBLIC ${VORNIK_LAYER_ROOT}/framework)
+target_link_libraries(framework PUBLIC engine_headers)
+target_link_options(framework PUBLIC -sFETCH=1)
+add_library(game STATIC ${VORNIK_GAME_SOURCES})
+target_include_directories(game PUBLIC ${VORNIK_LAYER_ROOT}/game)
+target_link_libraries(game PUBLIC framework)
 
 add_subdirectory(app)
