@@ -11,8 +11,9 @@
 
 int main(int argc, char** argv) {
 #ifdef __EMSCRIPTEN__
-    // The browser runs the frames after main has returned.
-    static Engine::GameRun run("vornik");
+    // The browser runs the frames after main has returned: the run lives on
+    // with the page.
+    Engine::GameRun& run = *new Engine::GameRun("vornik");
 #else
     Engine::GameRun run("vornik");
 #endif

@@ -40,7 +40,7 @@ private:
 
     void* _easy = nullptr;   // the transfer (in the browser, its fetch)
     std::string _body;       // the browser's fetch reads it while the transfer runs
-    void* _multi = nullptr;
+    [[maybe_unused]] void* _multi = nullptr;  // not in the browser
     bool _done = false;
     bool _failed = false;
     long _responseCode = 0;

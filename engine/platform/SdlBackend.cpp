@@ -3,7 +3,10 @@
 #include <SDL2/SDL.h>
 #include "engine/render/GlApi.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -74,6 +77,17 @@ KeyCode MapScancode(SDL_Scancode s) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's safe-area insets (CSS env(safe-area-inset-*), in CSS pixels:
+// top, right, bottom, left), which Module.vornikSafeAreaInsets reads.
+void BrowserSafeAreaInsets(int insets[4]) {
+    EM_ASM({
+        const a = Module.vornikSafeAreaInsets ? Module.vornikSafeAreaInsets() : [];
+        for (let i = 0; i < 4; ++i) HEAP32[($0 >> 2) + i] = Math.max(0, Math.round(a[i] || 0));
+    }, insets);
+}
+#endif
+
 double Seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
 }  // namespace
@@ -110,8 +124,22 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (_offscreen) flags |= SDL_WINDOW_HIDDEN;
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    int width = options.width;
+    int height = options.height;
+#ifdef __EMSCRIPTEN__
+    // The page lays the canvas out over the whole viewport; the window takes
+    // its size and follows it when the viewport changes (rotation, toolbars).
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1.0 && cssHeight >= 1.0) {
+        width = static_cast<int>(cssWidth);
+        height = static_cast<int>(cssHeight);
+    }
+    flags |= SDL_WINDOW_RESIZABLE;
+#endif
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (!_window) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
@@ -137,7 +165,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
 #endif
     GraphicsDevice::OnContextCreated();
     PinGraphicsDriver();
-    Log::Info("Window {}x{} ({}), GL {}", options.width, options.height, driver ? driver : "?",
+    Log::Info("Window {}x{} ({}), GL {}", width, height, driver ? driver : "?",
               GraphicsDevice::description());
     RefreshSize();
     Renderer::EnsureInstalled();
@@ -164,7 +192,28 @@ void SdlBackend::RefreshSize() {
     SDL_GL_GetDrawableSize(_window, &_drawableW, &_drawableH);
     if (_drawableW <= 0 || _drawableH <= 0) return;  // minimised: keep the last size
     Screen::SetResolution(_drawableW, _drawableH);
-    if (_options.simulateSafeArea) ApplySimulatedSafeArea(_drawableW, _drawableH);
+    if (_options.simulateSafeArea) {
+        ApplySimulatedSafeArea(_drawableW, _drawableH);
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    int insets[4] = {0, 0, 0, 0};
+    BrowserSafeAreaInsets(insets);
+    int windowW = 1;
+    int windowH = 1;
+    SDL_GetWindowSize(_window, &windowW, &windowH);
+    const float scale = static_cast<float>(_drawableW) / static_cast<float>(std::max(1, windowW));
+    const float top = static_cast<float>(insets[0]) * scale;
+    const float right = static_cast<float>(insets[1]) * scale;
+    const float bottom = static_cast<float>(insets[2]) * scale;
+    const float left = static_cast<float>(insets[3]) * scale;
+    if (top + right + bottom + left <= 0.0f) {
+        Screen::ClearSafeArea();
+        return;
+    }
+    Screen::SetSafeArea(Rect(left, bottom, std::max(0.0f, static_cast<float>(_drawableW) - left - right),
+                             std::max(0.0f, static_cast<float>(_drawableH) - top - bottom)));
+#endif
 }
 
 bool SdlBackend::HandleEvent(const SDL_Event& e) {
