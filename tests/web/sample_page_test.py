@@ -91,7 +91,7 @@ def main():
     server = serve(folder)
     driver = browser()
     try:
-        driver.get(f"http://127.0.0.1:{server.server_port}/index.html?frames={FRAMES}")
+        driver.get(f"http://127.0.0.1:{server.server_port}/sample.html?frames={FRAMES}")
         deadline = time.time() + 120
         log = []
         while time.time() < deadline:
