@@ -29,6 +29,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+
+#include "engine/platform/Screen.h"
 #endif
 
 namespace Engine {
@@ -102,6 +104,23 @@ double InRange(const CommandLine& flags, const std::string& name, double fallbac
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For whoever drives the page (the browser test): where on the canvas, in
+// drawable pixels from its top-left corner, the element a script would name
+// ("TitlePanel._startButton") is now, as "x y"; empty when it is not there.
+// The page turns that into a real touch: nothing is pressed from here.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vornik_screen_point(const char* target) {
+    static std::string answer;
+    try {
+        const Vector2 point = ReplayClick::ScreenPointOf(target);
+        answer = std::to_string(point.x) + " " + std::to_string(static_cast<float>(Screen::height()) - point.y);
+    } catch (const std::invalid_argument&) {
+        answer.clear();
+    }
+    return answer.c_str();
+}
+#endif
 
 void GameRun::Parse(int argc, const char* const* argv) {
     _flags.Parse(argc, argv);
@@ -298,7 +317,10 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
                 auto& browserRun = *static_cast<GameRun*>(arg);
                 int exitCode = 0;
                 try {
-                    if (browserRun.Step()) return;
+                    if (browserRun.Step()) {
+                        EM_ASM({ if (Module.onFrame) Module.onFrame(); });
+                        return;
+                    }
                     browserRun.EndRun();
                 } catch (const std::exception& e) {
                     std::fprintf(stderr, "%s: %s\n", browserRun.programName().c_str(), e.what());

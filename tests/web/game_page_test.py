@@ -1,0 +1,166 @@
+#!/usr/bin/python3
+"""Plays the browser build of the game in a real headless Chromium at a
+phone's size (540 x 1170, touch, software WebGL2 through SwiftShader): the
+title, a Survival game ended by a chop too short to break a tile, the result
+and back to the title, every press a touch through the browser's own input
+(DevTools protocol). Checks that each screen drew, that the save data written
+is there again after a reload, and prints the load time and frame times.
+Usage: game_page_test.py BUILD_WEB_FOLDER"""
+import statistics
+import sys
+import time
+
+from webpage import browser, changed_share, distinct_colours, serve
+
+WIDTH, HEIGHT = 540, 1170
+
+
+class Page:
+    def __init__(self, driver):
+        self.driver = driver
+
+    def js(self, script, *args):
+        return self.driver.execute_script(script, *args)
+
+    def point(self, target):
+        """The element's centre in CSS pixels, or None while it is not on screen."""
+        return self.js("""
+            if (typeof Module === 'undefined' || !Module.ccall || !window.vornikFrames) return null;
+            const answer = Module.ccall('vornik_screen_point', 'string', ['string'], [arguments[0]]);
+            if (!answer) return null;
+            const canvas = Module.canvas, scale = canvas.width / canvas.getBoundingClientRect().width;
+            const [x, y] = answer.split(' ').map(Number);
+            return [x / scale, y / scale];""", target)
+
+    def wait_for(self, target, timeout=30.0, tap_meanwhile=()):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            self.check_alive()
+            p = self.point(target)
+            if p:
+                return p
+            for other in tap_meanwhile:
+                q = self.point(other)
+                if q:
+                    self.tap(q)
+            time.sleep(0.25)
+        raise AssertionError(f"{target} did not appear within {timeout} s")
+
+    def check_alive(self):
+        errors = [line for line in self.log() if "[error]" in line or "vornik:" in line]
+        if errors:
+            raise AssertionError("the game reported errors:\n" + "\n".join(errors))
+
+    def log(self):
+        return self.js("return window.vornikLog || []")
+
+    def touch(self, kind, point=None):
+        points = [{"x": point[0], "y": point[1], "id": 1}] if point else []
+        self.driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def tap(self, point, hold=0.1):
+        self.touch("touchStart", point)
+        time.sleep(hold)
+        self.touch("touchEnd")
+
+    def key(self, kind, key, code, vk):
+        self.driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": key, "code": code, "windowsVirtualKeyCode": vk, "location": 1})
+
+    def canvas_shot(self):
+        return self.driver.get_screenshot_as_png()
+
+
+def check_drawn(name, png, folder):
+    # Kept beside the build for whoever looks into a failure.
+    with open(f"{folder}/test-{name}.png", "wb") as f:
+        f.write(png)
+    colours = len(distinct_colours(png))
+    print(f"{name}: {colours} distinct colours")
+    assert colours >= 16, f"the {name} screenshot is blank"
+
+
+def main():
+    folder = sys.argv[1]
+    server = serve(folder)
+    driver = browser(WIDTH, HEIGHT + 200)
+    page = Page(driver)
+    try:
+        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
+        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        url = f"http://127.0.0.1:{server.server_port}/index.html"
+        driver.get(url)
+
+        # The title, once its buttons have come in.
+        start = page.wait_for("TitlePanel._startButton", timeout=60)
+        loaded_ms = page.js("return window.vornikFrames.first")
+        time.sleep(1.5)
+        title = page.canvas_shot()
+        check_drawn("title", title, folder)
+        size = page.js("return [Module.canvas.width, Module.canvas.height]")
+        assert size == [WIDTH, HEIGHT], f"the canvas is {size}, not the phone's {WIDTH} x {HEIGHT}"
+
+        # Start, then Survival: held Shift and Control open it on a first visit.
+        page.tap(start)
+        time.sleep(0.8)
+        page.key("rawKeyDown", "Shift", "ShiftLeft", 16)
+        page.key("rawKeyDown", "Control", "ControlLeft", 17)
+        page.tap(page.wait_for("TitlePanel._survivalModeButton"))
+        time.sleep(0.5)
+        page.key("keyUp", "Control", "ControlLeft", 17)
+        page.key("keyUp", "Shift", "ShiftLeft", 16)
+        page.tap(page.wait_for("TalkPanel._skipButton"))
+
+        # The stack comes in; a press too short to break a tile ends the game.
+        time.sleep(6.5)
+        play = page.canvas_shot()
+        check_drawn("play", play, folder)
+        share = changed_share(title, play)
+        print(f"play differs from the title in {share:.0%} of the pixels")
+        assert share > 0.05, "the play screen looks like the title"
+        intervals = page.js("return window.vornikFrames.intervals.slice(-120)")
+        page.tap((WIDTH / 2, HEIGHT / 2), hold=0.05)
+
+        end = page.wait_for("ResultPanel._endButton", timeout=60, tap_meanwhile=["TalkPanel._skipButton"])
+        time.sleep(1.0)
+        result = page.canvas_shot()
+        check_drawn("result", result, folder)
+        assert changed_share(play, result) > 0.05, "the result screen looks like the play screen"
+        page.tap(end)
+        page.wait_for("TitlePanel._startButton", timeout=30)
+        print("title -> Survival -> result -> title: played")
+
+        # Whatever the game wrote is in IndexedDB once the page's writes are done.
+        deadline = time.time() + 10
+        while page.js("return save.busy || save.writes === 0") and time.time() < deadline:
+            time.sleep(0.2)
+        assert page.js("return save.ready && !save.failing"), "save data was not stored: " + str(page.js("return save.problem"))
+        before = page.js("return listSaveFiles()")
+        assert "save.db" in before, f"the game wrote no save file: {before}"
+        driver.refresh()
+        deadline = time.time() + 60
+        while page.js("return window.vornikLoadedSave || null") is None and time.time() < deadline:
+            time.sleep(0.2)
+        after = page.js("return window.vornikLoadedSave || null")
+        print(f"save files before the reload {before}, loaded after it {after}")
+        assert after == before, "the save data after the reload is not what was written"
+        page.wait_for("TitlePanel._startButton", timeout=60)
+        page.check_alive()
+
+        frame_ms = statistics.median(intervals)
+        print(f"first frame {loaded_ms / 1000:.2f} s after navigation; frame time in play "
+              f"median {frame_ms:.1f} ms ({1000 / frame_ms:.0f} fps), worst {max(intervals):.1f} ms")
+        print("PASS")
+        return 0
+    except AssertionError as e:
+        print("FAIL:", e)
+        print("\n".join(page.log()[-40:]))
+        return 1
+    finally:
+        driver.quit()
+        server.shutdown()
+
+
+if __name__ == "__main__":
+    sys.exit(main())
