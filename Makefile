@@ -1,5 +1,5 @@
 # The commands a newcomer needs. Each installs what is missing first.
-.PHONY: install build play headless board test bench clean web web-serve web-test
+.PHONY: install build play headless board test bench clean web web-deps web-serve web-test
 
 install:
 	tools/install
@@ -35,14 +35,18 @@ bench: build
 	@for b in build/release/bench/*Bench; do echo "== $$b"; $$b --benchmark_min_time=0.2 || exit 1; done
 
 # The browser build (tools/web): the libraries first (cached in ~/.cache/vornik-web).
-web: install
+web-deps: install
 	tools/web/deps
+
+web: web-deps
 	tools/web/build
 
 web-serve: web
 	tools/web/serve
 
+# The game played in headless Chromium at a phone's size, and the engine sample.
 web-test: web
+	tests/web/game_page_test.py build/web
 	tests/web/sample_page_test.py build/web
 
 clean:
