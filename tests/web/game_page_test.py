@@ -80,6 +80,45 @@ def check_drawn(name, png, folder):
     assert colours >= 16, f"the {name} screenshot is blank"
 
 
+def wait_until(page, script, timeout):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if page.js("return " + script):
+            return
+        time.sleep(0.2)
+    raise AssertionError(f"not so within {timeout} s: {script}")
+
+
+def storage_refused(page, origin):
+    """The browser refuses the save data (its quota for the page is one byte):
+    the player is told, the game goes on with its data in memory, and once the
+    browser takes data again the page's next attempt stores all of it."""
+    driver = page.driver
+    driver.get(origin + "/manifest.webmanifest")
+    driver.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin, "quotaSize": 1})
+    driver.get(origin + "/index.html")
+    page.wait_for("TitlePanel._startButton", timeout=60)
+    # The game writes its first settings on its first start.
+    wait_until(page, "save.failing", timeout=20)
+    notice = page.js("const n = document.getElementById('notice'); return [n.style.display, n.textContent]")
+    print("with the storage refused the page says:", notice[1])
+    assert notice[0] == "block" and "could not be saved" in notice[1], f"no clear notice: {notice}"
+    frames = page.js("return window.vornikFrames.count")
+    time.sleep(1.0)
+    assert page.js("return window.vornikFrames.count") > frames, "the game stopped when its data could not be stored"
+    in_memory = page.js("return listSaveFiles()")
+    assert "save.db" in in_memory, f"the game's data is not even in memory: {in_memory}"
+
+    driver.execute_cdp_cmd("Storage.overrideQuotaForOrigin", {"origin": origin})
+    wait_until(page, "!save.failing && save.writes > 0", timeout=30)
+    assert page.js("return document.getElementById('notice').style.display") == "none", "the notice stayed"
+    driver.refresh()
+    wait_until(page, "window.vornikLoadedSave", timeout=60)
+    loaded = page.js("return window.vornikLoadedSave")
+    assert loaded == in_memory, f"after the storage came back the reload found {loaded}, not {in_memory}"
+    print("storage refused, then back: nothing lost")
+
+
 def main():
     folder = sys.argv[1]
     server = serve(folder)
@@ -120,9 +159,20 @@ def main():
         print(f"play differs from the title in {share:.0%} of the pixels")
         assert share > 0.05, "the play screen looks like the title"
         intervals = page.js("return window.vornikFrames.intervals.slice(-120)")
-        page.tap((WIDTH / 2, HEIGHT / 2), hold=0.05)
-
-        end = page.wait_for("ResultPanel._endButton", timeout=60, tap_meanwhile=["TalkPanel._skipButton"])
+        # A chop before the stack has settled is not taken: short presses until
+        # one ends the game, and the talk after it skipped.
+        deadline = time.time() + 60
+        end = None
+        while not end:
+            assert time.time() < deadline, "no result within 60 s of chopping"
+            page.check_alive()
+            skip = page.point("TalkPanel._skipButton")
+            if skip:
+                page.tap(skip)
+            else:
+                page.tap((WIDTH / 2, HEIGHT / 2), hold=0.05)
+            time.sleep(1.5)
+            end = page.point("ResultPanel._endButton")
         time.sleep(1.0)
         result = page.canvas_shot()
         check_drawn("result", result, folder)
@@ -147,6 +197,9 @@ def main():
         assert after == before, "the save data after the reload is not what was written"
         page.wait_for("TitlePanel._startButton", timeout=60)
         page.check_alive()
+
+        # Another origin (its own storage) for the refused storage.
+        storage_refused(page, f"http://localhost:{server.server_port}")
 
         frame_ms = statistics.median(intervals)
         print(f"first frame {loaded_ms / 1000:.2f} s after navigation; frame time in play "
