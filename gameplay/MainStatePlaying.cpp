@@ -16,6 +16,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/WaitForTween.h"
@@ -28,6 +29,7 @@
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
+#include "screens/MainStateTitle.h"
 #include "screens/PlayingPanel.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
@@ -531,6 +533,7 @@ void MainStatePlaying::ReleaseChop() {
                                      {"level", _level},
                                      {"exp", _exp}});
     }
+    if (success) Vibrate(kChopVibrationStrength, kChopVibrationSeconds);
 
     MessageType message;
     if (_gameMode == GameMode::Survival) {
@@ -689,6 +692,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         for (int i = n - 1; i >= lowest; --i) CrashKawara(bonus->kawaras()[static_cast<std::size_t>(i)].get(), i, false);
         if (Engine::Trace::enabled())
             Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", _score - scoreBefore}});
+        Vibrate(kBonusVibrationStrength, good ? kBonusVibrationSeconds : kBonusVibrationSeconds / 2.0f);
         RadialLine* line = nullptr;
         Kawara* lineTarget = nullptr;
         if (good) {
@@ -771,6 +775,8 @@ Engine::Routine MainStatePlaying::EndAsync() {
     }
     _talkPanel->Setup();
     _talkPanel->onComplete = [this] { OnTalkComplete(); };
+    // The talk brings its own master: two on screen would talk over each other.
+    if (Roushi* roushi = _panel ? _panel->roushi() : nullptr) roushi->Hide();
     _talkPanel->PlayIn(TalkPanel::TalkType::GameEnd);
 }
 
@@ -838,11 +844,38 @@ void MainStatePlaying::OnExit() {
     StateBehavior<Main>::OnExit();
 }
 
+void MainStatePlaying::Abandon() {
+    Main* owner = Owner();
+    if (!owner || !owner->IsState<MainStatePlaying>()) return;
+    // The bonus and the end of a game are routines of this state, and the
+    // bonus runs in slow motion: none of it may reach the title.
+    Engine::Routines::StopAll(this);
+    Engine::Time::SetTimeScale(1.0f);
+    _isStart = false;
+    _isUpdateTimer = false;
+    _step = Step::End;
+    if (TalkPanel* talk = _talkPanel.get()) {
+        talk->onComplete = nullptr;
+        if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(talk);
+    }
+    _talkPanel = nullptr;
+    if (auto* sound = Sound()) sound->StopVoiceAll();
+    owner->SetState<MainStateTitle>();
+    if (Quillmoor::FadePanel* fade = owner->fadePanel()) {
+        fade->FadeOut(0.0f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        fade->FadeIn(0.5f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+}
+
 // ---- helpers ---------------------------------------------------------------------------
 
 void MainStatePlaying::HideInvalidateObjects(bool hide) {
     for (auto& ref : _invalidateObjects)
         if (Engine::GameObject* o = ref.get()) o->SetActive(!hide);
+}
+
+void MainStatePlaying::Vibrate(float strength, float seconds) {
+    if (Main::IsVibrationOn()) Engine::Haptics::Rumble(strength, seconds);
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {

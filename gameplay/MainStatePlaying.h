@@ -117,6 +117,16 @@ public:
     // What the result state is given as the score.
     int ResultScore() const;
 
+    // Leaves the game for the title at once, without a result: its routines
+    // stop, slow motion and the master's voice end.
+    void Abandon();
+
+    // The vibration of a clean chop, and of a bonus that broke tiles.
+    static constexpr float kChopVibrationStrength = 0.5f;
+    static constexpr float kChopVibrationSeconds = 0.08f;
+    static constexpr float kBonusVibrationStrength = 1.0f;
+    static constexpr float kBonusVibrationSeconds = 0.3f;
+
     Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
     void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
     Engine::MeshRenderer* slashLine() const { return _slashLine.get(); }
@@ -169,6 +179,8 @@ private:
     void SupplyKawaraBase();
     void HideInvalidateObjects(bool hide);
     void ShakeCamera(float duration, float strength);
+    // Vibrates the phone, unless the player turned vibration off.
+    static void Vibrate(float strength, float seconds);
     float KawaraRootHeight(const KawaraBase* kawaraBase) const;
     Engine::Vector3 TopKawaraPosition(const KawaraBase* kawaraBase) const;
     void OnTalkComplete();

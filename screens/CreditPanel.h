@@ -31,6 +31,8 @@ public:
     void Open() override;
     // Closes (and destroys, when asked) only once the sheet has slid out.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the credits, as their close button does.
+    bool OnBackKey() override;
 
     Quillmoor::ButtonBase* closeButton() const { return _closeButton.get(); }
 

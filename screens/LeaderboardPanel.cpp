@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/text/Unicode.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
 #include "services/SoundManager.h"
@@ -58,8 +59,10 @@ void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEnt
     _board = board;
     _score = score;
     _submitted = false;
+    _notStored = false;
     _name.clear();
-    for (char c : name) AddCharacter(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    _nameLength = 0;
+    AddText(name);
 
     // The new score goes below every stored one that is as good: an earlier
     // entry keeps its place on a tie.
@@ -81,8 +84,7 @@ void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEnt
 
     if (_title) _title->SetText(TextOr(BoardTitleKey(board), BoardTitleKey(board)));
     if (_scoreText) _scoreText->SetFormattedText(TextOr("Leaderboard.YourScore", kScoreFormat), Whole(score));
-    SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.EnterName", "")
-                                                      : TextOr("Leaderboard.OutOfRank", ""));
+    RefreshMessage();
     if (_entryRoot) _entryRoot->gameObject()->SetActive(_highlightedRow >= 0);
 
     if (_prevButton) _prevButton->SetOnClick([this] { ShowPage(_page - 1); });
@@ -101,30 +103,35 @@ void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std:
     if (highlightId > 0)
         for (std::size_t i = 0; i < _rows.size(); ++i)
             if (_rows[i].id == highlightId) _highlightedRow = static_cast<int>(i);
-    if (highlightId == LeaderboardStore::kNotStored)
-        SetLabel(_messageText.get(), TextOr("Leaderboard.NotStored", ""));
-    else
-        SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.Saved", "")
-                                                          : TextOr("Leaderboard.OutOfRank", ""));
+    _notStored = highlightId == LeaderboardStore::kNotStored;
+    RefreshMessage();
     if (_entryRoot) _entryRoot->gameObject()->SetActive(false);
+    UpdateTextInput();
     RefreshName();
     ShowPage(_highlightedRow >= 0 ? _highlightedRow / kRowsPerPage : _page);
 }
 
-bool LeaderboardPanel::AddCharacter(char16_t c) {
-    if (_submitted || static_cast<int>(_name.size()) >= kMaxNameLength) return false;
-    std::u16string typed(_name.begin(), _name.end());
-    char16_t kept = Quillmoor::SystemUtility::ValidateInput(typed, static_cast<int>(_name.size()), c);
-    if (kept == u'\0') return false;
-    // The filter passes ASCII letters and digits only, so one byte each.
-    _name += static_cast<char>(kept);
+bool LeaderboardPanel::AddCharacter(char32_t c) {
+    if (_submitted || isNameFull() || !Engine::Unicode::IsLetterOrDigit(c)) return false;
+    Engine::Unicode::Append(_name, c);
+    ++_nameLength;
     RefreshName();
     return true;
 }
 
+int LeaderboardPanel::AddText(std::string_view text) {
+    int kept = 0;
+    for (std::size_t i = 0; i < text.size();) kept += AddCharacter(Engine::Unicode::Decode(text, i)) ? 1 : 0;
+    return kept;
+}
+
 void LeaderboardPanel::Backspace() {
     if (_submitted || _name.empty()) return;
-    _name.pop_back();
+    // Back to the start of the last character: past its continuation bytes.
+    std::size_t end = _name.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(_name[end]) & 0xC0) == 0x80) --end;
+    _name.erase(end);
+    --_nameLength;
     RefreshName();
 }
 
@@ -168,39 +175,73 @@ void LeaderboardPanel::Refresh() {
 void LeaderboardPanel::RefreshName() {
     if (_nameText) {
         std::string shown = _name;
-        if (!_submitted && static_cast<int>(shown.size()) < kMaxNameLength) shown += '_';
+        // What the input method is still composing shows after the name,
+        // up to the room left; the cursor marks that more fits.
+        if (isEntryOpen()) {
+            const std::string& composing = Engine::Input::compositionString();
+            int room = kMaxNameLength - _nameLength;
+            for (std::size_t i = 0; i < composing.size() && room > 0; --room)
+                Engine::Unicode::Append(shown, Engine::Unicode::Decode(composing, i));
+            if (room > 0) shown += '_';
+        }
         _nameText->SetText(shown);
     }
+    RefreshMessage();
     if (_submitButton) _submitButton->SetInteractable(!_submitted && !_name.empty() && _highlightedRow >= 0);
     if (_highlightedRow >= 0 && !_submitted && _highlightedRow / kRowsPerPage == _page) Refresh();
+}
+
+void LeaderboardPanel::RefreshMessage() {
+    const char* key = _submitted && _notStored ? "Leaderboard.NotStored"
+                      : _submitted          ? (_highlightedRow >= 0 ? "Leaderboard.Saved" : "Leaderboard.OutOfRank")
+                      : _highlightedRow < 0 ? "Leaderboard.OutOfRank"
+                      : isNameFull()        ? "Leaderboard.NameFull"
+                                            : "Leaderboard.EnterName";
+    SetLabel(_messageText.get(), TextOr(key, ""));
 }
 
 void LeaderboardPanel::Submit() {
     if (_submitted || _name.empty() || _highlightedRow < 0) return;
     _submitted = true;
+    UpdateTextInput();
     if (onSubmit) onSubmit(_name);
 }
 
 void LeaderboardPanel::Update() {
     PanelBase::Update();
-    if (!_submitted && _highlightedRow >= 0) ReadKeyboard();
+    UpdateTextInput();
+    if (isEntryOpen()) ReadKeyboard();
 }
 
-// There is no text field in the interface: the name is typed as key presses.
+// Letters come as text from the platform's text input, never as key codes: a
+// phone has no key codes for them, and a desktop would deliver each twice.
 void LeaderboardPanel::ReadKeyboard() {
     using Engine::Input;
     using Engine::KeyCode;
-    bool upper = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    for (int i = 0; i < 26; ++i) {
-        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i);
-        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>((upper ? u'A' : u'a') + i));
+    const std::string& typed = Input::inputString();
+    if (!typed.empty()) AddText(typed);
+    if (Input::GetKeyDown(KeyCode::Backspace) && Input::compositionString().empty()) Backspace();
+    // The composition shown changes without a committed character.
+    if (Input::compositionString() != _shownComposition) {
+        _shownComposition = Input::compositionString();
+        RefreshName();
     }
-    for (int i = 0; i < 10; ++i) {
-        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
-        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>(u'0' + i));
+    if (Input::GetKeyDown(KeyCode::Return) && Input::compositionString().empty()) Submit();
+}
+
+void LeaderboardPanel::UpdateTextInput() {
+    const bool wants = isEntryOpen() && isActiveAndEnabled();
+    if (wants == _wantsText) return;
+    _wantsText = wants;
+    Engine::Input::SetTextInputActive(wants);
+}
+
+void LeaderboardPanel::OnDisable() {
+    if (_wantsText) {
+        _wantsText = false;
+        Engine::Input::SetTextInputActive(false);
     }
-    if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
-    if (Input::GetKeyDown(KeyCode::Return)) Submit();
+    PanelBase::OnDisable();
 }
 
 void LeaderboardPanel::SetAlpha(float alpha) {
@@ -246,7 +287,16 @@ void LeaderboardPanel::Close(bool isDestroy, std::function<void()> onComplete) {
 
 void LeaderboardPanel::OnDestroy() {
     while (_heldLocks > 0) UnlockInput();
+    if (_wantsText) {
+        _wantsText = false;
+        Engine::Input::SetTextInputActive(false);
+    }
     PanelBase::OnDestroy();
+}
+
+bool LeaderboardPanel::OnBackKey() {
+    Close(true);
+    return true;
 }
 
 }  // namespace Vornik

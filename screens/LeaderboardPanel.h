@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -19,8 +20,10 @@ namespace Vornik {
 // The ranking screen of the leaderboard component, on the dialog layer over
 // the game: one board's best 100 in pages of ten rows (rank, name, score),
 // the player's new score highlighted at the place it would take, a name
-// entry of letters and digits typed on the keyboard, a submit button and a
-// close button. The panel only reports the submit; the component stores.
+// entry, a submit button and a close button. The name is typed through the
+// platform's text input (a phone's on-screen keyboard, an input method's
+// composition): letters and digits of any script, at most kMaxNameLength
+// characters. The panel only reports the submit; the component stores.
 class LeaderboardPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(LeaderboardPanel, Quillmoor::PanelBase)
 public:
@@ -44,12 +47,22 @@ public:
     // Called with the entered name when the submit button is pressed.
     std::function<void(const std::string& name)> onSubmit;
 
-    // Name entry: a typed character is kept when the letters-and-digits filter
-    // passes it and the name is shorter than kMaxNameLength.
-    bool AddCharacter(char16_t c);
+    // Name entry: a typed character is kept when it is a letter or digit of
+    // any script (Engine::Unicode::IsLetterOrDigit) and the name is shorter
+    // than kMaxNameLength characters.
+    bool AddCharacter(char32_t c);
+    // Each character of UTF-8 `text` in turn; the number kept.
+    int AddText(std::string_view text);
+    // Takes the last character away.
     void Backspace();
-    // Not name(): that is the component's own, the name of its object.
+    // The name as UTF-8. Not name(): that is the component's own, the name of its object.
     const std::string& enteredName() const { return _name; }
+    // Characters in the name (not bytes).
+    int nameLength() const { return _nameLength; }
+    // The name has kMaxNameLength characters: the panel says so.
+    bool isNameFull() const { return _nameLength >= kMaxNameLength; }
+    // The entry is open (a rank to enter, not submitted): the panel wants text input.
+    bool isEntryOpen() const { return !_submitted && _highlightedRow >= 0; }
 
     void ShowPage(int page);
     int page() const { return _page; }
@@ -68,9 +81,12 @@ public:
 
     void Open() override;
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the ranking, as its close button does.
+    bool OnBackKey() override;
 
 protected:
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -80,7 +96,10 @@ private:
     void Submit();
     void Refresh();
     void RefreshName();
+    void RefreshMessage();
     void ReadKeyboard();
+    // Asks the platform for text input while the entry is open and shown.
+    void UpdateTextInput();
 
     Engine::Ref<Quillmoor::UiTextBase> _title;
     Engine::Ref<Quillmoor::UiTextBase> _scoreText;
@@ -100,6 +119,10 @@ private:
     int _board = 0;
     double _score = 0.0;
     std::string _name;
+    int _nameLength = 0;
+    bool _notStored = false;  // the submit found the ranking's file unwritable
+    bool _wantsText = false;  // this panel turned the platform's text input on
+    std::string _shownComposition;
     std::vector<LeaderboardEntry> _rows;
     int _highlightedRow = -1;
     int _page = 0;

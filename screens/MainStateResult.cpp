@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Camera.h"
+#include "gameplay/MainStatePlaying.h"
 #include "screens/MainStateTitle.h"
 #include "screens/ResultPanel.h"
 #include "services/Leaderboard.h"
@@ -153,6 +154,14 @@ void MainStateResult::OnEnter() {
         }
     }
 
+    // The best of the mode, stored at once like the unlock.
+    _isNewBest = false;
+    if (auto* data = Quillmoor::GlobalDataManager::instance(); data && _score > Main::BestScore(_gameMode)) {
+        data->SetInt(Main::BestScoreKey(_gameMode), _score);
+        data->Save();
+        _isNewBest = true;
+    }
+
     if (Engine::Trace::enabled())
         Engine::Trace::Emit("result", {{"gameMode", ModeName(_gameMode)},
                                        {"score", _score},
@@ -161,6 +170,11 @@ void MainStateResult::OnEnter() {
                                        {"black", _blackKawaraCount},
                                        {"yellow", _yellowKawaraCount},
                                        {"title", gradeKey}});
+    // A line of its own: a best depends on this device's save data, which a
+    // replay of the same game elsewhere (the leaderboard's verifier) has not,
+    // and the result line is compared between the two.
+    if (Engine::Trace::enabled())
+        Engine::Trace::Emit("best", {{"gameMode", ModeName(_gameMode)}, {"newBest", _isNewBest}});
 
     if (ResultPanel* panel = _panel.get()) {
         if (_gameMode == GameMode::Survival)
@@ -172,6 +186,8 @@ void MainStateResult::OnEnter() {
         panel->onClickRanking = [this] { OnClickRanking(); };
         panel->onClickTwitter = [this] { OnClickTwitter(); };
         panel->onClickQuillmoor = [this] { OnClickQuillmoor(); };
+        panel->onClickRetry = [this] { OnClickRetry(); };
+        panel->SetNewBest(_isNewBest);
     }
 
     Main* owner = Owner();
@@ -197,6 +213,19 @@ void MainStateResult::OnClickEnd() {
         panel->Close(true, [this] { End(); });
     else
         End();
+}
+
+void MainStateResult::OnClickRetry() {
+    if (ResultPanel* panel = _panel.get())
+        panel->Close(true, [this] { Retry(); });
+    else
+        Retry();
+}
+
+void MainStateResult::Retry() {
+    const GameMode mode = _gameMode;
+    if (Main* owner = Owner())
+        owner->SetState<MainStatePlaying>([mode](MainStatePlaying* next) { next->SetGameMode(mode); });
 }
 
 void MainStateResult::End() {

@@ -48,7 +48,10 @@ public:
     void OnClickRanking();
     void OnClickTwitter();
     void OnClickQuillmoor();
+    // "Play again": the same mode at once, without the master's introduction.
+    void OnClickRetry();
     void End();
+    void Retry();
 
     // The title's text key for a score ("Result.Name01" .. "Result.Name11").
     static const char* GradeKey(int score);
@@ -70,6 +73,8 @@ public:
 
     ResultPanel* panel() const { return _panel.get(); }
     const std::string& gradeName() const { return _gradeName; }
+    // The score beat the stored best of its mode (and is now the best).
+    bool isNewBest() const { return _isNewBest; }
 
 private:
     GameMode _gameMode{};
@@ -80,6 +85,7 @@ private:
     int _yellowKawaraCount = 0;
     Engine::Ref<ResultPanel> _panel;
     std::string _gradeName;
+    bool _isNewBest = false;
 };
 
 }  // namespace Vornik

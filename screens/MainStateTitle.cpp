@@ -26,6 +26,8 @@ void MainStateTitle::OnEnter() {
     _panel = ui ? ui->CreatePanel<TitlePanel>(Quillmoor::CanvasType::Main) : nullptr;
     if (TitlePanel* panel = _panel.get()) {
         panel->Setup(owner && owner->isOpenSurvival());
+        panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                             Main::BestScore(GameMode::Survival));
         panel->onClickChoiwari = [this] { OnClickChoiwari(); };
         panel->onClickNormal = [this] { OnClickNormal(); };
         panel->onClickSurvivalMode = [this] { OnClickSurvivalMode(); };
@@ -89,6 +91,8 @@ void MainStateTitle::OnClickOption() {
         if (owner) owner->LoadData();
         if (TitlePanel* panel = _panel.get()) {
             panel->Setup(owner && owner->isOpenSurvival());
+            panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                                 Main::BestScore(GameMode::Survival));
             panel->PlayInTop();
         }
     };

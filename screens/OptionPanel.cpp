@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/GlobalDataManager.h"
+#include "core/Main.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/DialogPanel.h"
@@ -97,7 +98,24 @@ void OptionPanel::Setup() {
         });
     }
 
+    if (_vibrationButton) _vibrationButton->SetOnClick([this] { SetVibration(!Main::IsVibrationOn()); });
+    RefreshVibration();
+
     if (_doushitemoRoot) _doushitemoRoot->gameObject()->SetActive(false);
+}
+
+void OptionPanel::SetVibration(bool on) {
+    if (GlobalDataManager* save = GlobalDataManager::instance()) {
+        save->SetBool(Main::kIsVibrationKey, on);
+        save->Save();
+    }
+    RefreshVibration();
+}
+
+void OptionPanel::RefreshVibration() {
+    if (_vibrationLabel)
+        _vibrationLabel->SetText(
+            Quillmoor::TextData::Get(Main::IsVibrationOn() ? "Option.VibrationOn" : "Option.VibrationOff"));
 }
 
 void OptionPanel::RefreshSliders() {
@@ -152,5 +170,10 @@ Quillmoor::DialogPanel* ShowNotice(const char* titleKey, const char* messageKey)
 void OptionPanel::OnClickDevelopment() { ShowNotice("Option.DevelopmentTitle", "Option.DevelopmentMessage"); }
 
 void OptionPanel::ShowNotStored() { ShowNotice("Option.NotStoredTitle", "Option.NotStoredMessage"); }
+
+bool OptionPanel::OnBackKey() {
+    Close(true);
+    return true;
+}
 
 }  // namespace Vornik

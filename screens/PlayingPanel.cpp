@@ -6,6 +6,8 @@
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -134,15 +136,37 @@ void PlayingPanel::ApplyScore(double score) {
     if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(MainStatePlaying::RoundHalfToEven(score)));
 }
 
+bool PlayingPanel::Joins(double score, Engine::Vector3 screenPoint) const {
+    const GetScore* popup = _gathering.popup.get();
+    if (!popup || !popup->gameObject()->activeInHierarchy() || !popup->sequence()) return false;
+    if (Engine::Time::time() - _gathering.time > kGatherTime) return false;
+    if ((score < 0.0) != (_gathering.score < 0.0)) return false;
+    const float dx = screenPoint.x - _gathering.lastPoint.x, dy = screenPoint.y - _gathering.lastPoint.y;
+    const float reach = kGatherDistance * static_cast<float>(Engine::Screen::height());
+    return dx * dx + dy * dy <= reach * reach;
+}
+
 void PlayingPanel::PlayGetScore(double score, Engine::Vector3 screenPoint) {
     Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
     if (!_getScore || !pool) return;
     const Engine::GameObject* original = _getScore->gameObject();
+    if (Joins(score, screenPoint)) {
+        // The number counts up where the chop's first tile broke and pops again.
+        _gathering.score += score;
+        _gathering.lastPoint = screenPoint;
+        _gathering.time = Engine::Time::time();
+        _gathering.popup->Setup(original->GetInstanceID(), _gathering.firstPoint,
+                                static_cast<float>(_gathering.score));
+        return;
+    }
     Engine::GameObject* obj = pool->InstantiateOrGetObject(original, _getScoreRoot.get());
     if (!obj) return;
     // A new copy takes the template's active flag; a pop-up on screen is active.
     obj->SetActive(true);
-    if (auto* popup = obj->GetComponent<GetScore>()) popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
+    auto* popup = obj->GetComponent<GetScore>();
+    if (!popup) return;
+    popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
+    _gathering = {popup, screenPoint, screenPoint, score, Engine::Time::time()};
 }
 
 void PlayingPanel::PlayInShodanBonus() {

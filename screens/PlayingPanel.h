@@ -32,6 +32,11 @@ class PlayingPanel : public Quillmoor::PanelBase,
 public:
     // Pop-ups made in advance, so that breaking a stack creates no objects.
     static constexpr int kGetScorePoolSize = 24;
+    // Points of one chop gather into one pop-up: a tile that breaks within
+    // this much game time of the last one, this close to it (a share of the
+    // screen's height), with points of the same sign, adds to its pop-up.
+    static constexpr float kGatherTime = GetScore::kPopTime;
+    static constexpr float kGatherDistance = 0.1f;
     static constexpr float kBarOffset = 300.0f;
     static constexpr float kBarTime = 0.5f;
     static constexpr float kBannerY = -400.0f;
@@ -62,7 +67,8 @@ public:
     // The total score with grouped digits, rounded as the result rounds it
     // (MainStatePlaying::RoundHalfToEven).
     void ApplyScore(double score);
-    // A score pop-up at a screen point (pixels; x and y are used).
+    // A score pop-up at a screen point (pixels; x and y are used). The points
+    // of the tiles of one chop gather into one pop-up (see kGatherTime).
     void PlayGetScore(double score, Engine::Vector3 screenPoint);
     void PlayInShodanBonus();
     Engine::Tween PlayInShodanGauge(std::function<void()> onComplete = nullptr);
@@ -84,6 +90,17 @@ protected:
     void AfterUpdates() override;
 
 private:
+    // The pop-up that the next tile's points may join, and what it shows.
+    struct Gathering {
+        Engine::Ref<GetScore> popup;
+        Engine::Vector3 firstPoint{};
+        Engine::Vector3 lastPoint{};
+        double score = 0.0;
+        float time = 0.0f;
+    };
+    bool Joins(double score, Engine::Vector3 screenPoint) const;
+    Gathering _gathering;
+
     void OnClickRetire();
 
     Engine::Ref<Engine::RectTransform> _timeAttackRoot;

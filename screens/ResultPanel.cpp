@@ -42,6 +42,7 @@ void ResultPanel::SetupTimeAttack(int score, int blueKawaraCount, int redKawaraC
     if (_blackKawaraCount) _blackKawaraCount->SetFormattedText(kCountFormat, blackKawaraCount);
     if (_yellowKawaraCount) _yellowKawaraCount->SetFormattedText(kCountFormat, yellowKawaraCount);
     if (_grade) _grade->SetText(grade);
+    SetNewBest(false);
     BindButtons(_rankingButton.get(), _twitterButton.get(), _quillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -50,6 +51,7 @@ void ResultPanel::SetupTimeSurvival(int score) {
     Show(_timeAttackRoot.get(), false);
     Show(_survivalRoot.get(), true);
     if (_survivalScore) _survivalScore->SetFormattedText(Quillmoor::TextData::Get("Result.SurvivalScore"), score);
+    SetNewBest(false);
     BindButtons(_survivalRankingButton.get(), _survivalTwitterButton.get(), _survivalQuillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -59,10 +61,13 @@ void ResultPanel::SetupTimeSurvival(int score) {
 void ResultPanel::BindButtons(Quillmoor::ButtonBase* ranking, Quillmoor::ButtonBase* twitter,
                               Quillmoor::ButtonBase* quillmoor) {
     Bind(_endButton.get(), onClickEnd);
+    Bind(_retryButton.get(), onClickRetry);
     Bind(ranking, onClickRanking);
     Bind(twitter, onClickTwitter);
     Bind(quillmoor, onClickQuillmoor);
 }
+
+void ResultPanel::SetNewBest(bool isNewBest) { Show(_newBest.get(), isNewBest); }
 
 void ResultPanel::SetAlpha(float alpha) {
     if (_myCanvasGroup) _myCanvasGroup->SetAlpha(alpha);
@@ -117,6 +122,11 @@ void ResultPanel::Close(bool isDestroy, std::function<void()> onComplete) {
 void ResultPanel::OnDestroy() {
     while (_heldLocks > 0) UnlockInput();
     PanelBase::OnDestroy();
+}
+
+bool ResultPanel::OnBackKey() {
+    if (onClickEnd) onClickEnd();
+    return true;
 }
 
 }  // namespace Vornik

@@ -88,6 +88,19 @@ void Roushi::Setup() {
     if (_balloonRoot) _balloonRoot->gameObject()->SetActive(false);
 }
 
+void Roushi::Hide() {
+    if (_sequence) {
+        _sequence.Kill();
+        _sequence = {};
+    }
+    Setup();
+}
+
+bool Roushi::isShown() const {
+    const Engine::RectTransform* root = _roushiRoot.get();
+    return root && root->gameObject()->activeInHierarchy();
+}
+
 void Roushi::Play(MessageType id) {
     const char* name = NameOf(id);  // rejects values outside the enumeration
     const auto found = messageTable.find(id);

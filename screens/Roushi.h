@@ -89,6 +89,12 @@ public:
     // Plays the given line, completing the one playing at once.
     void Play(const MessageInfo& info);
 
+    // Takes him off the screen at once, the line playing dropped: another
+    // master (the closing talk's) takes over.
+    void Hide();
+    // The figure is on the screen (shown, whether or not a line plays).
+    bool isShown() const;
+
     // The message now playing (inactive when he is idle).
     const Engine::Tween& sequence() const { return _sequence; }
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Application.h"
+#include "ui/TextData.h"
 
 namespace Vornik {
 
@@ -80,12 +81,35 @@ void TitlePanel::PlayInModeSelect() {
     // master explains why it does not start.
     if (_survivalModeButton)
         _survivalModeButton->SetColors(_isMenkyo ? kOrdinaryColorBlock : Quillmoor::ButtonBase::invalidColorBlock);
+    // Locked, the button says so and how to open it, in place of a best.
+    Show(_survivalLock.get(), !_isMenkyo);
+    if (_survivalBest) _survivalBest->gameObject()->SetActive(_isMenkyo && _survivalBestScore > 0);
+}
+
+void TitlePanel::SetBestScores(int choiwari, int timeAttack, int survival) {
+    auto show = [](Quillmoor::UiTextBase* label, const char* key, int best) {
+        if (!label) return;
+        label->gameObject()->SetActive(best > 0);
+        if (best > 0) label->SetFormattedText(Quillmoor::TextData::Get(key), best);
+    };
+    show(_choiwariBest.get(), "Title.Best", choiwari);
+    show(_normalBest.get(), "Title.Best", timeAttack);
+    _survivalBestScore = survival;
+    show(_survivalBest.get(), "Title.BestSurvival", _isMenkyo ? survival : 0);
 }
 
 void TitlePanel::PlayOutModeSelect() { Show(_modeSelectRoot.get(), false); }
 
 void TitlePanel::PlayRoushi(Roushi::MessageType type) {
     if (_roushi) _roushi->Play(type);
+}
+
+bool TitlePanel::OnBackKey() {
+    Engine::RectTransform* modes = _modeSelectRoot.get();
+    if (!modes || !modes->gameObject()->activeSelf()) return false;
+    PlayOutModeSelect();
+    PlayInTop();
+    return true;
 }
 
 }  // namespace Vornik

@@ -30,6 +30,11 @@ public:
     void PlayInModeSelect();
     void PlayOutModeSelect();
     void PlayRoushi(Roushi::MessageType type);
+    // The player's best of each mode under its button (none shown for 0).
+    void SetBestScores(int choiwari, int timeAttack, int survival);
+    // The back key leaves the mode menu for the top menu; on the top menu
+    // the panel leaves it to the title state.
+    bool OnBackKey() override;
 
     std::function<void()> onClickChoiwari;
     std::function<void()> onClickNormal;
@@ -52,6 +57,10 @@ public:
     Quillmoor::ButtonBase* normalButton() const { return _normalButton.get(); }
     Quillmoor::ButtonBase* survivalModeButton() const { return _survivalModeButton.get(); }
     Roushi* roushi() const { return _roushi.get(); }
+    Quillmoor::UiTextBase* choiwariBest() const { return _choiwariBest.get(); }
+    Quillmoor::UiTextBase* normalBest() const { return _normalBest.get(); }
+    Quillmoor::UiTextBase* survivalBest() const { return _survivalBest.get(); }
+    Engine::RectTransform* survivalLock() const { return _survivalLock.get(); }
 
 private:
     Engine::Ref<Engine::RectTransform> _topMenuRoot;
@@ -67,7 +76,13 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _normalButton;
     Engine::Ref<Quillmoor::ButtonBase> _survivalModeButton;
     Engine::Ref<Roushi> _roushi;
+    Engine::Ref<Quillmoor::UiTextBase> _choiwariBest;
+    Engine::Ref<Quillmoor::UiTextBase> _normalBest;
+    Engine::Ref<Quillmoor::UiTextBase> _survivalBest;
+    // The lock mark and the unlock condition on a locked Survival button.
+    Engine::Ref<Engine::RectTransform> _survivalLock;
     bool _isMenkyo = false;
+    int _survivalBestScore = 0;
 
     static void DeclareFields(Engine::FieldList<TitlePanel>& f) {
         f.Add("_topMenuRoot", &TitlePanel::_topMenuRoot)
@@ -82,7 +97,11 @@ private:
             .Add("_choiwariButton", &TitlePanel::_choiwariButton)
             .Add("_normalButton", &TitlePanel::_normalButton)
             .Add("_survivalModeButton", &TitlePanel::_survivalModeButton)
-            .Add("_roushi", &TitlePanel::_roushi);
+            .Add("_roushi", &TitlePanel::_roushi)
+            .Add("_choiwariBest", &TitlePanel::_choiwariBest)
+            .Add("_normalBest", &TitlePanel::_normalBest)
+            .Add("_survivalBest", &TitlePanel::_survivalBest)
+            .Add("_survivalLock", &TitlePanel::_survivalLock);
     }
 };
 

@@ -5,24 +5,25 @@
 #include "core/GlobalDataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "engine/text/Unicode.h"
 #include "screens/LeaderboardPanel.h"
-#include "services/SystemUtility.h"
 #include "ui/UIManager.h"
 
 namespace Vornik {
 
 namespace {
 
-// Letters and digits only, at most the panel's length: the same rule as the
-// name entry, so a name from an older save or a tool cannot smuggle in more.
+// Letters and digits of any script only, at most the panel's length in
+// characters: the same rule as the name entry, so a name from an older save
+// or a tool cannot smuggle in more.
 std::string CleanName(const std::string& name) {
     std::string clean;
-    for (char c : name) {
-        if (static_cast<int>(clean.size()) >= LeaderboardPanel::kMaxNameLength) break;
-        std::u16string typed(clean.begin(), clean.end());
-        char16_t kept = Quillmoor::SystemUtility::ValidateInput(typed, static_cast<int>(clean.size()),
-                                                                static_cast<char16_t>(static_cast<unsigned char>(c)));
-        if (kept != u'\0') clean += static_cast<char>(kept);
+    int length = 0;
+    for (std::size_t i = 0; i < name.size() && length < LeaderboardPanel::kMaxNameLength;) {
+        const char32_t c = Engine::Unicode::Decode(name, i);
+        if (!Engine::Unicode::IsLetterOrDigit(c)) continue;
+        Engine::Unicode::Append(clean, c);
+        ++length;
     }
     return clean;
 }

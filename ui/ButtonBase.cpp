@@ -120,6 +120,9 @@ void ButtonBase::ScaleTween(float startScale, float endScale, Engine::Ease ease,
                         },
                         startScale, endScale, scaleDuration)
                         .SetEase(ease)
+                        // The click holds the interface's lock until this ends: buttons
+                        // on the pause sheet must work while the game's clock stands.
+                        .SetIgnorePause()
                         .SetLink(gameObject())
                         .OnComplete([this, done = std::move(onComplete)] {
                             _scalingTween = {};

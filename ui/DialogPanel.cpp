@@ -51,18 +51,21 @@ void DialogPanel::Setup(const Builder& builder) {
 
     switch (builder.buttonNum) {
         case ButtonNum::Two:
+            _onBackKey = builder.onClickLeftButton;
             BindButton(_leftButton.get(), _leftButtonCaption.get(), builder.leftButtonCaption, builder.onClickLeftButton);
             SetShown(_centerButton.get(), false);
             BindButton(_rightButton.get(), _rightButtonCaption.get(), builder.rightButtonCaption,
                        builder.onClickRightButton);
             break;
         case ButtonNum::One:
+            _onBackKey = builder.onClickCenterButton;
             SetShown(_leftButton.get(), false);
             BindButton(_centerButton.get(), _centerButtonCaption.get(), builder.centerButtonCaption,
                        builder.onClickCenterButton);
             SetShown(_rightButton.get(), false);
             break;
         case ButtonNum::Zero:
+            _onBackKey = nullptr;
             SetShown(_leftButton.get(), false);
             SetShown(_centerButton.get(), false);
             SetShown(_rightButton.get(), false);
@@ -115,6 +118,12 @@ void DialogPanel::Close(bool isDestroy, std::function<void()> onComplete) {
     if (Engine::RectTransform* box = _panelRoot.get()) box->SetAnchoredPosition(Engine::Vector2(0.0f, 0.0f));
     if (_onCompleteClose) _onCompleteClose(this);
     PanelBase::Close(isDestroy, std::move(onComplete));
+}
+
+// A dialog holds the key from the panels under it, whatever its buttons.
+bool DialogPanel::OnBackKey() {
+    if (_onBackKey) _onBackKey(this);
+    return true;
 }
 
 }  // namespace Quillmoor

@@ -72,6 +72,9 @@ public:
     // Restores the resting pose, tells the builder's onCompleteClose, then
     // closes as every panel does.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key answers as the left button of two (the way back), or the
+    // only button; a dialog without buttons just keeps the key.
+    bool OnBackKey() override;
 
     Engine::UI::Image* backGround() const { return _backGround.get(); }
     Engine::RectTransform* panelRoot() const { return _panelRoot.get(); }
@@ -113,6 +116,7 @@ private:
     Engine::Ref<Engine::UI::Image> _panelImage;
     Engine::Ref<DialogContentsBase> _contents;
     std::function<void(DialogPanel*)> _onCompleteClose;
+    std::function<void(DialogPanel*)> _onBackKey;
     // Kept as given; no colour scheme of the buttons reads it yet.
     ButtonColorType _rightButtonColorType = ButtonColorType::Normal;
 

@@ -99,6 +99,23 @@ void UIManager::RegisterPanel(PanelBase* panel) {
     for (const auto& p : _panels) p->transform()->SetSiblingIndex(index++);
 }
 
+bool UIManager::HandleBackKey() {
+    if (_inputLocker.IsLock()) return true;
+    // A copy: a panel that takes the key may close or create panels.
+    const std::vector<Engine::Ref<PanelBase>> panels = _panels;
+    for (int layer = static_cast<int>(CanvasType::SystemDialog); layer >= 0; --layer) {
+        Engine::Transform* canvas = CanvasTransform(static_cast<CanvasType>(layer));
+        if (!canvas) continue;
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+            PanelBase* panel = it->get();
+            if (!panel || panel->transform()->parent() != canvas) continue;
+            if (!panel->gameObject()->activeInHierarchy() || !panel->isActiveAndEnabled()) continue;
+            if (panel->OnBackKey()) return true;
+        }
+    }
+    return false;
+}
+
 void UIManager::DestroyPanel(PanelBase* panel) {
     if (!panel) return;
     std::erase_if(_panels, [panel](const Engine::Ref<PanelBase>& p) { return !p || p.get() == panel; });

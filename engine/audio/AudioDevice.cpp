@@ -61,6 +61,8 @@ struct DeviceState {
     std::vector<AudioSource*> tracked;
     std::vector<AudioSource*> scratch;
     bool hookAdded = false;
+    bool paused = false;
+    std::vector<AudioSource*> pausedSources;  // paused by SetPaused, resumed by it
 
     float listenerVolume = 1.0f;
     Ref<AudioListener> listener;
@@ -230,12 +232,35 @@ void AudioDevice::Shutdown() {
     s.device = nullptr;
     s.efx = false;
     s.attempted = false;
+    // A new device starts unpaused.
+    s.paused = false;
+    s.pausedSources.clear();
     if (!s.configPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(s.configPath, ec);
         s.configPath.clear();
     }
 }
+
+void AudioDevice::SetPaused(bool paused) {
+    DeviceState& s = S();
+    if (paused == s.paused) return;
+    s.paused = paused;
+    if (paused) {
+        s.scratch = s.tracked;
+        for (AudioSource* src : s.scratch)
+            if (src->_tracked && src->_state == AudioSource::State::Playing) {
+                src->Pause();
+                if (src->_tracked && src->isPaused()) s.pausedSources.push_back(src);
+            }
+        return;
+    }
+    std::vector<AudioSource*> resume;
+    resume.swap(s.pausedSources);
+    for (AudioSource* src : resume) src->UnPause();
+}
+
+bool AudioDevice::paused() { return S().paused; }
 
 void AudioDevice::Track(AudioSource* source) {
     DeviceState& s = S();
@@ -253,6 +278,8 @@ void AudioDevice::Track(AudioSource* source) {
 void AudioDevice::Untrack(AudioSource* source) {
     if (!source->_tracked) return;
     source->_tracked = false;
+    // A stopped or deleted source is not resumed by the end of a pause.
+    std::erase(S().pausedSources, source);
     auto& list = S().tracked;
     auto it = std::find(list.begin(), list.end(), source);
     if (it != list.end()) {
@@ -371,7 +398,9 @@ void AudioDevice::ForgetListener(AudioListener* listener) {
 
 void AudioDevice::FramePass() {
     DeviceState& s = S();
-    float dt = Time::unscaledDeltaTime();
+    // Real time, as a device plays: a pause of the game's clock stops only
+    // the sounds that SetPaused paused.
+    float dt = Time::realDeltaTime();
     // Advancing may stop a source, which takes it off the list.
     s.scratch = s.tracked;
     for (AudioSource* src : s.scratch)

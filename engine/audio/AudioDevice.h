@@ -37,6 +37,12 @@ public:
     // (which would stall that frame). Nothing happens without a device.
     static void Prepare(const AudioClip& clip);
 
+    // Pauses every sound that plays now, and resumes those same sounds
+    // (where they were) when unpaused; sounds started meanwhile play as
+    // usual. The game pauses its sound with its clock.
+    static void SetPaused(bool paused);
+    static bool paused();
+
 private:
     friend class AudioClip;
     friend class AudioListener;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppLifecycle.h"
 #include "core/GameSetup.h"
 #include "core/GlobalDataManager.h"
 #include "core/Main.h"
@@ -302,6 +303,67 @@ TEST_F(TitleStateTest, CreditsAndTheHintTalkOpenOverTheTitle) {
     talk->onComplete();
     EXPECT_EQ(ui->GetPanel<Vornik::TalkPanel>(), nullptr) << "the finished talk is taken away";
     EXPECT_TRUE(main->IsState<MainStateTitle>());
+}
+
+// The back key takes the topmost step back: a sheet over the title closes,
+// the mode menu goes back to the top menu, and the top menu asks before
+// quitting, a question the back key answers no.
+TEST_F(TitleStateTest, TheBackKeyStepsBackAndOnTheTopMenuAsksBeforeQuitting) {
+    auto back = [] {
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, true);
+        Frame();
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, false);
+        Seconds(0.5f);
+    };
+    auto* life = main->gameObject()->GetComponent<Vornik::AppLifecycle>();
+    ASSERT_NE(life, nullptr);
+    TitlePanel* panel = EnterTitle();
+    ASSERT_NE(panel, nullptr);
+    static_cast<MainStateTitle*>(main->CurrentState())->OnClickOption();
+    Seconds(0.5f);
+    ASSERT_NE(ui->GetPanel<Vornik::OptionPanel>(), nullptr);
+    back();
+    EXPECT_EQ(ui->GetPanel<Vornik::OptionPanel>(), nullptr);
+    EXPECT_EQ(life->quitDialog(), nullptr) << "one step at a time";
+
+    Click(panel->startButton()->myRectTransform());
+    Seconds(0.25f);
+    ASSERT_TRUE(Shown(panel->modeSelectRoot()));
+    back();
+    EXPECT_FALSE(Shown(panel->modeSelectRoot()));
+    EXPECT_TRUE(Shown(panel->topMenuRoot()));
+    EXPECT_EQ(life->quitDialog(), nullptr);
+
+    back();
+    ASSERT_NE(life->quitDialog(), nullptr);
+    EXPECT_FALSE(Engine::Application::quitRequested());
+    back();
+    Seconds(0.5f);
+    EXPECT_EQ(life->quitDialog(), nullptr);
+    EXPECT_FALSE(Engine::Application::quitRequested()) << "back answers no";
+    EXPECT_TRUE(main->IsState<MainStateTitle>());
+}
+
+TEST_F(TitleStateTest, TheModeMenuShowsTheBestOfEachModeAndHowToUnlockSurvival) {
+    auto* data = Quillmoor::GlobalDataManager::instance();
+    data->SetInt(Vornik::Main::kBestScoreTimeAttackKey, 123456);
+    data->SetInt(Vornik::Main::kBestScoreSurvivalKey, 17);
+    TitlePanel* panel = ToModeMenu();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->normalBest(), nullptr);
+    EXPECT_FALSE(panel->choiwariBest()->gameObject()->activeSelf()) << "no game of it yet";
+    EXPECT_TRUE(panel->normalBest()->gameObject()->activeSelf());
+    EXPECT_NE(panel->normalBest()->text().find("123,456"), std::string::npos) << panel->normalBest()->text();
+    // Locked: the lock and the condition, not the best.
+    EXPECT_TRUE(Shown(panel->survivalLock()));
+    EXPECT_FALSE(panel->survivalBest()->gameObject()->activeSelf());
+
+    main->SetIsOpenSurvival(true);
+    panel = ToModeMenu();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(Shown(panel->survivalLock()));
+    EXPECT_TRUE(panel->survivalBest()->gameObject()->activeSelf());
+    EXPECT_NE(panel->survivalBest()->text().find("17"), std::string::npos) << panel->survivalBest()->text();
 }
 
 }  // namespace
