@@ -152,13 +152,17 @@ def main():
         page.tap(page.wait_for("TalkPanel._skipButton"))
 
         # The stack comes in; a press too short to break a tile ends the game.
-        time.sleep(6.5)
+        # Frame times over two seconds of play with nothing else asked of the
+        # browser (a screenshot stalls its frames).
+        time.sleep(4.5)
+        page.js("window.vornikFrames.intervals = []")
+        time.sleep(2.0)
+        intervals = page.js("return window.vornikFrames.intervals")
         play = page.canvas_shot()
         check_drawn("play", play, folder)
         share = changed_share(title, play)
         print(f"play differs from the title in {share:.0%} of the pixels")
         assert share > 0.05, "the play screen looks like the title"
-        intervals = page.js("return window.vornikFrames.intervals.slice(-120)")
         # A chop before the stack has settled is not taken: short presses until
         # one ends the game, and the talk after it skipped.
         deadline = time.time() + 60
@@ -202,7 +206,7 @@ def main():
         storage_refused(page, f"http://localhost:{server.server_port}")
 
         frame_ms = statistics.median(intervals)
-        print(f"first frame {loaded_ms / 1000:.2f} s after navigation; frame time in play "
+        print(f"first frame {loaded_ms / 1000:.2f} s after navigation; frame time in play over 2 s: "
               f"median {frame_ms:.1f} ms ({1000 / frame_ms:.0f} fps), worst {max(intervals):.1f} ms")
         print("PASS")
         return 0
