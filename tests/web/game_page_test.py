@@ -134,6 +134,7 @@ def main():
         # The title, once its buttons have come in.
         start = page.wait_for("TitlePanel._startButton", timeout=60)
         loaded_ms = page.js("return window.vornikFrames.first")
+        title_ms = page.js("return performance.now()")
         time.sleep(1.5)
         title = page.canvas_shot()
         check_drawn("title", title, folder)
@@ -206,7 +207,8 @@ def main():
         storage_refused(page, f"http://localhost:{server.server_port}")
 
         frame_ms = statistics.median(intervals)
-        print(f"first frame {loaded_ms / 1000:.2f} s after navigation; frame time in play over 2 s: "
+        print(f"first frame {loaded_ms / 1000:.2f} s after navigation, title's Start button there by "
+              f"{title_ms / 1000:.2f} s; frame time in play over 2 s: "
               f"median {frame_ms:.1f} ms ({1000 / frame_ms:.0f} fps), worst {max(intervals):.1f} ms")
         print("PASS")
         return 0
