@@ -203,6 +203,17 @@ def main():
         page.wait_for("TitlePanel._startButton", timeout=60)
         page.check_alive()
 
+        # Offline after the first visit: the service worker serves the build.
+        wait_until(page, "navigator.serviceWorker.controller", timeout=30)
+        driver.execute_cdp_cmd("Network.enable", {})
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        driver.refresh()
+        page.wait_for("TitlePanel._startButton", timeout=60)
+        driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+            "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
+        print("offline: the title came from the service worker's cache")
+
         # Another origin (its own storage) for the refused storage.
         storage_refused(page, f"http://localhost:{server.server_port}")
 
