@@ -44,9 +44,13 @@ web: web-deps
 web-serve: web
 	tools/web/serve
 
-# The game played in headless Chromium at a phone's size, and the engine sample.
+# The game played in headless Chromium at a phone's size; the recorded games
+# played in the browser must trace as the native game's do; the engine sample.
 web-test: web
+	cmake --preset release
+	cmake --build --preset release --target vornik-sim
 	tests/web/game_page_test.py build/web
+	tests/web/replay_trace_test.py build/web build/release/app/vornik-sim
 	tests/web/sample_page_test.py build/web
 
 clean:

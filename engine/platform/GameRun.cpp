@@ -317,7 +317,12 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
                 auto& browserRun = *static_cast<GameRun*>(arg);
                 int exitCode = 0;
                 try {
-                    if (browserRun.Step()) {
+                    // A headless run draws nothing and keeps no time: it plays
+                    // many frames per animation frame.
+                    const int frames = browserRun.headless() ? 120 : 1;
+                    bool more = true;
+                    for (int i = 0; i < frames && more; ++i) more = browserRun.Step();
+                    if (more) {
                         EM_ASM({ if (Module.onFrame) Module.onFrame(); });
                         return;
                     }
