@@ -10,6 +10,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
 #include "engine/platform/Application.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "gameplay/Player.h"

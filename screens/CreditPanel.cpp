@@ -7,6 +7,7 @@
 #include "engine/content/TextAsset.h"
 #include "ui/TextData.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -172,6 +173,14 @@ void CreditPanel::OnDestroy() {
     // A sheet destroyed mid-slide must not leave every button of the game dead.
     Unlock();
     PanelBase::OnDestroy();
+}
+
+void CreditPanel::DeclareFields(Engine::FieldList<CreditPanel>& f) {
+    f.Add("_closeButton", &CreditPanel::_closeButton)
+        .Add("_scrollContent", &CreditPanel::_scrollContent)
+        .Add("_creditTexts", &CreditPanel::_creditTexts)
+        .Add("_creditTextPaths", &CreditPanel::_creditTextPaths)
+        .Add("_creditTextSpacing", &CreditPanel::_creditTextSpacing);
 }
 
 bool CreditPanel::OnBackKey() {

@@ -75,13 +75,7 @@ private:
     // back to the manager that gave it even if the sheet dies mid-slide.
     Engine::Ref<Quillmoor::UIManager> _lockedUi;
 
-    static void DeclareFields(Engine::FieldList<CreditPanel>& f) {
-        f.Add("_closeButton", &CreditPanel::_closeButton)
-            .Add("_scrollContent", &CreditPanel::_scrollContent)
-            .Add("_creditTexts", &CreditPanel::_creditTexts)
-            .Add("_creditTextPaths", &CreditPanel::_creditTextPaths)
-            .Add("_creditTextSpacing", &CreditPanel::_creditTextSpacing);
-    }
+    static void DeclareFields(Engine::FieldList<CreditPanel>& f);
 };
 
 }  // namespace Vornik

@@ -5,9 +5,11 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/text/Unicode.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
+#include "gameplay/GameModeRules.h"
 #include "services/SoundManager.h"
 #include "services/SystemUtility.h"
 #include "ui/CompositeFormat.h"
@@ -22,14 +24,8 @@ constexpr float kFadeDuration = 0.25f;
 constexpr const char* kScoreFormat = "{0:#,0}";
 
 const char* BoardTitleKey(int board) {
-    switch (board) {
-        case 0:
-            return "Leaderboard.TimeAttack";
-        case 1:
-            return "Leaderboard.Survival";
-        default:
-            return "Leaderboard.Choiwari";
-    }
+    const GameModeRules* rules = GameModeRules::OfBoard(board);
+    return rules ? rules->leaderboardTitleKey : "";
 }
 
 // The text of a key, or `fallback` while the table lacks it.
@@ -292,6 +288,23 @@ void LeaderboardPanel::OnDestroy() {
         Engine::Input::SetTextInputActive(false);
     }
     PanelBase::OnDestroy();
+}
+
+void LeaderboardPanel::DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
+    f.Add("_title", &LeaderboardPanel::_title)
+        .Add("_scoreText", &LeaderboardPanel::_scoreText)
+        .Add("_messageText", &LeaderboardPanel::_messageText)
+        .Add("_rowImages", &LeaderboardPanel::_rowImages)
+        .Add("_rankTexts", &LeaderboardPanel::_rankTexts)
+        .Add("_nameTexts", &LeaderboardPanel::_nameTexts)
+        .Add("_scoreTexts", &LeaderboardPanel::_scoreTexts)
+        .Add("_pageText", &LeaderboardPanel::_pageText)
+        .Add("_prevButton", &LeaderboardPanel::_prevButton)
+        .Add("_nextButton", &LeaderboardPanel::_nextButton)
+        .Add("_entryRoot", &LeaderboardPanel::_entryRoot)
+        .Add("_nameText", &LeaderboardPanel::_nameText)
+        .Add("_submitButton", &LeaderboardPanel::_submitButton)
+        .Add("_closeButton", &LeaderboardPanel::_closeButton);
 }
 
 bool LeaderboardPanel::OnBackKey() {

@@ -130,22 +130,7 @@ private:
     int _heldLocks = 0;
     std::function<void()> _pendingClose;
 
-    static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
-        f.Add("_title", &LeaderboardPanel::_title)
-            .Add("_scoreText", &LeaderboardPanel::_scoreText)
-            .Add("_messageText", &LeaderboardPanel::_messageText)
-            .Add("_rowImages", &LeaderboardPanel::_rowImages)
-            .Add("_rankTexts", &LeaderboardPanel::_rankTexts)
-            .Add("_nameTexts", &LeaderboardPanel::_nameTexts)
-            .Add("_scoreTexts", &LeaderboardPanel::_scoreTexts)
-            .Add("_pageText", &LeaderboardPanel::_pageText)
-            .Add("_prevButton", &LeaderboardPanel::_prevButton)
-            .Add("_nextButton", &LeaderboardPanel::_nextButton)
-            .Add("_entryRoot", &LeaderboardPanel::_entryRoot)
-            .Add("_nameText", &LeaderboardPanel::_nameText)
-            .Add("_submitButton", &LeaderboardPanel::_submitButton)
-            .Add("_closeButton", &LeaderboardPanel::_closeButton);
-    }
+    static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f);
 };
 
 }  // namespace Vornik

@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Camera.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "screens/MainStateTitle.h"
 #include "screens/ResultPanel.h"
@@ -68,29 +69,9 @@ const char* MainStateResult::GradeKey(int score) {
     return kTopGradeKey;
 }
 
-int MainStateResult::BoardOf(GameMode mode) {
-    switch (mode) {
-        case GameMode::TimeAttack:
-            return 0;
-        case GameMode::Survival:
-            return 1;
-        case GameMode::Choiwari:
-            return 2;
-    }
-    throw std::invalid_argument("no leaderboard for game mode " + std::to_string(static_cast<int>(mode)));
-}
+int MainStateResult::BoardOf(GameMode mode) { return GameModeRules::Of(mode).leaderboardBoard; }
 
-const char* MainStateResult::TwitterMessageKey(GameMode mode) {
-    switch (mode) {
-        case GameMode::Choiwari:
-            return "Result.TwitterMessage1";
-        case GameMode::TimeAttack:
-            return "Result.TwitterMessage2";
-        case GameMode::Survival:
-            return "Result.TwitterMessage3";
-    }
-    throw std::invalid_argument("no share message for game mode " + std::to_string(static_cast<int>(mode)));
-}
+const char* MainStateResult::TwitterMessageKey(GameMode mode) { return GameModeRules::Of(mode).shareTextKey; }
 
 std::string MainStateResult::UrlEncode(std::string_view text) {
     std::string out;
@@ -126,11 +107,13 @@ std::string MainStateResult::TwitterUrl() const {
     std::string title = _gradeName;
     std::erase(title, '\n');
     std::string message;
-    if (_gameMode == GameMode::Survival) {
-        message = FormatText(key, _score);
-    } else {
-        int total = _blueKawaraCount + _redKawaraCount + _blackKawaraCount + _yellowKawaraCount;
-        message = FormatText(key, total, _score, title);
+    switch (GameModeRules::Of(_gameMode).score) {
+        case GameModeRules::Score::Successes: message = FormatText(key, _score); break;
+        case GameModeRules::Score::Points: {
+            int total = _blueKawaraCount + _redKawaraCount + _blackKawaraCount + _yellowKawaraCount;
+            message = FormatText(key, total, _score, title);
+            break;
+        }
     }
     std::string body = message + "\n" + StoreUrl();
     const std::string& hashtag = Quillmoor::TextData::Get("Result.TwitterHashTag");
@@ -177,11 +160,13 @@ void MainStateResult::OnEnter() {
         Engine::Trace::Emit("best", {{"gameMode", ModeName(_gameMode)}, {"newBest", _isNewBest}});
 
     if (ResultPanel* panel = _panel.get()) {
-        if (_gameMode == GameMode::Survival)
-            panel->SetupTimeSurvival(_score);
-        else
-            panel->SetupTimeAttack(_score, _blueKawaraCount, _redKawaraCount, _blackKawaraCount, _yellowKawaraCount,
-                                   _gradeName);
+        switch (GameModeRules::Of(_gameMode).score) {
+            case GameModeRules::Score::Successes: panel->SetupTimeSurvival(_score); break;
+            case GameModeRules::Score::Points:
+                panel->SetupTimeAttack(_score, _blueKawaraCount, _redKawaraCount, _blackKawaraCount,
+                                       _yellowKawaraCount, _gradeName);
+                break;
+        }
         panel->onClickEnd = [this] { OnClickEnd(); };
         panel->onClickRanking = [this] { OnClickRanking(); };
         panel->onClickTwitter = [this] { OnClickTwitter(); };

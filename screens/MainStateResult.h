@@ -55,10 +55,10 @@ public:
 
     // The title's text key for a score ("Result.Name01" .. "Result.Name11").
     static const char* GradeKey(int score);
-    // Leaderboard board of a mode: TimeAttack 0, Survival 1, Choiwari 2.
-    // std::invalid_argument outside the three modes.
+    // Leaderboard board of a mode (its GameModeRules row): TimeAttack 0,
+    // Survival 1, Choiwari 2. std::invalid_argument for a value that is no mode.
     static int BoardOf(GameMode mode);
-    // Share-text format key of a mode. std::invalid_argument outside the three modes.
+    // Share-text format key of a mode. std::invalid_argument for a value that is no mode.
     static const char* TwitterMessageKey(GameMode mode);
     // UTF-8 bytes with a space as '+' and the reserved characters, controls
     // and bytes outside 32..126 as lowercase %xx.

@@ -76,21 +76,7 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _vibrationButton;
     Engine::Ref<Quillmoor::UiTextBase> _vibrationLabel;
 
-    static void DeclareFields(Engine::FieldList<OptionPanel>& f) {
-        f.Add("_closeButton", &OptionPanel::_closeButton)
-            .Add("_bgmVolumeSlider", &OptionPanel::_bgmVolumeSlider)
-            .Add("_seVolumeSlider", &OptionPanel::_seVolumeSlider)
-            .Add("_voiceVolumeSlider", &OptionPanel::_voiceVolumeSlider)
-            .Add("_bgmButton", &OptionPanel::_bgmButton)
-            .Add("_seButton", &OptionPanel::_seButton)
-            .Add("_voiceButton", &OptionPanel::_voiceButton)
-            .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
-            .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
-            .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
-            .Add("_doushitemoButton", &OptionPanel::_doushitemoButton)
-            .Add("_vibrationButton", &OptionPanel::_vibrationButton)
-            .Add("_vibrationLabel", &OptionPanel::_vibrationLabel);
-    }
+    static void DeclareFields(Engine::FieldList<OptionPanel>& f);
 };
 
 }  // namespace Vornik

@@ -1,5 +1,7 @@
 #include "screens/PausePanel.h"
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Vornik {
 
 void PausePanel::Setup() {
@@ -17,6 +19,10 @@ void PausePanel::Setup() {
 bool PausePanel::OnBackKey() {
     if (onClickResume) onClickResume();
     return true;
+}
+
+void PausePanel::DeclareFields(Engine::FieldList<PausePanel>& f) {
+    f.Add("_resumeButton", &PausePanel::_resumeButton).Add("_titleButton", &PausePanel::_titleButton);
 }
 
 }  // namespace Vornik

@@ -27,9 +27,7 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _resumeButton;
     Engine::Ref<Quillmoor::ButtonBase> _titleButton;
 
-    static void DeclareFields(Engine::FieldList<PausePanel>& f) {
-        f.Add("_resumeButton", &PausePanel::_resumeButton).Add("_titleButton", &PausePanel::_titleButton);
-    }
+    static void DeclareFields(Engine::FieldList<PausePanel>& f);
 };
 
 }  // namespace Vornik

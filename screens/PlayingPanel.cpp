@@ -6,11 +6,13 @@
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/core/Time.h"
 #include "engine/platform/Screen.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "ui/TextData.h"
 
@@ -71,7 +73,7 @@ void PlayingPanel::Setup(GameMode gameMode) {
     SetShown(_survivalHeaderRoot, false);
     if (_roushi) _roushi->Setup();
     if (_shodanGauge) _shodanGauge->Setup();
-    _isTimeAttack = gameMode != GameMode::Survival;
+    _isTimeAttack = GameModeRules::Of(gameMode).hud == GameModeRules::Hud::TimeAndLevel;
     SetShown(_timeAttackRoot, _isTimeAttack);
     SetShown(_survivalRoot, !_isTimeAttack);
 }
@@ -240,6 +242,30 @@ void PlayingPanel::SetLevelText(std::string_view text) {
 
 void PlayingPanel::SetSurvivalCount(int num) {
     if (_survivalScoreCount) _survivalScoreCount->SetFormattedText(Quillmoor::TextData::Get(kSurvivalScoreKey), num);
+}
+
+void PlayingPanel::DeclareFields(Engine::FieldList<PlayingPanel>& f) {
+    f.Add("_timeAttackRoot", &PlayingPanel::_timeAttackRoot)
+        .Add("_headerRoot", &PlayingPanel::_headerRoot)
+        .Add("_footerRoot", &PlayingPanel::_footerRoot)
+        .Add("_kamaeRoot", &PlayingPanel::_kamaeRoot)
+        .Add("_score", &PlayingPanel::_score)
+        .Add("_getScore", &PlayingPanel::_getScore)
+        .Add("_getScoreRoot", &PlayingPanel::_getScoreRoot)
+        .Add("_retireButton", &PlayingPanel::_retireButton)
+        .Add("_remainTimeGauge", &PlayingPanel::_remainTimeGauge)
+        .Add("_remainTime", &PlayingPanel::_remainTime)
+        .Add("_expGauge", &PlayingPanel::_expGauge)
+        .Add("_expText", &PlayingPanel::_expText)
+        .Add("_level", &PlayingPanel::_level)
+        .Add("_roushi", &PlayingPanel::_roushi)
+        .Add("_shodanBonusRoot", &PlayingPanel::_shodanBonusRoot)
+        .Add("_shodanBonusTextRectTransform", &PlayingPanel::_shodanBonusTextRectTransform)
+        .Add("_shodanGauge", &PlayingPanel::_shodanGauge)
+        .Add("_survivalRoot", &PlayingPanel::_survivalRoot)
+        .Add("_survivalHeaderRoot", &PlayingPanel::_survivalHeaderRoot)
+        .Add("_survivalRetireButton", &PlayingPanel::_survivalRetireButton)
+        .Add("_survivalScoreCount", &PlayingPanel::_survivalScoreCount);
 }
 
 }  // namespace Vornik

@@ -129,29 +129,7 @@ private:
     bool _isReleasedAfterPress = false;
     bool _isTimeAttack = true;
 
-    static void DeclareFields(Engine::FieldList<PlayingPanel>& f) {
-        f.Add("_timeAttackRoot", &PlayingPanel::_timeAttackRoot)
-            .Add("_headerRoot", &PlayingPanel::_headerRoot)
-            .Add("_footerRoot", &PlayingPanel::_footerRoot)
-            .Add("_kamaeRoot", &PlayingPanel::_kamaeRoot)
-            .Add("_score", &PlayingPanel::_score)
-            .Add("_getScore", &PlayingPanel::_getScore)
-            .Add("_getScoreRoot", &PlayingPanel::_getScoreRoot)
-            .Add("_retireButton", &PlayingPanel::_retireButton)
-            .Add("_remainTimeGauge", &PlayingPanel::_remainTimeGauge)
-            .Add("_remainTime", &PlayingPanel::_remainTime)
-            .Add("_expGauge", &PlayingPanel::_expGauge)
-            .Add("_expText", &PlayingPanel::_expText)
-            .Add("_level", &PlayingPanel::_level)
-            .Add("_roushi", &PlayingPanel::_roushi)
-            .Add("_shodanBonusRoot", &PlayingPanel::_shodanBonusRoot)
-            .Add("_shodanBonusTextRectTransform", &PlayingPanel::_shodanBonusTextRectTransform)
-            .Add("_shodanGauge", &PlayingPanel::_shodanGauge)
-            .Add("_survivalRoot", &PlayingPanel::_survivalRoot)
-            .Add("_survivalHeaderRoot", &PlayingPanel::_survivalHeaderRoot)
-            .Add("_survivalRetireButton", &PlayingPanel::_survivalRetireButton)
-            .Add("_survivalScoreCount", &PlayingPanel::_survivalScoreCount);
-    }
+    static void DeclareFields(Engine::FieldList<PlayingPanel>& f);
 };
 
 }  // namespace Vornik

@@ -93,26 +93,7 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _retryButton;
     Engine::Ref<Engine::RectTransform> _newBest;
 
-    static void DeclareFields(Engine::FieldList<ResultPanel>& f) {
-        f.Add("_timeAttackRoot", &ResultPanel::_timeAttackRoot)
-            .Add("_score", &ResultPanel::_score)
-            .Add("_blueKawaraCount", &ResultPanel::_blueKawaraCount)
-            .Add("_redKawaraCount", &ResultPanel::_redKawaraCount)
-            .Add("_blackKawaraCount", &ResultPanel::_blackKawaraCount)
-            .Add("_yellowKawaraCount", &ResultPanel::_yellowKawaraCount)
-            .Add("_grade", &ResultPanel::_grade)
-            .Add("_endButton", &ResultPanel::_endButton)
-            .Add("_rankingButton", &ResultPanel::_rankingButton)
-            .Add("_twitterButton", &ResultPanel::_twitterButton)
-            .Add("_quillmoorButton", &ResultPanel::_quillmoorButton)
-            .Add("_survivalRoot", &ResultPanel::_survivalRoot)
-            .Add("_survivalScore", &ResultPanel::_survivalScore)
-            .Add("_survivalRankingButton", &ResultPanel::_survivalRankingButton)
-            .Add("_survivalTwitterButton", &ResultPanel::_survivalTwitterButton)
-            .Add("_survivalQuillmoorButton", &ResultPanel::_survivalQuillmoorButton)
-            .Add("_retryButton", &ResultPanel::_retryButton)
-            .Add("_newBest", &ResultPanel::_newBest);
-    }
+    static void DeclareFields(Engine::FieldList<ResultPanel>& f);
 };
 
 }  // namespace Vornik

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -151,6 +152,13 @@ void Roushi::Play(const MessageInfo& info) {
         .SetUpdate(true)
         .SetLink(gameObject())
         .OnComplete([this] { _sequence = {}; });
+}
+
+void Roushi::DeclareFields(Engine::FieldList<Roushi>& f) {
+    f.Add("_roushiRoot", &Roushi::_roushiRoot)
+        .Add("_images", &Roushi::_images)
+        .Add("_balloonRoot", &Roushi::_balloonRoot)
+        .Add("_balloonText", &Roushi::_balloonText);
 }
 
 }  // namespace Vornik

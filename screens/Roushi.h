@@ -7,7 +7,7 @@
 #include "core/BehaviourBase.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
@@ -105,12 +105,7 @@ private:
     Engine::Ref<Quillmoor::UiTextBase> _balloonText;
     Engine::Tween _sequence;
 
-    static void DeclareFields(Engine::FieldList<Roushi>& f) {
-        f.Add("_roushiRoot", &Roushi::_roushiRoot)
-            .Add("_images", &Roushi::_images)
-            .Add("_balloonRoot", &Roushi::_balloonRoot)
-            .Add("_balloonText", &Roushi::_balloonText);
-    }
+    static void DeclareFields(Engine::FieldList<Roushi>& f);
 };
 
 }  // namespace Vornik

@@ -5,6 +5,7 @@
 #include "core/GlobalDataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
+#include "gameplay/GameModeRules.h"
 #include "engine/text/Unicode.h"
 #include "screens/LeaderboardPanel.h"
 #include "ui/UIManager.h"
@@ -28,9 +29,9 @@ std::string CleanName(const std::string& name) {
     return clean;
 }
 
+// The boards are the game modes' (GameModeRules::leaderboardBoard).
 void CheckBoard(int board) {
-    if (board < 0 || board >= Leaderboard::kBoardCount)
-        throw std::invalid_argument("no leaderboard " + std::to_string(board));
+    if (!GameModeRules::OfBoard(board)) throw std::invalid_argument("no leaderboard " + std::to_string(board));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ protected:
 private:
     int priority = 0;
 
-    static void DeclareFields(Engine::FieldList<PanelBase>& f) { f.Add("priority", &PanelBase::priority); }
+    static void DeclareFields(Engine::FieldList<PanelBase>& f);
 };
 
 }  // namespace Quillmoor

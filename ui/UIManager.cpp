@@ -5,6 +5,7 @@
 #include "assets/AssetManager.h"
 #include "engine/content/Resources.h"
 #include "engine/core/RectTransform.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransformUtility.h"
 

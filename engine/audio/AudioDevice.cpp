@@ -2,9 +2,13 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
-// Emscripten's OpenAL has no EFX: in the browser the low-pass filter falls back
-// to none, as on any device without the extension.
-#ifndef __EMSCRIPTEN__
+// Emscripten's OpenAL has no EFX and no loopback device: in the browser the
+// low-pass filter falls back to none and on-demand rendering is unavailable,
+// as on any device without those extensions.
+#ifdef __EMSCRIPTEN__
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
+#include <AL/alext.h>
 #include <AL/efx.h>
 #endif
 #include <unistd.h>
@@ -33,6 +37,8 @@ namespace {
 struct DeviceState {
     bool attempted = false;
     bool silent = false;
+    int onDemandFrequency = 0;  // 0: the ordinary output
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set while an on-demand device is open
     bool loggedSilent = false;
     bool loggedNoVoice = false;
     bool exitHook = false;
@@ -150,6 +156,43 @@ void AudioDevice::SetWaveOutput(std::string path) {
 
 void AudioDevice::SetSilent(bool silent) { S().silent = silent; }
 
+void AudioDevice::SetRenderOnDemand(int frequency) { S().onDemandFrequency = frequency > 0 ? frequency : 0; }
+
+std::vector<std::int16_t> AudioDevice::Render(float seconds) {
+    DeviceState& s = S();
+    std::vector<std::int16_t> samples;
+    if (!open() || !s.renderSamples || !(seconds > 0.0f)) return samples;
+    const auto frames = static_cast<ALCsizei>(std::lround(static_cast<double>(seconds) * s.onDemandFrequency));
+    samples.resize(static_cast<std::size_t>(frames) * 2);
+    s.renderSamples(s.device, samples.data(), frames);
+    return samples;
+}
+
+namespace {
+
+// The loopback device of ALC_SOFT_loopback, with the context attributes that
+// fix its format; nullptr when the library has no such device.
+ALCdevice* OpenOnDemand(DeviceState& s, std::vector<ALCint>& attributes) {
+#ifdef __EMSCRIPTEN__
+    (void)s;
+    (void)attributes;
+    return nullptr;
+#else
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render) return nullptr;
+    ALCdevice* device = openLoopback(nullptr);
+    if (!device) return nullptr;
+    s.renderSamples = render;
+    attributes = {ALC_FREQUENCY,  s.onDemandFrequency, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                  ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,  0};
+    return device;
+#endif
+}
+
+}  // namespace
+
 bool AudioDevice::Open() {
     DeviceState& s = S();
     if (s.attempted) return open();
@@ -161,7 +204,7 @@ bool AudioDevice::Open() {
     if (s.wavePath.empty())
         if (const char* env = std::getenv("VORNIK_AUDIO_WAV"); env && *env) s.wavePath = env;
     if (s.openalSettingsRead) {
-        if (s.wavePath != s.settledWavePath)
+        if (s.onDemandFrequency == 0 && s.wavePath != s.settledWavePath)
             Log::Warning("AudioDevice: the output was fixed when the device was first opened ('{}'); '{}' is ignored",
                          s.settledWavePath.empty() ? "default" : s.settledWavePath, s.wavePath);
     } else {
@@ -173,17 +216,26 @@ bool AudioDevice::Open() {
         s.settledWavePath = s.wavePath;
     }
 
-    s.device = alcOpenDevice(nullptr);
+    std::vector<ALCint> attributes;
+    if (s.onDemandFrequency > 0) {
+        s.device = OpenOnDemand(s, attributes);
+        if (!s.device) {
+            RunSilent("no on-demand (loopback) device");
+            return false;
+        }
+    }
+    if (!s.device) s.device = alcOpenDevice(nullptr);
     if (!s.device) {
         RunSilent("the default device did not open");
         return false;
     }
-    s.context = alcCreateContext(s.device, nullptr);
+    s.context = alcCreateContext(s.device, attributes.empty() ? nullptr : attributes.data());
     if (!s.context || !alcMakeContextCurrent(s.context)) {
         if (s.context) alcDestroyContext(s.context);
         s.context = nullptr;
         alcCloseDevice(s.device);
         s.device = nullptr;
+        s.renderSamples = nullptr;
         RunSilent("no context on the device");
         return false;
     }
@@ -230,6 +282,7 @@ void AudioDevice::Shutdown() {
     s.buffers.clear();
     s.context = nullptr;
     s.device = nullptr;
+    s.renderSamples = nullptr;
     s.efx = false;
     s.attempted = false;
     // A new device starts unpaused.

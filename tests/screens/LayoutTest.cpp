@@ -7,6 +7,7 @@
 #include <string>
 #include "engine/ui/CanvasScaler.h"
 
+#include "TestNames.h"
 #include "core/GameSetup.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
@@ -117,6 +118,6 @@ TEST_P(LayoutTest, TheMastersBalloonInPlayIsLargeEnoughToRead) {
     EXPECT_GE(text->fontSize() * scaler->ComputeScaleFactor({540.0f, 1170.0f}), 24.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothLanguages, LayoutTest, ::testing::Values("ja", "en"));
+INSTANTIATE_TEST_SUITE_P(BothLanguages, LayoutTest, ::testing::Values("ja", "en"), TestNames::ByValue());
 
 }  // namespace

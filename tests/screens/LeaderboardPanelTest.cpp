@@ -255,7 +255,7 @@ TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
 }
 
 TEST_F(LeaderboardPanelTest, OnlyTheThreeBoardsExist) {
-    EXPECT_THROW(board->SendScoreAndShow(1, 3), std::invalid_argument);
+    EXPECT_THROW(board->SendScoreAndShow(1, 99), std::invalid_argument);
     EXPECT_THROW(board->SendScoreAndShow(1, -1), std::invalid_argument);
     EXPECT_EQ(ui->GetPanel<LeaderboardPanel>(), nullptr);
 }

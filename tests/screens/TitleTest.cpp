@@ -95,12 +95,12 @@ TEST_F(TitlePanelTest, StartAndBackSwitchMenusAndASecondSetupKeepsOneHandler) {
 TEST_F(TitlePanelTest, SurvivalButtonGreyedWhileLockedAndOrdinaryOnceOpen) {
     panel->Setup(false);
     panel->PlayInModeSelect();
-    EXPECT_EQ(panel->survivalModeButton()->colors(), ButtonBase::invalidColorBlock);
-    EXPECT_TRUE(panel->survivalModeButton()->interactable()) << "greyed, yet still pressable";
+    EXPECT_EQ(panel->modeButton(GameMode::Survival)->colors(), ButtonBase::invalidColorBlock);
+    EXPECT_TRUE(panel->modeButton(GameMode::Survival)->interactable()) << "greyed, yet still pressable";
 
     panel->Setup(true);
     panel->PlayInModeSelect();
-    const ColorBlock& c = panel->survivalModeButton()->colors();
+    const ColorBlock& c = panel->modeButton(GameMode::Survival)->colors();
     auto expectColor = [](Engine::Color got, int r, int g, int b, int a) {
         EXPECT_NEAR(got.r, r / 255.0f, 1e-6f);
         EXPECT_NEAR(got.g, g / 255.0f, 1e-6f);
@@ -115,7 +115,7 @@ TEST_F(TitlePanelTest, SurvivalButtonGreyedWhileLockedAndOrdinaryOnceOpen) {
     EXPECT_FLOAT_EQ(c.colorMultiplier, 1.0f);
     EXPECT_FLOAT_EQ(c.fadeDuration, 0.1f);
     // Only the Survival button changes: the others keep the framework's colours.
-    EXPECT_EQ(panel->choiwariButton()->colors(), ButtonBase::defaultColorBlock);
+    EXPECT_EQ(panel->modeButton(GameMode::Choiwari)->colors(), ButtonBase::defaultColorBlock);
 }
 
 // The title state on a live Main, with the save data in a folder of its own.
@@ -173,7 +173,7 @@ protected:
         return panel;
     }
     void PressSurvival(TitlePanel* panel) {
-        Click(panel->survivalModeButton()->myRectTransform());
+        Click(panel->modeButton(GameMode::Survival)->myRectTransform());
         Seconds(0.25f);
     }
     void HoldKeys(std::initializer_list<Engine::KeyCode> keys) {
@@ -200,7 +200,7 @@ TEST_F(TitleStateTest, EntryShowsTheTopMenuWithTheTitleMusic) {
 TEST_F(TitleStateTest, LockedSurvivalIsRefusedWithTheMastersLine) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->survivalModeButton()->colors(), ButtonBase::invalidColorBlock);
+    EXPECT_EQ(panel->modeButton(GameMode::Survival)->colors(), ButtonBase::invalidColorBlock);
     sounds.clear();
     PressSurvival(panel);
     EXPECT_TRUE(main->IsState<MainStateTitle>());
@@ -235,7 +235,7 @@ TEST_F(TitleStateTest, LeftShiftAndLeftControlOpenALockedSurvival) {
 TEST_F(TitleStateTest, ChoiwariGoesThroughTheTutorial) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
-    Click(panel->choiwariButton()->myRectTransform());
+    Click(panel->modeButton(GameMode::Choiwari)->myRectTransform());
     ASSERT_TRUE(main->IsState<Vornik::MainStateTutorial>());
     EXPECT_EQ(static_cast<Vornik::MainStateTutorial*>(main->CurrentState())->gameMode(), GameMode::Choiwari);
     Frame();
@@ -253,8 +253,8 @@ TEST_F(TitleStateTest, AfterAnUnlockingResultTheBadgeShowsAndSurvivalStarts) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(Shown(panel->menkyo()));
-    EXPECT_NEAR(panel->survivalModeButton()->colors().normalColor.r, 1.0f, 1e-6f);
-    EXPECT_NEAR(panel->survivalModeButton()->colors().pressedColor.r, 200 / 255.0f, 1e-6f);
+    EXPECT_NEAR(panel->modeButton(GameMode::Survival)->colors().normalColor.r, 1.0f, 1e-6f);
+    EXPECT_NEAR(panel->modeButton(GameMode::Survival)->colors().pressedColor.r, 200 / 255.0f, 1e-6f);
     PressSurvival(panel);
     ASSERT_TRUE(main->IsState<Vornik::MainStateTutorial>());
     EXPECT_EQ(static_cast<Vornik::MainStateTutorial*>(main->CurrentState())->gameMode(), GameMode::Survival);

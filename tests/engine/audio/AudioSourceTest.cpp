@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "EngineFixture.h"
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioLowPassFilter.h"
@@ -15,20 +16,20 @@ using namespace AudioTest;
 namespace {
 
 // Sources on a device-less world; frames of 1/8 s keep positions exact.
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public TestSupport::EngineFixture {
 protected:
     static constexpr float kDt = 0.125f;
 
     void SetUp() override {
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(true);
-        World::Reset();
+        EngineFixture::SetUp();
         clip = SineClip("Kawara01", 0.5);
         source = GameObject::Create("Se")->AddComponent<AudioSource>();
         source->SetClip(clip);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(false);
     }

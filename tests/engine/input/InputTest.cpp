@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -21,10 +22,8 @@ protected:
     }
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public TestSupport::EngineFixture {
 protected:
-    void SetUp() override { World::Reset(); }
-    void TearDown() override { World::Reset(); }
 };
 
 TEST_F(InputTest, AnEventIsSeenInTheFrameAfterItWasQueuedAndAPressLastsOneFrame) {
