@@ -10,7 +10,7 @@ import statistics
 import sys
 import time
 
-from webpage import browser, changed_share, distinct_colours, serve
+from webpage import browser, changed_share, decode_png, distinct_colours, serve
 
 WIDTH, HEIGHT = 540, 1170
 
@@ -138,6 +138,13 @@ def main():
         time.sleep(1.5)
         title = page.canvas_shot()
         check_drawn("title", title, folder)
+        # The Start button is red beside its label (its image's colour, which
+        # the interface's shader multiplies in).
+        _, _, rows = decode_png(title)
+        x, y = int(start[0] - 110), int(start[1])
+        red, green, blue = rows[y][3 * x:3 * x + 3]
+        print(f"Start button beside its label: rgb({red}, {green}, {blue})")
+        assert red > 150 and red > green + 80 and red > blue + 80, "the Start button is not red"
         size = page.js("return [Module.canvas.width, Module.canvas.height]")
         assert size == [WIDTH, HEIGHT], f"the canvas is {size}, not the phone's {WIDTH} x {HEIGHT}"
 
