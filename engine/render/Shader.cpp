@@ -121,7 +121,11 @@ std::string TakeUniformInitialisers(const std::string& source, std::vector<Unifo
         std::smatch m;
         if (std::regex_search(line, m, declaration)) {
             UniformDefault d{m[3].str(), m[2].str(), {}};
-            const std::string value = m[4].str();
+            // The numbers are the constructor's arguments: the "4" of "vec4(1.0)" is none.
+            std::string value = m[4].str();
+            if (const auto open = value.find('('); open != std::string::npos)
+                value = value.substr(open + 1, value.rfind(')') == std::string::npos ? std::string::npos
+                                                                                     : value.rfind(')') - open - 1);
             for (std::sregex_iterator it(value.begin(), value.end(), number), end; it != end; ++it)
                 d.values.push_back(std::stof(it->str()));
             line = m[1].str() + ";" + m.suffix().str();
