@@ -1,5 +1,5 @@
 # The commands a newcomer needs. Each installs what is missing first.
-.PHONY: install build play headless board test bench clean
+.PHONY: install build play headless board test bench clean web web-deps web-serve web-test
 
 install:
 	tools/install
@@ -41,6 +41,25 @@ bench: build
 	  BENCH_SUMMARY=$(BENCH_OUT)/summary.jsonl $$b --benchmark_min_time=0.2 \
 	    --benchmark_out=$(BENCH_OUT)/$$(basename $$b).json --benchmark_out_format=json || exit 1; done
 	@echo; echo "== summary"; python3 tools/bench_summary.py $(BENCH_OUT)/summary.jsonl $(BENCH_OUT)/*.json
+
+# The browser build (tools/web): the libraries first (cached in ~/.cache/vornik-web).
+web-deps: install
+	tools/web/deps
+
+web: web-deps
+	tools/web/build
+
+web-serve: web
+	tools/web/serve
+
+# The game played in headless Chromium at a phone's size; the recorded games
+# played in the browser must trace as the native game's do; the engine sample.
+web-test: web
+	cmake --preset release
+	cmake --build --preset release --target vornik-sim
+	tests/web/game_page_test.py build/web
+	tests/web/replay_trace_test.py build/web build/release/app/vornik-sim
+	tests/web/sample_page_test.py build/web
 
 clean:
 	rm -rf build

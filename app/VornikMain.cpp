@@ -11,7 +11,13 @@
 #include "ui/SystemLanguage.h"
 
 int main(int argc, char** argv) {
+#ifdef __EMSCRIPTEN__
+    // The browser runs the frames after main has returned: the run lives on
+    // with the page.
+    Engine::GameRun& run = *new Engine::GameRun("vornik");
+#else
     Engine::GameRun run("vornik");
+#endif
     run.SetWindowTitle("Vornik");
     Vornik::WatchCommand::DeclareFlags(run.flags());
     run.SetLanguageHandler([](const std::string& code) { Quillmoor::SystemLanguage::SetOverride(code); });

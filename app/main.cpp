@@ -20,6 +20,10 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Renderer.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace {
 
 std::unique_ptr<Engine::FrameBackend> MakeBackend(const Engine::CommandLine& flags, float dt) {
@@ -34,6 +38,26 @@ std::unique_ptr<Engine::FrameBackend> MakeBackend(const Engine::CommandLine& fla
     }
     return std::make_unique<Engine::SdlBackend>(options);
 }
+
+#ifdef __EMSCRIPTEN__
+// The browser owns the frame loop: it calls back once per animation frame, and
+// the page learns of the end from the report line.
+struct BrowserLoop {
+    Engine::Application* app;
+    long maxFrames;
+    long frames;
+};
+
+void StepInBrowser(void* arg) {
+    auto& loop = *static_cast<BrowserLoop*>(arg);
+    if ((loop.maxFrames < 0 || loop.frames < loop.maxFrames) && loop.app->RunFrame()) {
+        ++loop.frames;
+        return;
+    }
+    emscripten_cancel_main_loop();
+    Sample::Report(loop.frames);
+}
+#endif
 
 }  // namespace
 
@@ -74,9 +98,17 @@ int main(int argc, char** argv) {
         }
         Sample::BuildScene();
         long defaultFrames = flags.Has("headless") ? 600 : -1;
+#ifdef __EMSCRIPTEN__
+        // Never returns: the stack, and with it `app` and `replay`, stays
+        // while the browser runs the frames.
+        static BrowserLoop loop;
+        loop = {&app, static_cast<long>(flags.Number("frames", static_cast<double>(defaultFrames))), 0};
+        emscripten_set_main_loop_arg(StepInBrowser, &loop, 0, true);
+#else
         long frames = app.Run(static_cast<long>(flags.Number("frames", static_cast<double>(defaultFrames))));
         Sample::Report(frames);
         Engine::World::Reset();
+#endif
     } catch (const std::exception& e) {
         std::fprintf(stderr, "sample: %s\n", e.what());
         return 1;

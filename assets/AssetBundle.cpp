@@ -1,6 +1,8 @@
 #include "assets/AssetBundle.h"
 
+#ifndef __EMSCRIPTEN__
 #include <physfs.h>
+#endif
 
 #include <filesystem>
 #include <map>
@@ -23,13 +25,21 @@ std::map<std::string, Mount>& Mounts() {
     return *mounts;
 }
 
+#ifndef __EMSCRIPTEN__
 int nextMountNumber = 0;
+#endif
 
 }  // namespace
 
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& hostPath) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(hostPath, ec)) return nullptr;
+#ifdef __EMSCRIPTEN__
+    // The browser build reads its content without PhysFS, which is what opens
+    // archives; the game ships none, so a bundle there is reported and skipped.
+    Engine::Log::Warning("AssetBundle: '{}' cannot be opened: archives are not read in the browser", hostPath);
+    return nullptr;
+#else
     // Makes sure the store (and with it the file system) is up.
     Engine::Resources::SearchPath();
     auto& mounts = Mounts();
@@ -46,13 +56,16 @@ std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& hostPa
     }
     ++it->second.users;
     return std::shared_ptr<AssetBundle>(new AssetBundle(hostPath, it->second.mountPoint));
+#endif
 }
 
 AssetBundle::~AssetBundle() {
     auto& mounts = Mounts();
     auto it = mounts.find(_hostPath);
     if (it == mounts.end() || --it->second.users > 0) return;
+#ifndef __EMSCRIPTEN__
     if (PHYSFS_isInit()) PHYSFS_unmount(_hostPath.c_str());
+#endif
     mounts.erase(it);
 }
 

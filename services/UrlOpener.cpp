@@ -1,8 +1,12 @@
 #include "services/UrlOpener.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <sys/types.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -40,6 +44,16 @@ bool UrlOpener::Open(const std::string& url) {
 void UrlOpener::SetHandler(Handler handler) { CurrentHandler() = std::move(handler); }
 
 bool UrlOpener::OpenWithSystem(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A new tab that cannot reach back into the game's page; a blocked popup
+    // gives no window.
+    return EM_ASM_INT({
+        const tab = window.open(UTF8ToString($0), '_blank');
+        if (!tab) return 0;
+        tab.opener = null;
+        return 1;
+    }, url.c_str()) != 0;
+#else
     // Built before forking: the child may only make async-signal-safe calls.
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
@@ -63,6 +77,7 @@ bool UrlOpener::OpenWithSystem(const std::string& url) {
         if (errno != EINTR) return false;
     }
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+#endif
 }
 
 }  // namespace Quillmoor

@@ -1,8 +1,85 @@
 #include "services/WebFormPost.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/fetch.h>
+
+#include <cctype>
+#include <cstring>
+#else
 #include <curl/curl.h>
+#endif
 
 namespace Quillmoor {
+
+#ifdef __EMSCRIPTEN__
+// In the browser the page's own fetch carries the post (the browser keeps to
+// http and https and to the page's security rules); the transfer ends in a
+// callback between frames, which Poll only reports.
+namespace {
+
+std::string Escape(const std::string& text) {
+    static const char* hex = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char c : text) {
+        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
+            out += static_cast<char>(c);
+        } else {
+            out += '%';
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+WebFormPost::WebFormPost(const std::string& url, const std::vector<Field>& fields) {
+    // Kept until the transfer ends: fetch reads the body and headers later.
+    _body = EncodeForm(fields);
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strcpy(attr.requestMethod, "POST");
+    static const char* headers[] = {"Content-Type", "application/x-www-form-urlencoded", nullptr};
+    attr.requestHeaders = headers;
+    attr.requestData = _body.data();
+    attr.requestDataSize = _body.size();
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(TotalTimeoutSeconds * 1000);
+    attr.userData = this;
+    auto ended = [](emscripten_fetch_t* fetch) {
+        if (auto* post = static_cast<WebFormPost*>(fetch->userData)) post->Finish(fetch->status);
+    };
+    attr.onsuccess = ended;
+    attr.onerror = ended;
+    _easy = emscripten_fetch(&attr, url.c_str());
+    if (_easy == nullptr) {
+        _error = "could not create a request";
+        _done = _failed = true;
+    }
+}
+
+WebFormPost::~WebFormPost() {
+    auto* fetch = static_cast<emscripten_fetch_t*>(_easy);
+    if (fetch == nullptr) return;
+    // Closing an unfinished transfer reports it to the callbacks: not to us.
+    fetch->userData = nullptr;
+    emscripten_fetch_close(fetch);
+}
+
+bool WebFormPost::Poll() { return _done; }
+
+void WebFormPost::Finish(int result) {
+    _done = true;
+    // Status 0: no answer (no connection, refused by the browser, timed out).
+    if (result == 0) {
+        _failed = true;
+        _error = "no answer from the server";
+        return;
+    }
+    _responseCode = result;
+}
+#else
 
 namespace {
 
@@ -22,17 +99,6 @@ std::string Escape(const std::string& text) {
 }
 
 }  // namespace
-
-std::string WebFormPost::EncodeForm(const std::vector<Field>& fields) {
-    std::string body;
-    for (const auto& [name, value] : fields) {
-        if (!body.empty()) body += '&';
-        body += Escape(name);
-        body += '=';
-        body += Escape(value);
-    }
-    return body;
-}
 
 WebFormPost::WebFormPost(const std::string& url, const std::vector<Field>& fields) {
     EnsureCurlReady();
@@ -93,6 +159,19 @@ void WebFormPost::Finish(int result) {
         return;
     }
     curl_easy_getinfo(static_cast<CURL*>(_easy), CURLINFO_RESPONSE_CODE, &_responseCode);
+}
+
+#endif
+
+std::string WebFormPost::EncodeForm(const std::vector<Field>& fields) {
+    std::string body;
+    for (const auto& [name, value] : fields) {
+        if (!body.empty()) body += '&';
+        body += Escape(name);
+        body += '=';
+        body += Escape(value);
+    }
+    return body;
 }
 
 }  // namespace Quillmoor

@@ -38,8 +38,9 @@ public:
 private:
     void Finish(int result);
 
-    void* _easy = nullptr;
-    void* _multi = nullptr;
+    void* _easy = nullptr;   // the transfer (in the browser, its fetch)
+    std::string _body;       // the browser's fetch reads it while the transfer runs
+    [[maybe_unused]] void* _multi = nullptr;  // not in the browser
     bool _done = false;
     bool _failed = false;
     long _responseCode = 0;

@@ -3,7 +3,11 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
 #include <stdexcept>
+#include <type_traits>
 
 namespace Quillmoor {
 
@@ -57,9 +61,25 @@ template <class F> Number FromFloating(F v) {
     if (v == 0) return n;
     n.negative = std::signbit(v);
     char buf[48];
+#ifdef __EMSCRIPTEN__
+    // The browser toolchain's libc++ has no floating-point to_chars: the
+    // fewest correctly rounded digits that read back as the same value are
+    // the digits to_chars gives.
+    const int most = std::numeric_limits<F>::max_digits10;
+    int length = 0;
+    for (int digits = 1; digits <= most; ++digits) {
+        length = std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(std::fabs(v)));
+        const bool same = std::is_same_v<F, float> ? std::strtof(buf, nullptr) == std::fabs(v)
+                                                   : std::strtod(buf, nullptr) == std::fabs(v);
+        if (same) break;
+    }
+    const char* p = buf;
+    const char* end = buf + length;
+#else
     auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(v), std::chars_format::scientific);
     const char* p = buf;
     const char* end = r.ptr;
+#endif
     for (; p < end && *p != 'e'; ++p)
         if (*p != '.') n.digits[n.count++] = *p;
     int exponent = 0;

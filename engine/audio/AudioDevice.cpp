@@ -2,8 +2,15 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+// Emscripten's OpenAL has no EFX and no loopback device: in the browser the
+// low-pass filter falls back to none and on-demand rendering is unavailable,
+// as on any device without those extensions.
+#ifdef __EMSCRIPTEN__
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#else
 #include <AL/alext.h>
 #include <AL/efx.h>
+#endif
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,10 +52,12 @@ struct DeviceState {
     std::uint64_t epoch = 0;  // bumped at every opening
 
     bool efx = false;
+#ifndef __EMSCRIPTEN__
     LPALGENFILTERS genFilters = nullptr;
     LPALDELETEFILTERS deleteFilters = nullptr;
     LPALFILTERI filteri = nullptr;
     LPALFILTERF filterf = nullptr;
+#endif
 
     std::vector<ALuint> voices;      // every voice made on this opening
     std::vector<ALuint> freeVoices;  // the idle ones
@@ -105,12 +114,14 @@ bool WriteWaveConfig(DeviceState& s) {
 
 void LoadEfx(DeviceState& s) {
     s.efx = false;
+#ifndef __EMSCRIPTEN__
     if (!alcIsExtensionPresent(s.device, "ALC_EXT_EFX")) return;
     s.genFilters = reinterpret_cast<LPALGENFILTERS>(alGetProcAddress("alGenFilters"));
     s.deleteFilters = reinterpret_cast<LPALDELETEFILTERS>(alGetProcAddress("alDeleteFilters"));
     s.filteri = reinterpret_cast<LPALFILTERI>(alGetProcAddress("alFilteri"));
     s.filterf = reinterpret_cast<LPALFILTERF>(alGetProcAddress("alFilterf"));
     s.efx = s.genFilters && s.deleteFilters && s.filteri && s.filterf;
+#endif
 }
 
 void RunSilent(const char* why) {
@@ -162,6 +173,11 @@ namespace {
 // The loopback device of ALC_SOFT_loopback, with the context attributes that
 // fix its format; nullptr when the library has no such device.
 ALCdevice* OpenOnDemand(DeviceState& s, std::vector<ALCint>& attributes) {
+#ifdef __EMSCRIPTEN__
+    (void)s;
+    (void)attributes;
+    return nullptr;
+#else
     if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
     auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
     auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
@@ -172,6 +188,7 @@ ALCdevice* OpenOnDemand(DeviceState& s, std::vector<ALCint>& attributes) {
     attributes = {ALC_FREQUENCY,  s.onDemandFrequency, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
                   ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,  0};
     return device;
+#endif
 }
 
 }  // namespace
@@ -250,8 +267,10 @@ void AudioDevice::Shutdown() {
             for (ALuint v : s.voices) alSourcei(v, AL_BUFFER, 0);
             alDeleteSources(static_cast<ALsizei>(s.voices.size()), s.voices.data());
         }
+#ifndef __EMSCRIPTEN__
         if (s.efx)
             for (auto& [voice, filter] : s.filterOf) s.deleteFilters(1, &filter);
+#endif
         if (!s.buffers.empty()) alDeleteBuffers(static_cast<ALsizei>(s.buffers.size()), s.buffers.data());
         alcMakeContextCurrent(nullptr);
         alcDestroyContext(s.context);
@@ -350,7 +369,9 @@ void AudioDevice::ReleaseVoice(unsigned int voice) {
     alSourceStop(voice);
     alSourcei(voice, AL_BUFFER, 0);
     alSourcei(voice, AL_LOOPING, AL_FALSE);
+#ifndef __EMSCRIPTEN__
     if (s.efx) alSourcei(voice, AL_DIRECT_FILTER, AL_FILTER_NULL);
+#endif
     s.freeVoices.push_back(voice);
 }
 
@@ -391,6 +412,9 @@ void AudioDevice::ReleaseBuffer(const AudioClip& clip) {
 void AudioDevice::ApplyLowPass(unsigned int voice, float cutoffHz) {
     DeviceState& s = S();
     if (!voice || !open() || !s.efx) return;
+#ifdef __EMSCRIPTEN__
+    (void)cutoffHz;
+#else
     if (cutoffHz <= 0.0f) {
         alSourcei(voice, AL_DIRECT_FILTER, AL_FILTER_NULL);
         return;
@@ -407,6 +431,7 @@ void AudioDevice::ApplyLowPass(unsigned int voice, float cutoffHz) {
     s.filterf(filter, AL_LOWPASS_GAIN, 1.0f);
     s.filterf(filter, AL_LOWPASS_GAINHF, gainHF);
     alSourcei(voice, AL_DIRECT_FILTER, static_cast<ALint>(filter));
+#endif
 }
 
 void AudioDevice::SetListenerVolume(float volume) {

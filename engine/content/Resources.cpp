@@ -1,9 +1,14 @@
 #include "engine/content/Resources.h"
 
+#ifndef __EMSCRIPTEN__
 #include <physfs.h>
+#endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string_view>
 #include <unordered_map>
@@ -53,6 +58,73 @@ State& S() {
     return *state;
 }
 
+#ifdef __EMSCRIPTEN__
+// In the browser the content is a package emscripten preloads into its
+// in-memory file system; PhysFS is not built there. The same search path of
+// folders stands in for it: the first folder that has a file gives it.
+struct WebFileSystem {
+    std::vector<std::string> folders;
+};
+
+WebFileSystem& Fs() {
+    static WebFileSystem* fs = new WebFileSystem();
+    return *fs;
+}
+
+const char* PhysfsError() { return "no such folder"; }
+
+std::string DefaultContentFolder() {
+    if (const char* env = std::getenv("VORNIK_CONTENT"); env && *env) return env;
+    return "/content";
+}
+
+bool MountFolder(const std::string& folder, bool append) {
+    std::error_code ec;
+    if (!std::filesystem::is_directory(folder, ec)) return false;
+    auto& folders = Fs().folders;
+    if (std::find(folders.begin(), folders.end(), folder) != folders.end()) return true;
+    if (append)
+        folders.push_back(folder);
+    else
+        folders.insert(folders.begin(), folder);
+    return true;
+}
+
+bool UnmountFolder(const std::string& folder) {
+    auto& folders = Fs().folders;
+    auto it = std::find(folders.begin(), folders.end(), folder);
+    if (it == folders.end()) return false;
+    folders.erase(it);
+    return true;
+}
+
+const std::string* RealDir(const std::string& name) {
+    std::error_code ec;
+    for (const auto& folder : Fs().folders)
+        if (std::filesystem::exists(std::filesystem::path(folder) / name, ec)) return &folder;
+    return nullptr;
+}
+
+bool IsFile(const std::string& name) {
+    const std::string* dir = RealDir(name);
+    std::error_code ec;
+    return dir && std::filesystem::is_regular_file(std::filesystem::path(*dir) / name, ec);
+}
+
+std::size_t SearchRank(const std::string* realDir) {
+    if (!realDir) return static_cast<std::size_t>(-1);
+    return static_cast<std::size_t>(realDir - Fs().folders.data());
+}
+
+bool ReadWhole(const std::string& name, std::string& out) {
+    const std::string* dir = RealDir(name);
+    if (!dir) return false;
+    std::ifstream in(std::filesystem::path(*dir) / name, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+#else
 const char* PhysfsError() { return PHYSFS_getErrorByCode(PHYSFS_getLastErrorCode()); }
 
 std::string DefaultContentFolder() {
@@ -64,6 +136,7 @@ std::string DefaultContentFolder() {
     }
     return VORNIK_SOURCE_DIR "/content";
 }
+#endif
 
 std::string LastSegment(const std::string& path) {
     auto slash = path.rfind('/');
@@ -94,6 +167,11 @@ void EnsureReady() {
     State& s = S();
     if (s.ready) return;
     s.ready = true;
+#ifdef __EMSCRIPTEN__
+    const std::string folder = DefaultContentFolder();
+    if (!MountFolder(folder, true))
+        Log::Warning("Resources: content folder '{}' could not be mounted: {}", folder, PhysfsError());
+#else
     if (!PHYSFS_isInit() && !PHYSFS_init(nullptr)) {
         Log::Error("Resources: the file system could not start: {}", PhysfsError());
         return;
@@ -101,10 +179,12 @@ void EnsureReady() {
     const std::string folder = DefaultContentFolder();
     if (!PHYSFS_mount(folder.c_str(), nullptr, 1))
         Log::Warning("Resources: content folder '{}' could not be mounted: {}", folder, PhysfsError());
+#endif
     RegisterEngineTypes();
     RegisterBuiltInLoaders();
 }
 
+#ifndef __EMSCRIPTEN__
 bool IsFile(const std::string& name) {
     PHYSFS_Stat st;
     return PHYSFS_stat(name.c_str(), &st) && st.filetype != PHYSFS_FILETYPE_DIRECTORY;
@@ -126,6 +206,9 @@ std::size_t SearchRank(const char* realDir) {
     return rank;
 }
 
+const char* RealDir(const std::string& name) { return PHYSFS_getRealDir(name.c_str()); }
+#endif
+
 // The loader's file for `path`: from the topmost mount that has one, and
 // within a mount the first of the loader's extensions.
 std::optional<std::string> FindFile(const Loader& loader, const std::string& path) {
@@ -134,7 +217,7 @@ std::optional<std::string> FindFile(const Loader& loader, const std::string& pat
     for (const auto& ext : loader.extensions) {
         std::string name = path + ext;
         if (!IsFile(name)) continue;
-        std::size_t rank = SearchRank(PHYSFS_getRealDir(name.c_str()));
+        std::size_t rank = SearchRank(RealDir(name));
         if (!best || rank < bestRank) {
             best = std::move(name);
             bestRank = rank;
@@ -257,7 +340,11 @@ void Resources::FinishRequests() {
 
 bool Resources::Mount(const std::string& hostPath) {
     EnsureReady();
+#ifdef __EMSCRIPTEN__
+    if (!MountFolder(hostPath, false)) {
+#else
     if (!PHYSFS_mount(hostPath.c_str(), nullptr, 0)) {
+#endif
         Log::Error("Resources: cannot mount '{}': {}", hostPath, PhysfsError());
         return false;
     }
@@ -266,17 +353,25 @@ bool Resources::Mount(const std::string& hostPath) {
 
 bool Resources::Unmount(const std::string& hostPath) {
     EnsureReady();
+#ifdef __EMSCRIPTEN__
+    return UnmountFolder(hostPath);
+#else
     return PHYSFS_unmount(hostPath.c_str()) != 0;
+#endif
 }
 
 std::vector<std::string> Resources::SearchPath() {
     EnsureReady();
+#ifdef __EMSCRIPTEN__
+    return Fs().folders;
+#else
     std::vector<std::string> out;
     char** list = PHYSFS_getSearchPath();
     if (!list) return out;
     for (char** i = list; *i; ++i) out.emplace_back(*i);
     PHYSFS_freeList(list);
     return out;
+#endif
 }
 
 void Resources::Clear() {
@@ -302,6 +397,9 @@ std::string Resources::PathOf(const void* asset) {
 bool Resources::ReadFile(const std::string& fileName, std::string& out) {
     EnsureReady();
     if (!NormalizePath(fileName)) return false;
+#ifdef __EMSCRIPTEN__
+    return ReadWhole(fileName, out);
+#else
     PHYSFS_File* f = PHYSFS_openRead(fileName.c_str());
     if (!f) return false;
     const PHYSFS_sint64 length = PHYSFS_fileLength(f);
@@ -312,6 +410,7 @@ bool Resources::ReadFile(const std::string& fileName, std::string& out) {
     }
     PHYSFS_close(f);
     return ok;
+#endif
 }
 
 }  // namespace Engine

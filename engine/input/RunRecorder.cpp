@@ -1,6 +1,6 @@
 #include "engine/input/RunRecorder.h"
 
-#include <bit>
+#include "engine/core/BitCast.h"
 #include <string>
 
 #include "engine/core/Log.h"
@@ -60,7 +60,7 @@ void U8(std::uint8_t v) { S().body.push_back(v); }
 void U32(std::uint32_t v) {
     for (int i = 0; i < 4; ++i) U8(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void F32(float v) { U32(std::bit_cast<std::uint32_t>(v)); }
+void F32(float v) { U32(BitCast<std::uint32_t>(v)); }
 void Var(std::uint64_t v) {
     while (v >= 0x80) {
         U8(static_cast<std::uint8_t>(v | 0x80));
@@ -178,7 +178,7 @@ void RunRecorder::RecordFrame() {
         return;
     }
     const float dt = Time::unscaledDeltaTime();
-    const bool newDt = std::bit_cast<std::uint32_t>(dt) != std::bit_cast<std::uint32_t>(s.lastDt);
+    const bool newDt = BitCast<std::uint32_t>(dt) != BitCast<std::uint32_t>(s.lastDt);
     s.lastDt = dt;
     const std::size_t count = events < 63 ? events : 63;
     U8(static_cast<std::uint8_t>((newDt ? 1 : 0) | (count << 1)));

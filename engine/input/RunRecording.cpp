@@ -2,7 +2,7 @@
 
 #include <zlib.h>
 
-#include <bit>
+#include "engine/core/BitCast.h"
 #include <cmath>
 #include <cstring>
 
@@ -29,7 +29,7 @@ void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) { out.push_back(v); }
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
 }
-void PutF32(std::vector<std::uint8_t>& out, float v) { PutU32(out, std::bit_cast<std::uint32_t>(v)); }
+void PutF32(std::vector<std::uint8_t>& out, float v) { PutU32(out, BitCast<std::uint32_t>(v)); }
 void PutVar(std::vector<std::uint8_t>& out, std::uint64_t v) {
     while (v >= 0x80) {
         out.push_back(static_cast<std::uint8_t>(v | 0x80));
@@ -64,7 +64,7 @@ public:
         return v;
     }
     float F32(const char* what) {
-        const float v = std::bit_cast<float>(U32(what));
+        const float v = BitCast<float>(U32(what));
         if (!std::isfinite(v)) Malformed(std::string("not a finite number in ") + what);
         return v;
     }
@@ -261,7 +261,7 @@ std::vector<std::uint8_t> RunRecording::Encode() const {
     EncodeHeader(*this, body);
     float lastDt = -1.0f;
     for (const Frame& f : frames) {
-        const bool newDt = std::bit_cast<std::uint32_t>(f.dt) != std::bit_cast<std::uint32_t>(lastDt);
+        const bool newDt = BitCast<std::uint32_t>(f.dt) != BitCast<std::uint32_t>(lastDt);
         const std::uint8_t count = f.eventCount >= kCountEscape ? kCountEscape : static_cast<std::uint8_t>(f.eventCount);
         PutU8(body, static_cast<std::uint8_t>((newDt ? kNewDt : 0) | (count << 1)));
         if (count == kCountEscape) PutVar(body, f.eventCount);

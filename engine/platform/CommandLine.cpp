@@ -1,6 +1,8 @@
 #include "engine/platform/CommandLine.h"
 
 #include <charconv>
+#include <cctype>
+#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -64,8 +66,19 @@ double CommandLine::Number(const std::string& name, double fallback) const {
     auto v = Value(name);
     if (!v) return fallback;
     double d = 0.0;
+#ifdef __EMSCRIPTEN__
+    // The browser toolchain's libc++ has no floating-point from_chars: strtod
+    // reads the same numbers once the forms from_chars refuses (leading space
+    // or '+', hexadecimal) are refused first.
+    const bool refused = v->empty() || std::isspace(static_cast<unsigned char>(v->front())) || v->front() == '+' ||
+                         v->find_first_of("xX") != std::string::npos;
+    char* stop = nullptr;
+    if (!refused) d = std::strtod(v->c_str(), &stop);
+    if (refused || stop != v->c_str() + v->size())
+#else
     auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), d);
     if (ec != std::errc() || end != v->data() + v->size() || v->empty())
+#endif
         throw std::invalid_argument("flag '--" + name + "' needs a number, got '" + *v + "'");
     return d;
 }

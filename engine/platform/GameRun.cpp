@@ -28,6 +28,12 @@
 #include "engine/render/Renderer.h"
 #include "engine/save/SaveStore.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "engine/platform/Screen.h"
+#endif
+
 namespace Engine {
 
 namespace {
@@ -99,6 +105,23 @@ double InRange(const CommandLine& flags, const std::string& name, double fallbac
 }
 
 }  // namespace
+
+#ifdef __EMSCRIPTEN__
+// For whoever drives the page (the browser test): where on the canvas, in
+// drawable pixels from its top-left corner, the element a script would name
+// ("TitlePanel._startButton") is now, as "x y"; empty when it is not there.
+// The page turns that into a real touch: nothing is pressed from here.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* vornik_screen_point(const char* target) {
+    static std::string answer;
+    try {
+        const Vector2 point = ReplayClick::ScreenPointOf(target);
+        answer = std::to_string(point.x) + " " + std::to_string(static_cast<float>(Screen::height()) - point.y);
+    } catch (const std::invalid_argument&) {
+        answer.clear();
+    }
+    return answer.c_str();
+}
+#endif
 
 void GameRun::Parse(int argc, const char* const* argv) {
     _flags.Parse(argc, argv);
@@ -228,17 +251,17 @@ void GameRun::OpenReplay() {
     _beginHook = world.AddStageHook(FrameStage::Begin, [this] { _replay->Feed(Time::realtimeSinceStartup()); });
 }
 
-long GameRun::Run() {
-    if (!_app) throw std::logic_error("GameRun::Run before Setup");
-    long frames = 0;
-    while (_maxFrames < 0 || frames < _maxFrames) {
-        if (Application::quitRequested()) break;
-        if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) break;
-        if (!_app->RunFrame()) break;
-        ++frames;
-        // A trace that cannot be written is no trace: stop rather than run on.
-        if (Trace::failed()) break;
-    }
+bool GameRun::Step() {
+    if (_maxFrames >= 0 && _frames >= _maxFrames) return false;
+    if (Application::quitRequested()) return false;
+    if (_lockstep && !_lockstep->WaitForFrame(Time::realtimeSinceStartup() + _dt)) return false;
+    if (!_app->RunFrame()) return false;
+    ++_frames;
+    // A trace that cannot be written is no trace: stop rather than run on.
+    return !Trace::failed();
+}
+
+void GameRun::EndRun() {
     Trace::Flush();
     if (Trace::failed())
         throw std::runtime_error("flag '--trace': " + _flags.ValueOr("trace", "") + " could not be written (" +
@@ -247,7 +270,15 @@ long GameRun::Run() {
         throw std::runtime_error("flag '--screenshot': " + *path + " was not taken: the run ended at " +
                                  std::to_string(Time::unscaledTime()) + " s, before '--at' " +
                                  _flags.ValueOr("at", "0"));
-    return frames;
+}
+
+long GameRun::Run() {
+    if (!_app) throw std::logic_error("GameRun::Run before Setup");
+    _frames = 0;
+    while (Step()) {
+    }
+    EndRun();
+    return _frames;
 }
 
 void GameRun::Shutdown() {
@@ -280,6 +311,43 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
         return 0;
     }
     int code = 0;
+#ifdef __EMSCRIPTEN__
+    try {
+        run.Setup();
+        if (buildScene) buildScene();
+        run._frames = 0;
+        // Each animation frame of the page runs one of the game's.
+        emscripten_set_main_loop_arg(
+            [](void* arg) {
+                auto& browserRun = *static_cast<GameRun*>(arg);
+                int exitCode = 0;
+                try {
+                    // A headless run draws nothing and keeps no time: it plays
+                    // many frames per animation frame.
+                    const int frames = browserRun.headless() ? 120 : 1;
+                    bool more = true;
+                    for (int i = 0; i < frames && more; ++i) more = browserRun.Step();
+                    if (more) {
+                        EM_ASM({ if (Module.onFrame) Module.onFrame(); });
+                        return;
+                    }
+                    browserRun.EndRun();
+                } catch (const std::exception& e) {
+                    std::fprintf(stderr, "%s: %s\n", browserRun.programName().c_str(), e.what());
+                    exitCode = 1;
+                }
+                emscripten_cancel_main_loop();
+                browserRun.Shutdown();
+                World::Reset();
+                EM_ASM({ if (Module.onGameEnded) Module.onGameEnded($0); }, exitCode);
+            },
+            &run, 0, 0);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", run.programName().c_str(), e.what());
+        code = 1;
+    }
+#else
     try {
         run.Setup();
         if (buildScene) buildScene();
@@ -292,6 +360,7 @@ int GameRun::Main(int argc, const char* const* argv, GameRun& run, const std::fu
         std::fprintf(stderr, "%s: %s\n", run.programName().c_str(), e.what());
         code = 1;
     }
+#endif
     run.Shutdown();
     // Closing the trace writes what was still buffered, which may fail too.
     if (code == 0 && Trace::failed()) {

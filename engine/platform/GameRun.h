@@ -86,7 +86,10 @@ public:
 
     // The whole program: Parse (usage and exit code 2 on a bad flag), --help,
     // Setup, `buildScene`, Run, Shutdown; any error ends with its message and
-    // exit code 1.
+    // exit code 1. In the browser the page owns the frame loop: Main returns
+    // after `buildScene` and the browser runs the frames, one per animation
+    // frame, so `run` must outlive main there; the page's Module.onGameEnded
+    // gets the exit code when the run ends.
     static int Main(int argc, const char* const* argv, GameRun& run, const std::function<void()>& buildScene);
 
 private:
@@ -94,11 +97,16 @@ private:
     void OpenReplay();
     void InstallLogSink();
     void InstallRecorder();
+    // One frame of Run's loop; false once the run is over.
+    bool Step();
+    // After the last frame: flushes the trace and reports what failed.
+    void EndRun();
 
     std::string _programName;
     CommandLine _flags;
     float _dt = 1.0f / 60.0f;
     long long _maxFrames = -1;
+    long _frames = 0;
     std::uint32_t _seed = 1;
     std::string _windowTitle = "Vornik";
     std::function<void(const std::string&)> _onLanguage;

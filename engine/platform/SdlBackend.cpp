@@ -1,10 +1,15 @@
 #include "engine/platform/SdlBackend.h"
 
 #include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#else
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -29,6 +34,7 @@ namespace {
 // allocations then show as leaks from an unknown module. Keeping every loaded
 // driver module mapped for the rest of the process avoids that and costs nothing.
 void PinGraphicsDriver() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
             if (info->dlpi_name && std::strstr(info->dlpi_name, "/dri/"))
@@ -36,6 +42,7 @@ void PinGraphicsDriver() {
             return 0;
         },
         nullptr);
+#endif
 }
 
 }  // namespace
@@ -73,6 +80,17 @@ KeyCode MapScancode(SDL_Scancode s) {
     }
 }
 
+#ifdef __EMSCRIPTEN__
+// The page's safe-area insets (CSS env(safe-area-inset-*), in CSS pixels:
+// top, right, bottom, left), which Module.vornikSafeAreaInsets reads.
+void BrowserSafeAreaInsets(int insets[4]) {
+    EM_ASM({
+        const a = Module.vornikSafeAreaInsets ? Module.vornikSafeAreaInsets() : [];
+        for (let i = 0; i < 4; ++i) HEAP32[($0 >> 2) + i] = Math.max(0, Math.round(a[i] || 0));
+    }, insets);
+}
+#endif
+
 // The first device that can rumble: a phone's vibrator (SDL's haptic device
 // on Android) or else a game controller. Looked for once, on first use.
 class RumbleDevice {
@@ -83,8 +101,14 @@ public:
         if (_initialised) SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
     }
     bool Play(float strength, float seconds) {
-        if (!_looked) Find();
         const auto ms = static_cast<Uint32>(seconds * 1000.0f);
+#ifdef __EMSCRIPTEN__
+        // A phone's browser vibrates through the page (SDL has no haptic
+        // device there); it knows no strength.
+        (void)strength;
+        return EM_ASM_INT({ return navigator.vibrate && navigator.vibrate($0) ? 1 : 0; }, ms) != 0;
+#endif
+        if (!_looked) Find();
         if (_haptic) return SDL_HapticRumblePlay(_haptic, strength, ms) == 0;
         if (_controller) {
             const auto level = static_cast<Uint16>(strength * 65535.0f);
@@ -142,23 +166,52 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     const char* driver = SDL_GetCurrentVideoDriver();
     _offscreen = options.offscreen || (driver && std::string_view(driver) == "offscreen");
 
+#ifdef __EMSCRIPTEN__
+    // WebGL2: an OpenGL ES 3.0 context.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (_offscreen) flags |= SDL_WINDOW_HIDDEN;
-    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.width,
-                               options.height, flags);
+    int width = options.width;
+    int height = options.height;
+#ifdef __EMSCRIPTEN__
+    // The page lays the canvas out over the whole viewport; the window takes
+    // its size and follows it when the viewport changes (rotation, toolbars).
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size("#canvas", &cssWidth, &cssHeight) == EMSCRIPTEN_RESULT_SUCCESS &&
+        cssWidth >= 1.0 && cssHeight >= 1.0) {
+        width = static_cast<int>(cssWidth);
+        height = static_cast<int>(cssHeight);
+    }
+    flags |= SDL_WINDOW_RESIZABLE;
+#endif
+    _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               flags);
     if (!_window) {
         std::string why = SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("Window could not be created: " + why);
     }
     _context = SDL_GL_CreateContext(_window);
+#ifdef __EMSCRIPTEN__
+    if (!_context) {
+        std::string why = SDL_GetError();
+        SDL_DestroyWindow(_window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        throw std::runtime_error("WebGL2 context could not be made: " + why);
+    }
+#else
     if (!_context || epoxy_gl_version() < 33) {
         std::string why = _context ? "the driver offers GL " + std::to_string(epoxy_gl_version()) + ", 33 is needed"
                                    : std::string(SDL_GetError());
@@ -167,9 +220,10 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
         throw std::runtime_error("GL 3.3 core context could not be made: " + why);
     }
+#endif
     GraphicsDevice::OnContextCreated();
     PinGraphicsDriver();
-    Log::Info("Window {}x{} ({}), GL {}", options.width, options.height, driver ? driver : "?",
+    Log::Info("Window {}x{} ({}), GL {}", width, height, driver ? driver : "?",
               GraphicsDevice::description());
     RefreshSize();
     Renderer::EnsureInstalled();
@@ -208,7 +262,28 @@ void SdlBackend::RefreshSize() {
     SDL_GL_GetDrawableSize(_window, &_drawableW, &_drawableH);
     if (_drawableW <= 0 || _drawableH <= 0) return;  // minimised: keep the last size
     Screen::SetResolution(_drawableW, _drawableH);
-    if (_options.simulateSafeArea) ApplySimulatedSafeArea(_drawableW, _drawableH);
+    if (_options.simulateSafeArea) {
+        ApplySimulatedSafeArea(_drawableW, _drawableH);
+        return;
+    }
+#ifdef __EMSCRIPTEN__
+    int insets[4] = {0, 0, 0, 0};
+    BrowserSafeAreaInsets(insets);
+    int windowW = 1;
+    int windowH = 1;
+    SDL_GetWindowSize(_window, &windowW, &windowH);
+    const float scale = static_cast<float>(_drawableW) / static_cast<float>(std::max(1, windowW));
+    const float top = static_cast<float>(insets[0]) * scale;
+    const float right = static_cast<float>(insets[1]) * scale;
+    const float bottom = static_cast<float>(insets[2]) * scale;
+    const float left = static_cast<float>(insets[3]) * scale;
+    if (top + right + bottom + left <= 0.0f) {
+        Screen::ClearSafeArea();
+        return;
+    }
+    Screen::SetSafeArea(Rect(left, bottom, std::max(0.0f, static_cast<float>(_drawableW) - left - right),
+                             std::max(0.0f, static_cast<float>(_drawableH) - top - bottom)));
+#endif
 }
 
 bool SdlBackend::HandleEvent(const SDL_Event& e) {
@@ -387,7 +462,10 @@ void SdlBackend::EndFrame() {
         Renderer::Present(_drawableW, _drawableH);
         SDL_GL_SwapWindow(_window);
     }
+#ifndef __EMSCRIPTEN__
+    // In the browser the page's animation frames pace the loop.
     Pace();
+#endif
 }
 
 }  // namespace Engine

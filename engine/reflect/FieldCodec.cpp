@@ -1,6 +1,7 @@
 #include "engine/reflect/FieldCodec.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 
 namespace Engine {
@@ -8,10 +9,21 @@ namespace FieldCodecDetail {
 
 double FloatForJson(float value) {
     char buf[64];
+#ifdef __EMSCRIPTEN__
+    // The browser toolchain's libc++ has no floating-point to_chars. The
+    // correctly rounded decimal of the fewest digits that reads back as the
+    // same float is the shortest form to_chars writes, so the double is the same.
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(value));
+        if (std::strtof(buf, nullptr) == value) return std::strtod(buf, nullptr);
+    }
+    return static_cast<double>(value);
+#else
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, value);
     if (ec != std::errc{}) return static_cast<double>(value);
     *end = '\0';
     return std::strtod(buf, nullptr);
+#endif
 }
 
 const char* JsonTypeName(const Json& value) {

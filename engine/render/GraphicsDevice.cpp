@@ -1,6 +1,6 @@
 #include "engine/render/GraphicsDevice.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include "engine/render/Renderer.h"
 

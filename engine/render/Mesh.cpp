@@ -1,6 +1,6 @@
 #include "engine/render/Mesh.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "engine/render/RenderTexture.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -121,7 +121,13 @@ bool RenderTexture::EnsureGpu() {
     if (_depthBits > 0) {
         glGenTextures(1, &_depth);
         glBindTexture(GL_TEXTURE_2D, _depth);
+#ifdef __EMSCRIPTEN__
+        // OpenGL ES pairs a 24-bit depth texture with unsigned integers only.
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _width, _height, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                     nullptr);
+#else
         glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, _width, _height, 0, GL_DEPTH_COMPONENT, GL_FLOAT, nullptr);
+#endif
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);

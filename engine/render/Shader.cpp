@@ -1,8 +1,13 @@
 #include "engine/render/Shader.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <map>
+#ifdef __EMSCRIPTEN__
+#include <algorithm>
+#include <regex>
+#include <vector>
+#endif
 #include <sstream>
 
 #include "engine/content/Resources.h"
@@ -97,8 +102,76 @@ std::string TakePragmas(const std::string& source, ShaderRenderState& state, con
     return out;
 }
 
+#ifdef __EMSCRIPTEN__
+// GLSL ES forbids initialisers on uniforms: they are taken out of the source
+// and the engine sets those values once the program links.
+struct UniformDefault {
+    std::string name;
+    std::string type;
+    std::vector<float> values;
+};
+
+std::string TakeUniformInitialisers(const std::string& source, std::vector<UniformDefault>& defaults) {
+    static const std::regex declaration(R"(^(\s*uniform\s+(float|vec2|vec3|vec4|mat4)\s+(\w+))\s*=\s*([^;]*);)");
+    static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?)");
+    std::string out;
+    std::istringstream in(source);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::smatch m;
+        if (std::regex_search(line, m, declaration)) {
+            UniformDefault d{m[3].str(), m[2].str(), {}};
+            // The numbers are the constructor's arguments: the "4" of "vec4(1.0)" is none.
+            std::string value = m[4].str();
+            if (const auto open = value.find('('); open != std::string::npos)
+                value = value.substr(open + 1, value.rfind(')') == std::string::npos ? std::string::npos
+                                                                                     : value.rfind(')') - open - 1);
+            for (std::sregex_iterator it(value.begin(), value.end(), number), end; it != end; ++it)
+                d.values.push_back(std::stof(it->str()));
+            line = m[1].str() + ";" + m.suffix().str();
+            defaults.push_back(std::move(d));
+        }
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+void ApplyUniformDefaults(GLuint program, const std::vector<UniformDefault>& defaults) {
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(program);
+    for (const auto& d : defaults) {
+        const GLint location = glGetUniformLocation(program, d.name.c_str());
+        if (location < 0 || d.values.empty()) continue;
+        const std::size_t n = d.type == "float" ? 1 : d.type == "mat4" ? 16 : static_cast<std::size_t>(d.type[3] - '0');
+        std::vector<float> v(n, 0.0f);
+        if (d.values.size() == n) {
+            v = d.values;
+        } else if (d.type == "mat4") {
+            for (std::size_t i = 0; i < 4; ++i) v[i * 5] = d.values[0];  // a scalar fills the diagonal
+        } else {
+            std::fill(v.begin(), v.end(), d.values[0]);  // a scalar fills the vector
+        }
+        if (d.type == "float") glUniform1f(location, v[0]);
+        else if (d.type == "vec2") glUniform2fv(location, 1, v.data());
+        else if (d.type == "vec3") glUniform3fv(location, 1, v.data());
+        else if (d.type == "vec4") glUniform4fv(location, 1, v.data());
+        else glUniformMatrix4fv(location, 1, GL_FALSE, v.data());
+    }
+    glUseProgram(static_cast<GLuint>(previous));
+}
+#endif
+
 std::string StageSource(const std::string& body, const char* define) {
+#ifdef __EMSCRIPTEN__
+    // WebGL2 speaks GLSL ES 3.00, which has no default float precision in
+    // the fragment stage.
+    return std::string("#version 300 es\nprecision highp float;\nprecision highp int;\n#define ") + define +
+           " 1\n#line 1\n" + body;
+#else
     return std::string("#version 330 core\n#define ") + define + " 1\n#line 1\n" + body;
+#endif
 }
 
 }  // namespace
@@ -244,11 +317,19 @@ GLuint CompileStage(GLenum type, const std::string& source, std::string& error) 
 
 bool Shader::Build() {
     std::string error;
-    GLuint vs = CompileStage(GL_VERTEX_SHADER, _vertex, error);
+#ifdef __EMSCRIPTEN__
+    std::vector<UniformDefault> defaults;
+    const std::string vertex = TakeUniformInitialisers(_vertex, defaults);
+    const std::string fragment = TakeUniformInitialisers(_fragment, defaults);
+#else
+    const std::string& vertex = _vertex;
+    const std::string& fragment = _fragment;
+#endif
+    GLuint vs = CompileStage(GL_VERTEX_SHADER, vertex, error);
     if (!vs) {
         _error = "vertex stage: " + error;
     } else {
-        GLuint fs = CompileStage(GL_FRAGMENT_SHADER, _fragment, error);
+        GLuint fs = CompileStage(GL_FRAGMENT_SHADER, fragment, error);
         if (!fs) {
             _error = "fragment stage: " + error;
         } else {
@@ -272,6 +353,9 @@ bool Shader::Build() {
                 glDeleteProgram(p);
             } else {
                 _program = p;
+#ifdef __EMSCRIPTEN__
+                ApplyUniformDefaults(p, defaults);
+#endif
             }
         }
         glDeleteShader(vs);
@@ -285,6 +369,12 @@ bool Shader::Build() {
     _uniforms.clear();
     GLint count = 0;
     glGetProgramiv(_program, GL_ACTIVE_UNIFORMS, &count);
+#ifdef __EMSCRIPTEN__
+    // Emscripten looks uniform locations up in the program in use.
+    GLint previous = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &previous);
+    glUseProgram(_program);
+#endif
     for (GLint i = 0; i < count; ++i) {
         char name[256];
         GLsizei length = 0;
@@ -311,6 +401,9 @@ bool Shader::Build() {
         }
         _uniforms.push_back(std::move(u));
     }
+#ifdef __EMSCRIPTEN__
+    glUseProgram(static_cast<GLuint>(previous));
+#endif
     return true;
 }
 

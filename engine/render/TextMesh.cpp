@@ -1,6 +1,6 @@
 #include "engine/render/TextMesh.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,9 +54,15 @@ public:
         if (_page < _atlas->pageCount() && (!_uploaded || _version != _atlas->version())) {
             const int size = _atlas->pageSize();
             glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+            const auto texels = CoverageTexels(_atlas->pagePixels(_page), size, 0, 0, size, size);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, size, size, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                         texels.data());
+#else
             glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, size, size, 0, GL_RED, GL_UNSIGNED_BYTE, _atlas->pagePixels(_page));
             const GLint swizzle[] = {GL_ONE, GL_ONE, GL_ONE, GL_RED};
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, swizzle);
+#endif
             _version = _atlas->version();
             _uploaded = true;
         }

@@ -1,6 +1,6 @@
 #include "engine/render/UiCanvasRenderer.h"
 
-#include <epoxy/gl.h>
+#include "engine/render/GlApi.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/routine/CoroutineSupport.h"
 #include <cstddef>
 #include <exception>
 #include <type_traits>
@@ -45,7 +45,13 @@ public:
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
+#ifdef __EMSCRIPTEN__
+        // Without wasm tail calls (which older phone browsers cannot load) a
+        // returned handle cannot hand control over: the child runs inline.
+        bool await_suspend(std::coroutine_handle<> parent) noexcept;
+#else
         std::coroutine_handle<> await_suspend(std::coroutine_handle<> parent) noexcept;
+#endif
         void await_resume() const;
     };
 
@@ -60,7 +66,11 @@ public:
 
     struct FinalAwaiter {
         bool await_ready() const noexcept { return false; }
+#ifdef __EMSCRIPTEN__
+        void await_suspend(Handle h) const noexcept;
+#else
         std::coroutine_handle<> await_suspend(Handle h) const noexcept;
+#endif
         void await_resume() const noexcept {}
     };
 
@@ -89,6 +99,9 @@ public:
         friend class Routine;
         std::coroutine_handle<> _continuation;  // the awaiting parent, if any
         std::exception_ptr _exception;          // kept for the parent to rethrow
+#ifdef __EMSCRIPTEN__
+        bool _runningInline = false;  // started by the parent's co_await, still in that call
+#endif
     };
 
     Routine() = default;

@@ -174,7 +174,7 @@ void Routines::Resume(std::uint32_t i) {
         s.running = true;
         s.parked = false;
     }
-    const std::coroutine_handle<> leaf = st.slots[i].leaf;
+    std::coroutine_handle<> leaf = st.slots[i].leaf;
     const int outer = st.current;
     st.current = static_cast<int>(i);
     leaf.resume();
@@ -188,7 +188,7 @@ void Routines::Resume(std::uint32_t i) {
 void Routines::Finish(std::uint32_t i) {
     State& st = S();
     Slot& s = st.slots[i];
-    const std::coroutine_handle<> root = s.root;
+    std::coroutine_handle<> root = s.root;
     const std::uint32_t next = s.generation + 1;
     s = Slot{};
     s.generation = next == 0 ? 1 : next;

@@ -1,5 +1,5 @@
 #pragma once
-#include <coroutine>
+#include "engine/routine/CoroutineSupport.h"
 #include <cstddef>
 #include <cstdint>
 

@@ -13,9 +13,24 @@
 #include "engine/core/Log.h"
 #include "engine/save/SqliteStatement.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace Engine {
 
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// In the browser the file lives in emscripten's in-memory file system, mirrored
+// to the page's IndexedDB by the page (Module.vornikSaveChanged, see
+// tools/web/page). The hook runs just before a commit ends; the page copies
+// the files once the frame has returned, when the commit is complete.
+int ScheduleBrowserSync(void*) {
+    EM_ASM({ if (Module.vornikSaveChanged) Module.vornikSaveChanged(); });
+    return 0;
+}
+#endif
 
 std::string UtcStamp() {
     std::time_t now = std::time(nullptr);
@@ -331,10 +346,19 @@ SqliteFile::Outcome SqliteFile::Check(const char* name, int flags, std::string& 
             return Outcome::Unusable;
         }
         {
-            SqliteStatement wal(_db, "PRAGMA journal_mode=WAL", _context);
-            wal.Step();
+#ifdef __EMSCRIPTEN__
+            // The in-memory file system has no shared memory for a
+            // write-ahead log: a plain rollback journal.
+            SqliteStatement journal(_db, "PRAGMA journal_mode=DELETE", _context);
+#else
+            SqliteStatement journal(_db, "PRAGMA journal_mode=WAL", _context);
+#endif
+            journal.Step();
         }
         Exec("PRAGMA synchronous=FULL");
+#ifdef __EMSCRIPTEN__
+        sqlite3_commit_hook(_db, &ScheduleBrowserSync, nullptr);
+#endif
         Exec(_schema.create);
     } catch (const std::runtime_error& e) {
         int code = sqlite3_extended_errcode(_db);

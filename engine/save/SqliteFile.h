@@ -7,8 +7,10 @@ struct sqlite3;
 namespace Engine {
 
 // One SQLite file of the program's own: opened with a write-ahead journal and
-// full syncs, checked for integrity and for its whole schema (tables, columns,
-// types, constraints and indexes), and created with its schema when new.
+// full syncs (in the browser a rollback journal, and the page mirrors the file
+// to IndexedDB after each commit), checked for integrity and for its whole
+// schema (tables, columns, types, constraints and indexes), and created with
+// its schema when new.
 //
 // - A file that is damaged or holds something else is set aside under a new
 //   name (never deleted) with its journal, and a fresh one is made.

@@ -1,6 +1,7 @@
 #include "engine/sequencer/PlayableGraph.h"
 
 #include <stdexcept>
+#include <string>
 
 namespace Engine {
 

@@ -1,6 +1,12 @@
 #include "engine/text/Font.h"
 
+#ifdef __EMSCRIPTEN__
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#else
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <hb.h>
@@ -49,6 +55,48 @@ std::shared_ptr<Font> OpenSystemFace(const char* file, int index) {
     return font;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser has no font configuration to ask: the "system" fonts are the font
+// files the content package carries in this folder, each with its family.
+constexpr const char* kBundledFontFolder = "/fonts";
+
+struct BundledFace {
+    std::string file;
+    int index;
+    std::string family;
+};
+
+const std::vector<BundledFace>& BundledFaces() {
+    static const std::vector<BundledFace> faces = [] {
+        std::vector<BundledFace> out;
+        std::error_code ec;
+        std::vector<std::string> files;
+        for (const auto& entry : std::filesystem::directory_iterator(kBundledFontFolder, ec))
+            if (entry.is_regular_file(ec)) files.push_back(entry.path().string());
+        std::sort(files.begin(), files.end());
+        FT_Library library = FreeTypeLibrary::Get();
+        for (const auto& file : files) {
+            FT_Face face = nullptr;
+            if (FT_New_Face(library, file.c_str(), 0, &face) != 0) continue;
+            const FT_Long count = face->num_faces;
+            FT_Done_Face(face);
+            for (FT_Long i = 0; i < count; ++i) {
+                if (FT_New_Face(library, file.c_str(), i, &face) != 0) continue;
+                if (face->family_name) out.push_back({file, static_cast<int>(i), face->family_name});
+                FT_Done_Face(face);
+            }
+        }
+        return out;
+    }();
+    return faces;
+}
+
+bool SameFamily(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+#else
 // fontconfig keeps its configuration until FcFini(); releasing it at exit keeps
 // leak checkers quiet about memory that is not ours.
 void InitFontconfig() {
@@ -77,6 +125,7 @@ std::shared_ptr<Font> OpenMatch(FcPattern* match) {
     if (FcPatternGetInteger(match, FC_INDEX, 0, &index) != FcResultMatch) index = 0;
     return OpenSystemFace(reinterpret_cast<const char*>(file), index);
 }
+#endif
 
 }  // namespace
 
@@ -147,6 +196,14 @@ std::shared_ptr<Font> Font::FindSystem(std::string_view family) {
     // The simulation-only slice draws nothing and has no fonts to ask for.
     if (!DeviceLayerLinked()) return {};
     const std::string name(family);
+#ifdef __EMSCRIPTEN__
+    std::shared_ptr<Font> font;
+    for (const auto& face : BundledFaces()) {
+        if (!SameFamily(face.family, name)) continue;
+        font = OpenSystemFace(face.file.c_str(), face.index);
+        if (font) break;
+    }
+#else
     FcPattern* pattern = FcPatternCreate();
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
     FcPattern* match = MatchSystemFont(pattern);
@@ -165,6 +222,7 @@ std::shared_ptr<Font> Font::FindSystem(std::string_view family) {
         if (sameFamily) font = OpenMatch(match);
         FcPatternDestroy(match);
     }
+#endif
     if (!font) Log::Warning("Font not found: no installed font of family \"{}\"", name);
     return font;
 }
@@ -174,6 +232,14 @@ std::shared_ptr<Font> Font::FindSystemForCharacter(char32_t c) {
     auto& cache = CharacterFonts();
     if (auto it = cache.find(c); it != cache.end()) return it->second;
 
+#ifdef __EMSCRIPTEN__
+    std::shared_ptr<Font> font;
+    for (const auto& face : BundledFaces()) {
+        font = OpenSystemFace(face.file.c_str(), face.index);
+        if (font && font->HasCharacter(c)) break;
+        font.reset();
+    }
+#else
     FcPattern* pattern = FcPatternCreate();
     FcCharSet* wanted = FcCharSetCreate();
     FcCharSetAddChar(wanted, c);
@@ -194,6 +260,7 @@ std::shared_ptr<Font> Font::FindSystemForCharacter(char32_t c) {
         }
         FcPatternDestroy(match);
     }
+#endif
     cache.emplace(c, font);
     return font;
 }
