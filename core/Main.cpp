@@ -13,6 +13,7 @@
 #include "screens/LoadingPanel.h"
 #include "screens/MainStateTitle.h"
 #include "services/AudioType.h"
+#include "services/Leaderboard.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
@@ -57,6 +58,8 @@ void Main::Awake() {
     Quillmoor::FrameworkServices::StackInterfaceCameras(ui, _mainCamera.get(), "Main");
 
     SetupSaveData();
+    // From start-up, so scores waiting for the online board go out now.
+    Leaderboard::GetOrCreate();
 
     if (ui) {
         _fadePanel = ui->CreatePanel<Quillmoor::FadePanel>(kFadePanelPath, CanvasType::Overlay);

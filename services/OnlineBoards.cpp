@@ -143,7 +143,11 @@ void OnlineBoards::Top(int board, int period, const std::string& after, int limi
         Json doc = Parse(reply);
         std::vector<OnlineEntry> entries = ReadEntries(doc.value("entries", Json::array()));
         std::string next = doc.contains("next") && doc["next"].is_string() ? doc["next"].get<std::string>() : "";
-        TraceAnswer("top", reply, {{"entries", entries.size()}});
+        if (Engine::Trace::enabled()) {
+            Json listed = Json::array();
+            for (const OnlineEntry& e : entries) listed.push_back({{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
+            TraceAnswer("top", reply, {{"entries", listed}});
+        }
         done(reply.status == 200, std::move(entries), std::move(next));
     });
 }
@@ -246,14 +250,14 @@ void OnlineBoards::SendNext() {
                      Json doc = Parse(reply);
                      TraceAnswer("register", reply);
                      if (reply.status == 201 && doc.contains("player") && doc.contains("token")) {
-                         SubmissionQueue::Credentials who{doc.value("player", ""), doc.value("token", ""),
-                                                          doc.value("name", submission.name)};
+                         SubmissionQueue::Credentials registered{doc.value("player", ""), doc.value("token", ""),
+                                                                 doc.value("name", submission.name)};
                          try {
-                             _queue->SetCredentials(who);
+                             _queue->SetCredentials(registered);
                          } catch (const std::exception& e) {
                              Engine::Log::Error("The online board's player cannot be kept: {}", e.what());
                          }
-                         SendSubmission(submission, who);
+                         SendSubmission(submission, registered);
                      } else if (reply.status == 400) {
                          Finished(submission, {OnlineBoards::Outcome::Kind::Rejected, submission.key, submission.board,
                                                submission.score, {0, 0, 0}, ReasonOf(doc), doc.value("detail", "")});

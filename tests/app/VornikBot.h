@@ -276,6 +276,17 @@ public:
         return _exitCode;
     }
 
+    // Ends the program at once (SIGKILL), as a crash or a flat battery would.
+    void Kill() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        close(_in);
+        close(_out);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        _exitCode = -1;
+    }
+
     std::string Tail(std::size_t count = 15) const {
         std::string text;
         for (std::size_t i = _events.size() > count ? _events.size() - count : 0; i < _events.size(); ++i)
