@@ -285,6 +285,7 @@ void LeaderboardPanel::ShowOnlineTop(int period, int page, std::vector<OnlineEnt
     RefreshTabs();
     if (!_sent && !_submitted) SetStatus({}, {});
     Refresh();
+    RefreshMine();
 }
 
 void LeaderboardPanel::ShowMine(int period, std::vector<OnlineEntry> rows, int mine) {
@@ -352,7 +353,7 @@ void LeaderboardPanel::ShowOutcome(const OnlineBoards::Outcome& outcome) {
 void LeaderboardPanel::ShowRunUnavailable() { SetStatus("Leaderboard.NoRun", TextOr("Leaderboard.NoRun", "")); }
 
 void LeaderboardPanel::Watch(const OnlineEntry* entry) {
-    if (!entry || entry->run.empty() || !onWatch) return;
+    if (!entry || entry->run <= 0 || !onWatch) return;
     OnlineEntry copy = *entry;
     onWatch(copy);
 }
@@ -373,7 +374,7 @@ void LeaderboardPanel::RefreshOnline() {
     // The pending score goes in among the page's rows where its rank falls:
     // below every entry at least as good.
     _onlineRows = _onlineTop;
-    _highlightedRow = -1;
+    _onlineHighlight = -1;
     if (!_sent && _pendingRank > 0 && _onlineState == OnlineState::Shown) {
         auto at = std::find_if(_onlineRows.begin(), _onlineRows.end(),
                                [this](const OnlineEntry& e) { return e.score < _score; });
@@ -384,7 +385,7 @@ void LeaderboardPanel::RefreshOnline() {
             pending.rank = _pendingRank;
             pending.name = _name;
             pending.score = _score;
-            _highlightedRow = static_cast<int>(at - _onlineRows.begin());
+            _onlineHighlight = static_cast<int>(at - _onlineRows.begin());
             _onlineRows.insert(at, std::move(pending));
             if (static_cast<int>(_onlineRows.size()) > kRowsPerPage) _onlineRows.resize(kRowsPerPage);
         }
@@ -395,7 +396,7 @@ void LeaderboardPanel::RefreshOnline() {
         if (image) image->gameObject()->SetActive(used);
         if (!used) continue;
         const OnlineEntry& row = _onlineRows[i];
-        bool pending = i == _highlightedRow;
+        bool pending = i == _onlineHighlight;
         bool mine = !pending && _mineIndex >= 0 && _mineIndex < static_cast<int>(_mineRows.size()) &&
                     row.player == _mineRows[_mineIndex].player && _sent;
         PaintRow(image, At(_rankTexts, i), At(_nameTexts, i), At(_scoreTexts, i), row.rank,

@@ -83,6 +83,8 @@ public:
     const std::vector<OnlineEntry>& onlineRows() const { return _onlineRows; }
     const std::vector<OnlineEntry>& mineRows() const { return _mineRows; }
     int pendingRank() const { return _pendingRank; }
+    // Index in onlineRows() of the pending score, or -1.
+    int onlineHighlightedRow() const { return _onlineHighlight; }
     Quillmoor::UiTextBase* statusText() const { return _statusText.get(); }
 
     // Name entry: a typed character is kept when the letters-and-digits filter
@@ -179,6 +181,7 @@ private:
     std::vector<OnlineEntry> _mineRows;
     int _mineIndex = -1;
     int _pendingRank = 0;
+    int _onlineHighlight = -1;
     bool _sent = false;  // the server accepted this screen's score
 
     static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "engine/core/Log.h"
+
 namespace Vornik {
 
 namespace {
@@ -140,8 +142,15 @@ void BoardClient::Poll() {
     // Handlers may start new requests: they run on a list of their own.
     std::vector<std::unique_ptr<Transfer>> ended;
     ended.swap(_ended);
-    for (auto& transfer : ended)
-        if (transfer->done) transfer->done(transfer->reply);
+    for (auto& transfer : ended) {
+        if (!transfer->done) continue;
+        try {
+            transfer->done(transfer->reply);
+        } catch (const std::exception& e) {
+            // An answer the game cannot use must not end the game.
+            Engine::Log::Error("An answer of the online board could not be used: {}", e.what());
+        }
+    }
 }
 
 void BoardClient::CancelAll() {

@@ -34,18 +34,31 @@ std::optional<std::string> FromBase64(const std::string& text) {
 }
 
 Json Parse(const BoardReply& reply) {
+    // Only a JSON object is an answer; anything else reads as an empty one.
     Json doc = Json::parse(reply.body, nullptr, false);
     return doc.is_object() ? doc : Json::object();
 }
 
+// Members read without trusting the server's types: a wrong one reads as none.
+std::string Text(const Json& doc, const char* key) {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+std::int64_t Whole(const Json& doc, const char* key) {
+    auto it = doc.find(key);
+    return it != doc.end() && it->is_number_integer() ? it->get<std::int64_t>() : 0;
+}
+int Rank(const Json& doc) { return static_cast<int>(std::clamp<std::int64_t>(Whole(doc, "rank"), 0, 1 << 30)); }
+
 std::optional<OnlineEntry> ReadEntry(const Json& doc) {
     if (!doc.is_object()) return std::nullopt;
     OnlineEntry entry;
-    entry.rank = doc.value("rank", 0);
-    entry.player = doc.value("player", "");
-    entry.name = doc.value("name", "");
-    entry.score = doc.value("score", 0.0);
-    entry.run = doc.value("run", "");
+    entry.rank = Rank(doc);
+    entry.player = Text(doc, "player");
+    entry.name = Text(doc, "name");
+    auto score = doc.find("score");
+    entry.score = score != doc.end() && score->is_number() ? score->get<double>() : 0.0;
+    entry.run = Whole(doc, "run");
     return entry;
 }
 
@@ -63,9 +76,8 @@ std::string PeriodQuery(int period) {
 
 // An error body's words: its reason for a refused run, else its error.
 std::string ReasonOf(const Json& doc) {
-    if (doc.contains("reason") && doc["reason"].is_string()) return doc["reason"];
-    if (doc.contains("error") && doc["error"].is_string()) return doc["error"];
-    return {};
+    std::string reason = Text(doc, "reason");
+    return reason.empty() ? Text(doc, "error") : reason;
 }
 
 void TraceRequest(const char* what, int board) {
@@ -142,7 +154,7 @@ void OnlineBoards::Top(int board, int period, const std::string& after, int limi
     Get("top", std::move(path), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         std::vector<OnlineEntry> entries = ReadEntries(doc.value("entries", Json::array()));
-        std::string next = doc.contains("next") && doc["next"].is_string() ? doc["next"].get<std::string>() : "";
+        std::string next = Text(doc, "next");
         if (Engine::Trace::enabled()) {
             Json listed = Json::array();
             for (const OnlineEntry& e : entries) listed.push_back({{"rank", e.rank}, {"name", e.name}, {"score", e.score}});
@@ -178,24 +190,22 @@ void OnlineBoards::RankFor(int board, int period, double score, RankDone done) {
                        std::to_string(std::llround(std::max(0.0, score))) + "&" + PeriodQuery(period);
     Get("rank", std::move(path), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
-        int rank = doc.value("rank", 0);
+        int rank = Rank(doc);
         TraceAnswer("rank", reply, {{"rank", rank}});
         done(reply.status == 200, rank);
     });
 }
 
-void OnlineBoards::DownloadRun(const std::string& run, RunDone done) {
+void OnlineBoards::DownloadRun(std::int64_t run, RunDone done) {
     TraceRequest("run", -1);
-    // Run ids are hex digits; anything else is not sent.
-    bool clean = !run.empty() && std::all_of(run.begin(), run.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
-    if (!clean) {
+    if (run <= 0) {
         done(false, {});
         return;
     }
-    Get("run", "/v1/runs/" + run, [done = std::move(done)](const BoardReply& reply) {
+    Get("run", "/v1/runs/" + std::to_string(run), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         std::optional<std::string> bytes;
-        if (reply.status == 200 && doc.contains("data") && doc["data"].is_string()) bytes = FromBase64(doc["data"]);
+        if (reply.status == 200 && !Text(doc, "data").empty()) bytes = FromBase64(Text(doc, "data"));
         TraceAnswer("run", reply, {{"bytes", bytes ? bytes->size() : 0}});
         done(bytes.has_value(), bytes ? std::move(*bytes) : std::string());
     });
@@ -249,9 +259,10 @@ void OnlineBoards::SendNext() {
                      NoteReply(reply);
                      Json doc = Parse(reply);
                      TraceAnswer("register", reply);
-                     if (reply.status == 201 && doc.contains("player") && doc.contains("token")) {
-                         SubmissionQueue::Credentials registered{doc.value("player", ""), doc.value("token", ""),
-                                                                 doc.value("name", submission.name)};
+                     if (reply.status == 201 && !Text(doc, "player").empty() && !Text(doc, "token").empty()) {
+                         std::string name = Text(doc, "name");
+                         SubmissionQueue::Credentials registered{Text(doc, "player"), Text(doc, "token"),
+                                                                 name.empty() ? submission.name : name};
                          try {
                              _queue->SetCredentials(registered);
                          } catch (const std::exception& e) {
@@ -260,7 +271,7 @@ void OnlineBoards::SendNext() {
                          SendSubmission(submission, registered);
                      } else if (reply.status == 400) {
                          Finished(submission, {OnlineBoards::Outcome::Kind::Rejected, submission.key, submission.board,
-                                               submission.score, {0, 0, 0}, ReasonOf(doc), doc.value("detail", "")});
+                                               submission.score, {0, 0, 0}, ReasonOf(doc), Text(doc, "detail")});
                      } else {
                          Wait(submission, reply);
                      }
@@ -293,13 +304,19 @@ void OnlineBoards::SendSubmission(const SubmissionQueue::Submission& submission,
 void OnlineBoards::Answered(const SubmissionQueue::Submission& submission, const BoardReply& reply) {
     Json doc = Parse(reply);
     Outcome outcome{Outcome::Kind::Rejected, submission.key, submission.board, submission.score, {0, 0, 0}, {}, {}};
-    if (reply.status == 200 && doc.value("accepted", false)) {
+    auto flag = [&](const char* key) {
+        auto it = doc.find(key);
+        return it != doc.end() && it->is_boolean() && it->get<bool>();
+    };
+    if (reply.status == 200 && flag("accepted")) {
         outcome.kind = Outcome::Kind::Accepted;
-        const Json ranks = doc.value("ranks", Json::object());
-        for (int p = 0; p < 3; ++p)
-            if (ranks.contains(kPeriods[p]) && ranks[kPeriods[p]].is_object())
-                outcome.ranks[p] = ranks[kPeriods[p]].value("rank", 0);
-        TraceAnswer("submit", reply, {{"rank", outcome.ranks[0]}, {"replayed", doc.value("replayed", false)}});
+        auto ranks = doc.find("ranks");
+        if (ranks != doc.end() && ranks->is_object())
+            for (int p = 0; p < 3; ++p) {
+                auto period = ranks->find(kPeriods[p]);
+                if (period != ranks->end() && period->is_object()) outcome.ranks[p] = Rank(*period);
+            }
+        TraceAnswer("submit", reply, {{"rank", outcome.ranks[0]}, {"replayed", flag("replayed")}});
         Finished(submission, std::move(outcome));
         return;
     }
@@ -317,7 +334,7 @@ void OnlineBoards::Answered(const SubmissionQueue::Submission& submission, const
     if (reply.status == 400 || reply.status == 404 || reply.status == 413 || reply.status == 422) {
         // Answered for good: sending it again would be answered the same.
         outcome.reason = ReasonOf(doc);
-        outcome.detail = doc.value("detail", "");
+        outcome.detail = Text(doc, "detail");
         TraceAnswer("submit", reply, {{"reason", outcome.reason}});
         Finished(submission, std::move(outcome));
         return;

@@ -20,7 +20,7 @@ struct OnlineEntry {
     std::string player;
     std::string name;
     double score = 0.0;
-    std::string run;  // the id of its recorded run, to watch it
+    std::int64_t run = 0;  // the id of its recorded run, to watch it (0: none)
 };
 
 // The game's side of the online boards (docs/LEADERBOARD_API.md): reads for
@@ -67,7 +67,7 @@ public:
     // The rank `score` would have now.
     void RankFor(int board, int period, double score, RankDone done);
     // The recorded run `run` as the server stores it.
-    void DownloadRun(const std::string& run, RunDone done);
+    void DownloadRun(std::int64_t run, RunDone done);
 
     // Queues the finished game's run for `board` under `name` and starts
     // sending it; its key. Empty, with the cause logged, when it could not be

@@ -157,13 +157,15 @@ double PlayChoiwari(Bot& bot, int chops) {
     bot.Click("TalkPanel._skipButton");
     auto result = bot.WaitForEvent("result", 5.0);
     if (!result) return -1;
-    bot.RunSeconds(1.0);
+    // The sheet comes in after a second and takes its buttons a moment later.
+    bot.RunSeconds(2.5);
     return (*result)["score"].get<double>();
 }
 
 // Opens the ranking screen, types `name` and submits.
-void SubmitFromTheRankingScreen(Bot& bot, const std::string& name) {
+bool SubmitFromTheRankingScreen(Bot& bot, const std::string& name) {
     bot.Click("ResultPanel._rankingButton", 0.6);
+    if (!bot.WaitForEvent("leaderboard", 3.0)) return false;
     for (char c : name) {
         std::string key(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
         bot.Key(key, true);
@@ -172,6 +174,7 @@ void SubmitFromTheRankingScreen(Bot& bot, const std::string& name) {
         bot.RunFrames(1);
     }
     bot.Click("LeaderboardPanel._submitButton");
+    return true;
 }
 
 struct Stored {
@@ -214,7 +217,7 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         firstScore = PlayChoiwari(*bot, 2);
         ASSERT_GT(firstScore, 0);
         const std::size_t from = bot->mark();
-        SubmitFromTheRankingScreen(*bot, "ana");
+        ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "ana"));
         auto submitted = WaitReal(*bot, Answer("submit"), 60, from, "answer to the submission");
         ASSERT_TRUE(submitted);
         EXPECT_EQ((*submitted)["status"], 200) << board.log();
@@ -246,14 +249,14 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
     const double secondScore = PlayChoiwari(*bot, 4);
     ASSERT_GT(secondScore, firstScore);
     const std::size_t from = bot->mark();
-    SubmitFromTheRankingScreen(*bot, "bo");
+    ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "bo"));
     auto submitted = WaitReal(*bot, Answer("submit"), 60, from, "answer to the submission");
     ASSERT_TRUE(submitted);
     EXPECT_EQ((*submitted)["rank"], 1);
     auto top = WaitReal(*bot, Answer("top"), 10, (*submitted)["_index"], "the board read again");
     ASSERT_TRUE(top);
-    ASSERT_EQ((*top)["entries"].size(), 2u);
-    EXPECT_EQ((*top)["entries"][0]["name"], "bo");
+    ASSERT_EQ((*top)["entries"].size(), 2u) << (*top).dump();
+    EXPECT_EQ((*top)["entries"][0]["name"], "bo") << (*top).dump();
     EXPECT_EQ((*top)["entries"][1]["name"], "ana");
     EXPECT_EQ((*top)["entries"][1]["rank"], 2) << "the first player moved down";
     EXPECT_EQ(bot->Finish(), 0);
@@ -266,7 +269,7 @@ TEST(OnlineBoardTest, WithTheServerDownTheScoreWaitsSurvivesAKillAndIsSentOnceWh
         auto bot = StartGame(saves, port, 7);
         ASSERT_GT(PlayChoiwari(*bot, 2), 0);
         const std::size_t from = bot->mark();
-        SubmitFromTheRankingScreen(*bot, "cy");
+        ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "cy"));
         auto failed = WaitReal(*bot, Answer("register"), 20, from, "the failed registration");
         ASSERT_TRUE(failed);
         EXPECT_EQ((*failed)["status"], 0);
@@ -304,7 +307,7 @@ TEST(OnlineBoardTest, ATamperedScoreIsRejectedByTheServerAndTheScreenSaysWhy) {
     auto bot = StartGame(saves, port, 9);
     ASSERT_GT(PlayChoiwari(*bot, 2), 0);
     const std::size_t from = bot->mark();
-    SubmitFromTheRankingScreen(*bot, "dee");
+    ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "dee"));
     ASSERT_TRUE(WaitReal(*bot, Answer("register"), 20, from, "the failed registration"));
     // The queued score is raised on the device before it is sent.
     sqlite3* db = nullptr;
