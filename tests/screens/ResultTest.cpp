@@ -374,8 +374,10 @@ TEST_F(ResultStateTest, SurvivalSharesAndRanksTheSuccessCount) {
                                     "%0a"));
 
     result->OnClickRanking();
+    // The hand-over; the online board's requests follow it.
     auto events = Events("leaderboard");
-    ASSERT_EQ(events.size(), 1u);
+    ASSERT_GE(events.size(), 1u);
+    EXPECT_FALSE(events[0].contains("request"));
     EXPECT_EQ(events[0]["board"], 1);
     EXPECT_EQ(events[0]["score"], 25.0);
     auto* board = Vornik::Leaderboard::instance();
