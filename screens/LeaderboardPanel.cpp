@@ -272,7 +272,8 @@ void LeaderboardPanel::ShowOnlineLoading(int period) {
     _period = std::clamp(period, 0, 2);
     if (_onlineState == OnlineState::Off || _onlineState == OnlineState::Shown) _onlineState = OnlineState::Loading;
     RefreshTabs();
-    SetStatus("Leaderboard.Connecting", TextOr("Leaderboard.Connecting", ""));
+    // Once the score is sent its line stays while the boards are read again.
+    if (!_sent) SetStatus("Leaderboard.Connecting", TextOr("Leaderboard.Connecting", ""));
 }
 
 void LeaderboardPanel::ShowOnlineTop(int period, int page, std::vector<OnlineEntry> entries, bool hasNext) {
@@ -293,6 +294,8 @@ void LeaderboardPanel::ShowMine(int period, std::vector<OnlineEntry> rows, int m
     _mineRows = std::move(rows);
     _mineIndex = mine;
     RefreshMine();
+    // The player's own row on the page is marked too.
+    if (_onlineState == OnlineState::Shown) Refresh();
 }
 
 void LeaderboardPanel::ShowPendingRank(int period, int rank) {
@@ -329,6 +332,7 @@ void LeaderboardPanel::ShowOutcome(const OnlineBoards::Outcome& outcome) {
         case Kind::Accepted:
             _sent = true;
             _pendingRank = 0;
+            if (_scoreText) _scoreText->SetFormattedText(TextOr("Leaderboard.YourScore", kScoreFormat), Whole(_score));
             SetStatus("Leaderboard.Sent",
                       Quillmoor::CompositeFormat::Format(TextOr("Leaderboard.Sent", "#{0}"), outcome.ranks[_period]));
             break;
@@ -397,9 +401,11 @@ void LeaderboardPanel::RefreshOnline() {
         if (!used) continue;
         const OnlineEntry& row = _onlineRows[i];
         bool pending = i == _onlineHighlight;
+        // Below the pending score every rank moves down one, as it will once sent.
+        int rank = row.rank + (!pending && !_sent && _pendingRank > 0 && row.score < _score ? 1 : 0);
         bool mine = !pending && _mineIndex >= 0 && _mineIndex < static_cast<int>(_mineRows.size()) &&
                     row.player == _mineRows[_mineIndex].player && _sent;
-        PaintRow(image, At(_rankTexts, i), At(_nameTexts, i), At(_scoreTexts, i), row.rank,
+        PaintRow(image, At(_rankTexts, i), At(_nameTexts, i), At(_scoreTexts, i), rank,
                  pending ? std::string_view(_name) : std::string_view(row.name), row.score, pending || mine);
     }
     if (_onlineRows.empty() && _statusText && _statusText->text().empty())
