@@ -4,6 +4,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Time.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Quillmoor {
 
@@ -34,6 +35,10 @@ void EffectController::Destroy() {
 void EffectController::Update() {
     _timer -= Engine::Time::deltaTime();
     if (_timer <= 0.0f) Destroy();
+}
+
+void EffectController::DeclareFields(Engine::FieldList<EffectController>& f) {
+    f.Add("_time", &EffectController::_time);
 }
 
 }  // namespace Quillmoor

@@ -15,7 +15,7 @@ namespace Quillmoor {
 class EffectController : public BehaviourBase {
     ENGINE_COMPONENT(EffectController, BehaviourBase)
 public:
-    static void DeclareFields(Engine::FieldList<EffectController>& f) { f.Add("_time", &EffectController::_time); }
+    static void DeclareFields(Engine::FieldList<EffectController>& f);
 
     // Pool key of the template this effect came from.
     std::int32_t BaseInstanceId() const { return _baseInstanceId; }

@@ -9,7 +9,10 @@
 
 #include "engine/content/TemplateReader.h"
 #include "engine/core/Behaviour.h"
+#include "engine/core/Ref.h"
 #include "engine/core/World.h"
+#include "engine/math/Color.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 

@@ -1,5 +1,6 @@
 #include "core/GameSetup.h"
 
+#include "core/AppLifecycle.h"
 #include "core/FrameworkSetup.h"
 #include "core/Main.h"
 #include "engine/reflect/TypeRegistry.h"
@@ -12,6 +13,7 @@ void GameSetup::RegisterAll() {
     // The framework's registration brings the engine's along.
     Quillmoor::FrameworkSetup::RegisterAll();
     Engine::TypeRegistry::Register<Main>();
+    Engine::TypeRegistry::Register<AppLifecycle>();
     RegisterGameplayTypes();
     RegisterScreenTypes();
 }

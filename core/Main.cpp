@@ -1,11 +1,16 @@
 #include "core/Main.h"
 
+#include <stdexcept>
+#include <string>
+
+#include "core/AppLifecycle.h"
 #include "core/FrameworkServices.h"
 #include "core/GlobalDataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
 #include "engine/platform/Application.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "gameplay/Player.h"
@@ -48,6 +53,26 @@ void Main::SetRadialLine(::Vornik::RadialLine* line) { _radialLine = line; }
 ::Vornik::RadialLine* Main::BonusRadialLine() const { return _bonusRadialLine.get(); }
 void Main::SetBonusRadialLine(::Vornik::RadialLine* line) { _bonusRadialLine = line; }
 
+const char* Main::BestScoreKey(GameMode mode) {
+    switch (mode) {
+        case GameMode::Choiwari: return kBestScoreChoiwariKey;
+        case GameMode::TimeAttack: return kBestScoreTimeAttackKey;
+        case GameMode::Survival: return kBestScoreSurvivalKey;
+    }
+    throw std::invalid_argument("no best score for game mode " + std::to_string(static_cast<int>(mode)));
+}
+
+int Main::BestScore(GameMode mode) {
+    const char* key = BestScoreKey(mode);
+    GlobalDataManager* data = GlobalDataManager::instance();
+    return data && data->HasKey(key) ? data->GetInt(key) : 0;
+}
+
+bool Main::IsVibrationOn() {
+    GlobalDataManager* data = GlobalDataManager::instance();
+    return !data || !data->HasKey(kIsVibrationKey) || data->GetBool(kIsVibrationKey);
+}
+
 void Main::Awake() {
     // The state components on this object are collected and disabled first.
     SceneBase::Awake();
@@ -58,6 +83,8 @@ void Main::Awake() {
     Quillmoor::FrameworkServices::StackInterfaceCameras(ui, _mainCamera.get(), "Main");
 
     SetupSaveData();
+    // Pause on losing the focus, and the back key.
+    if (!gameObject()->GetComponent<AppLifecycle>()) gameObject()->AddComponent<AppLifecycle>();
     // From start-up, so scores waiting for the online board go out now.
     Leaderboard::GetOrCreate();
 

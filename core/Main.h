@@ -5,6 +5,7 @@
 #include "engine/core/Ref.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/routine/Routine.h"
+#include "gameplay/GameMode.h"
 
 namespace Engine {
 class Camera;
@@ -35,6 +36,18 @@ public:
     static constexpr const char* kVoiceVolumeKey = "VoiceVolume";
     static constexpr const char* kIsOpenSurvivalKey = "isOpenSurvival";
     static constexpr const char* kIsPlayedEffectOpenSurvivalKey = "isPlayedEffectOpenSurvival";
+    // The player's best score of each mode (an int; missing until a first game
+    // of the mode scores), and whether a good chop vibrates the phone.
+    static constexpr const char* kBestScoreChoiwariKey = "BestScoreChoiwari";
+    static constexpr const char* kBestScoreTimeAttackKey = "BestScoreTimeAttack";
+    static constexpr const char* kBestScoreSurvivalKey = "BestScoreSurvival";
+    static constexpr const char* kIsVibrationKey = "isVibration";
+    // The best-score key of a mode; std::invalid_argument outside the three modes.
+    static const char* BestScoreKey(GameMode mode);
+    // The stored best of a mode, 0 while there is none.
+    static int BestScore(GameMode mode);
+    // Whether vibration is on (on unless the player turned it off).
+    static bool IsVibrationOn();
     static constexpr float kDefaultBgmVolume = 0.7f;
     static constexpr float kDefaultSeVolume = 1.0f;
     static constexpr float kDefaultVoiceVolume = 0.8f;

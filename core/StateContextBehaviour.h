@@ -8,7 +8,6 @@
 #include "core/StateContextBehaviourBase.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Ref.h"
-#include "engine/core/Trace.h"
 
 namespace Quillmoor::DesignPattern {
 
@@ -49,7 +48,7 @@ public:
         StateT* old = _currentState.get();
         if (old) old->OnExit();
         _currentState = next;
-        if (Engine::Trace::enabled()) Engine::Trace::Emit("state", {{"name", SimpleTypeName<S>()}});
+        TraceStateChange(SimpleTypeName<S>());
         next->OnEnter();
         // Re-entering the current state must leave it enabled.
         if (old && old != next) old->SetEnabled(false);

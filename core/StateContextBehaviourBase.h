@@ -1,4 +1,6 @@
 #pragma once
+#include <string_view>
+
 #include "core/BehaviourBase.h"
 
 namespace Quillmoor::DesignPattern {
@@ -7,6 +9,11 @@ namespace Quillmoor::DesignPattern {
 // be found and handled alike.
 class StateContextBehaviourBase : public BehaviourBase {
     ENGINE_COMPONENT(StateContextBehaviourBase, BehaviourBase)
+
+protected:
+    // The trace line of a switch to the state named `stateName`, when a trace
+    // is open. Out of line so that the hosts' header needs no JSON.
+    static void TraceStateChange(std::string_view stateName);
 };
 
 }  // namespace Quillmoor::DesignPattern

@@ -4,6 +4,7 @@
 
 #include "assets/PrefabManager.h"
 #include "engine/core/Random.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Vornik {
 

@@ -6,6 +6,7 @@
 #include "assets/EffectManager.h"
 #include "assets/PrefabManager.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/TransformTweens.h"
 
 namespace Vornik {

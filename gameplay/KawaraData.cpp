@@ -1,5 +1,7 @@
 #include "gameplay/KawaraData.h"
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Vornik {
 
 const std::vector<KawaraData> KawaraData::table = {
@@ -17,6 +19,17 @@ const KawaraData* KawaraData::Find(int id) {
     for (const KawaraData& d : table)
         if (d.id == id) return &d;
     return nullptr;
+}
+
+void KawaraData::DeclareFields(Engine::FieldList<KawaraData>& f) {
+    f.Add("id", &KawaraData::id)
+        .Add("prefabName", &KawaraData::prefabName)
+        .Add("time", &KawaraData::time)
+        .Add("crashPartsColor", &KawaraData::crashPartsColor)
+        .Add("isGood", &KawaraData::isGood)
+        .Add("hitEffectSmallName", &KawaraData::hitEffectSmallName)
+        .Add("hitEffectBigName", &KawaraData::hitEffectBigName)
+        .Add("crashSeNames", &KawaraData::crashSeNames);
 }
 
 }  // namespace Vornik

@@ -25,16 +25,7 @@ struct KawaraData {
     // One of these is played when the tile breaks.
     std::vector<std::string> crashSeNames;
 
-    static void DeclareFields(Engine::FieldList<KawaraData>& f) {
-        f.Add("id", &KawaraData::id)
-            .Add("prefabName", &KawaraData::prefabName)
-            .Add("time", &KawaraData::time)
-            .Add("crashPartsColor", &KawaraData::crashPartsColor)
-            .Add("isGood", &KawaraData::isGood)
-            .Add("hitEffectSmallName", &KawaraData::hitEffectSmallName)
-            .Add("hitEffectBigName", &KawaraData::hitEffectBigName)
-            .Add("crashSeNames", &KawaraData::crashSeNames);
-    }
+    static void DeclareFields(Engine::FieldList<KawaraData>& f);
 
     // Red (1), blue (2), black (3) and yellow (4, bonus stacks only).
     static const std::vector<KawaraData> table;

@@ -11,9 +11,7 @@ struct KawaraSetData {
     int id = 0;
     std::vector<int> kawaraIds;
 
-    static void DeclareFields(Engine::FieldList<KawaraSetData>& f) {
-        f.Add("id", &KawaraSetData::id).Add("kawaraIds", &KawaraSetData::kawaraIds);
-    }
+    static void DeclareFields(Engine::FieldList<KawaraSetData>& f);
 };
 
 }  // namespace Vornik

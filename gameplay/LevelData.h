@@ -24,16 +24,7 @@ struct LevelData {
     int yellowKawaraNum = 0;
     int yellowKawaraScore = 0;
 
-    static void DeclareFields(Engine::FieldList<LevelData>& f) {
-        f.Add("id", &LevelData::id)
-            .Add("score", &LevelData::score)
-            .Add("kawaraSetIds", &LevelData::kawaraSetIds)
-            .Add("clearExp", &LevelData::clearExp)
-            .Add("nextId", &LevelData::nextId)
-            .Add("levelName", &LevelData::levelName)
-            .Add("yellowKawaraNum", &LevelData::yellowKawaraNum)
-            .Add("yellowKawaraScore", &LevelData::yellowKawaraScore);
-    }
+    static void DeclareFields(Engine::FieldList<LevelData>& f);
 };
 
 }  // namespace Vornik

@@ -16,6 +16,8 @@
 #include "engine/core/Trace.h"
 #include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/WaitForTween.h"
@@ -25,9 +27,11 @@
 #include "gameplay/Kawara.h"
 #include "gameplay/KawaraBase.h"
 #include "gameplay/KawaraData.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
+#include "screens/MainStateTitle.h"
 #include "screens/PlayingPanel.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
@@ -203,12 +207,7 @@ void MainStatePlaying::OnEnter() {
 
     _isStart = false;
     _isUpdateTimer = false;
-    switch (_gameMode) {
-        case GameMode::Choiwari: _timer = _time = choiwariMaxTime; break;
-        case GameMode::TimeAttack: _timer = _time = maxTime; break;
-        case GameMode::Survival: _timer = _time = 0.0f; break;
-        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
-    }
+    _timer = _time = GameModeRules::Of(_gameMode).timeLimit;
 }
 
 void MainStatePlaying::Update() {
@@ -244,32 +243,29 @@ void MainStatePlaying::Update() {
 
 void MainStatePlaying::UpdateClock() {
     if (!_isStart) return;
-    switch (_gameMode) {
-        case GameMode::Choiwari:
-        case GameMode::TimeAttack: {
-            bool ranOut = false;
-            if (_isUpdateTimer) {
-                _timer -= Engine::Time::deltaTime();
-                if (_timer <= 0.0f) {
-                    _timer = 0.0f;
-                    _isStart = false;
-                    ranOut = true;
-                }
-            }
-            if (_panel) {
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    bool ranOut = false;
+    if (rules.HasClock() && _isUpdateTimer) {
+        _timer -= Engine::Time::deltaTime();
+        if (_timer <= 0.0f) {
+            _timer = 0.0f;
+            _isStart = false;
+            ranOut = true;
+        }
+    }
+    if (_panel) {
+        switch (rules.hud) {
+            case GameModeRules::Hud::TimeAndLevel: {
                 const LevelData& level = GetCurrentLevelData();
                 _panel->SetRemainTime(_timer, _time);
                 _panel->SetExp(_exp, level.clearExp);
                 _panel->SetLevelText(Quillmoor::TextData::Get(level.levelName));
+                break;
             }
-            if (ranOut) End();
-            break;
+            case GameModeRules::Hud::SuccessCount: _panel->SetSurvivalCount(_exp); break;
         }
-        case GameMode::Survival:
-            if (_panel) _panel->SetSurvivalCount(_exp);
-            break;
-        default: throw std::invalid_argument("MainStatePlaying: unknown game mode");
     }
+    if (ranOut) End();
 }
 
 void MainStatePlaying::SupplyKawaraBase() {
@@ -361,9 +357,14 @@ void MainStatePlaying::ReturnStack(KawaraBase* stack) {
 }
 
 const std::string& MainStatePlaying::BgmName(GameMode mode) {
-    // Kept strings: the name is a lookup key, built once.
-    static const std::string survival = "Wind01", timed = "audiostock_831147";
-    return mode == GameMode::Survival ? survival : timed;
+    // Kept strings: the name is a lookup key, built once per mode (the rows
+    // are in the enumeration's order).
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> list;
+        for (const GameModeRules& rules : GameModeRules::All()) list.emplace_back(rules.bgm);
+        return list;
+    }();
+    return names[static_cast<std::size_t>(GameModeRules::Of(mode).mode)];
 }
 
 void MainStatePlaying::PreloadSounds() const {
@@ -406,7 +407,7 @@ void MainStatePlaying::CreateKawaraSet() {
         const int i = Engine::Random::Range(0, static_cast<int>(kawaraSetDataArray.size()));
         return &kawaraSetDataArray[static_cast<std::size_t>(i)];
     };
-    if (_gameMode == GameMode::Survival) {
+    if (GameModeRules::Of(_gameMode).stacks == GameModeRules::Stacks::Random) {
         data = randomSet();
     } else {
         levelData = &GetCurrentLevelData();
@@ -432,14 +433,9 @@ void MainStatePlaying::CreateKawaraSet() {
 }
 
 void MainStatePlaying::StartGame() {
-    auto* sound = Sound();
-    if (_gameMode == GameMode::Survival) {
-        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, true);
-        _isUpdateTimer = false;
-    } else {
-        if (sound) sound->PlayBGM(BgmName(_gameMode), 0.0f, false);
-        _isUpdateTimer = true;
-    }
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    if (auto* sound = Sound()) sound->PlayBGM(BgmName(_gameMode), 0.0f, rules.bgmLoops);
+    _isUpdateTimer = rules.HasClock();
     if (_panel) _panel->PlayInGame();
     _isStart = true;
 }
@@ -531,26 +527,25 @@ void MainStatePlaying::ReleaseChop() {
                                      {"level", _level},
                                      {"exp", _exp}});
     }
+    if (success) Vibrate(kChopVibrationStrength, kChopVibrationSeconds);
 
-    MessageType message;
-    if (_gameMode == GameMode::Survival) {
-        if (!success) {
-            End();
-            return;
-        }
-        message = MessageType::Wasshoi;
-    } else {
-        if (_exp >= GetCurrentLevelData().clearExp) {
-            StartShodan();
-            return;
-        }
-        if (_touchCount == 0) message = MessageType::ChikaraKomero;
-        else if (_touchCount == n - 2) message = MessageType::Wasshoi;
-        else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
-        else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
-        else if (_touchCount < n) message = MessageType::Madamada;
-        else message = MessageType::Yarisugi;
+    const GameModeRules& rules = GameModeRules::Of(_gameMode);
+    if (!success && rules.endsOnFailedChop) {
+        End();
+        return;
     }
+    if (rules.stacks == GameModeRules::Stacks::ByLevel && _exp >= GetCurrentLevelData().clearExp) {
+        StartShodan();
+        return;
+    }
+    MessageType message;
+    // In a game that a failed chop ends, only successes get this far.
+    if (_touchCount == 0 && !rules.endsOnFailedChop) message = MessageType::ChikaraKomero;
+    else if (success) message = MessageType::Wasshoi;
+    else if (_touchCount == n - 3) message = MessageType::MouchoiOsoku;
+    else if (_touchCount == n - 1) message = MessageType::MouchoiHayaku;
+    else if (_touchCount < n) message = MessageType::Madamada;
+    else message = MessageType::Yarisugi;
     _panel->PlayRoushi(message);
     NextHandUp();
 }
@@ -653,12 +648,13 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
     _nextKawaraBase = nullptr;
     co_await Engine::WaitForSeconds(0.5f);
 
-    ShodanGauge* gauge = _panel ? _panel->shodanGauge() : nullptr;
+    // Kept across frames: the HUD and its gauge may go while the bonus runs.
+    Engine::Ref<ShodanGauge> gauge = _panel ? _panel->shodanGauge() : nullptr;
     KawaraBase* bonus = _currentKawaraBase.get();
     if (gauge && bonus) {
         co_await Engine::WaitForTween(gauge->PlayIn());
         PlaySe("ShakuHachi");
-        gauge->StartGauge([this] { DecideShodanGauge(); });
+        if (gauge) gauge->StartGauge([this] { DecideShodanGauge(); });
         while (gauge && !gauge->isCompleteEnd()) {
             if (!gauge->isStop() && _panel && _panel->isPointerDown()) DecideShodanGauge();
             co_await Engine::NextFrame();
@@ -689,6 +685,7 @@ Engine::Routine MainStatePlaying::PlayShodanBonusAsync(std::function<void()> onC
         for (int i = n - 1; i >= lowest; --i) CrashKawara(bonus->kawaras()[static_cast<std::size_t>(i)].get(), i, false);
         if (Engine::Trace::enabled())
             Engine::Trace::Emit("shodan", {{"fill", fill}, {"result", result}, {"points", _score - scoreBefore}});
+        Vibrate(kBonusVibrationStrength, good ? kBonusVibrationSeconds : kBonusVibrationSeconds / 2.0f);
         RadialLine* line = nullptr;
         Kawara* lineTarget = nullptr;
         if (good) {
@@ -740,7 +737,7 @@ void MainStatePlaying::DecideShodanGauge() {
 void MainStatePlaying::EndShodan() {
     if (_panel) _panel->SetEnableRetireButton(true);
     _exp = 0;
-    _isUpdateTimer = true;
+    _isUpdateTimer = GameModeRules::Of(_gameMode).HasClock();
     _kawaraSetIndex = 0;
     _level = GetCurrentLevelData().nextId;
     _touchCount = 0;
@@ -771,6 +768,8 @@ Engine::Routine MainStatePlaying::EndAsync() {
     }
     _talkPanel->Setup();
     _talkPanel->onComplete = [this] { OnTalkComplete(); };
+    // The talk brings its own master: two on screen would talk over each other.
+    if (Roushi* roushi = _panel ? _panel->roushi() : nullptr) roushi->Hide();
     _talkPanel->PlayIn(TalkPanel::TalkType::GameEnd);
 }
 
@@ -790,7 +789,11 @@ void MainStatePlaying::OnTalkComplete() {
 }
 
 int MainStatePlaying::ResultScore() const {
-    return _gameMode == GameMode::Survival ? _exp : RoundHalfToEven(_score);
+    switch (GameModeRules::Of(_gameMode).score) {
+        case GameModeRules::Score::Successes: return _exp;
+        case GameModeRules::Score::Points: return RoundHalfToEven(_score);
+    }
+    return 0;
 }
 
 void MainStatePlaying::GoToResult() {
@@ -838,11 +841,38 @@ void MainStatePlaying::OnExit() {
     StateBehavior<Main>::OnExit();
 }
 
+void MainStatePlaying::Abandon() {
+    Main* owner = Owner();
+    if (!owner || !owner->IsState<MainStatePlaying>()) return;
+    // The bonus and the end of a game are routines of this state, and the
+    // bonus runs in slow motion: none of it may reach the title.
+    Engine::Routines::StopAll(this);
+    Engine::Time::SetTimeScale(1.0f);
+    _isStart = false;
+    _isUpdateTimer = false;
+    _step = Step::End;
+    if (TalkPanel* talk = _talkPanel.get()) {
+        talk->onComplete = nullptr;
+        if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(talk);
+    }
+    _talkPanel = nullptr;
+    if (auto* sound = Sound()) sound->StopVoiceAll();
+    owner->SetState<MainStateTitle>();
+    if (Quillmoor::FadePanel* fade = owner->fadePanel()) {
+        fade->FadeOut(0.0f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+        fade->FadeIn(0.5f, Engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
+    }
+}
+
 // ---- helpers ---------------------------------------------------------------------------
 
 void MainStatePlaying::HideInvalidateObjects(bool hide) {
     for (auto& ref : _invalidateObjects)
         if (Engine::GameObject* o = ref.get()) o->SetActive(!hide);
+}
+
+void MainStatePlaying::Vibrate(float strength, float seconds) {
+    if (Main::IsVibrationOn()) Engine::Haptics::Rumble(strength, seconds);
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {

@@ -12,6 +12,7 @@
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/MeshRenderer.h"
@@ -53,9 +54,6 @@ public:
     static constexpr Engine::Vector3 cameraPosition{0.0f, 0.5f, 1.5f};
     static constexpr Engine::Vector3 cameraRotateEular{-15.0f, 180.0f, 0.0f};
     static constexpr float cameraFov = 80.0f;
-    // Seconds of a TimeAttack and of a Choiwari game.
-    static constexpr float maxTime = 130.0f;
-    static constexpr float choiwariMaxTime = 60.0f;
 
     // The camera's approach, and the real-time pause before the first press counts.
     static constexpr float kCameraInTime = 3.0f;
@@ -117,6 +115,16 @@ public:
     // What the result state is given as the score.
     int ResultScore() const;
 
+    // Leaves the game for the title at once, without a result: its routines
+    // stop, slow motion and the master's voice end.
+    void Abandon();
+
+    // The vibration of a clean chop, and of a bonus that broke tiles.
+    static constexpr float kChopVibrationStrength = 0.5f;
+    static constexpr float kChopVibrationSeconds = 0.08f;
+    static constexpr float kBonusVibrationStrength = 1.0f;
+    static constexpr float kBonusVibrationSeconds = 0.3f;
+
     Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
     void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
     Engine::MeshRenderer* slashLine() const { return _slashLine.get(); }
@@ -133,7 +141,6 @@ public:
     KawaraBase* currentKawaraBase() const { return _currentKawaraBase.get(); }
     KawaraBase* nextKawaraBase() const { return _nextKawaraBase.get(); }
     KawaraBase* finishedKawaraBase() const { return _finishedKawaraBase.get(); }
-    int touchCount() const { return _touchCount; }
     int kawaraSetIndex() const { return _kawaraSetIndex; }
     // Exact: the sum of the points of the tiles broken (see Kawara::SetScore).
     double score() const { return _score; }
@@ -143,12 +150,10 @@ public:
     bool isUpdateTimer() const { return _isUpdateTimer; }
     int level() const { return _level; }
     int exp() const { return _exp; }
-    Engine::Tween handUpSequence() const { return _handUpSequence; }
     int blueKawaraCount() const { return _blueKawaraCount; }
     int redKawaraCount() const { return _redKawaraCount; }
     int yellowKawaraCount() const { return _yellowKawaraCount; }
     int blackKawaraCount() const { return _blackKawaraCount; }
-    const std::vector<Engine::Ref<Kawara>>& crashedKawaras() const { return _crashedKawaras; }
     TalkPanel* talkPanel() const { return _talkPanel.get(); }
 
 protected:
@@ -169,6 +174,8 @@ private:
     void SupplyKawaraBase();
     void HideInvalidateObjects(bool hide);
     void ShakeCamera(float duration, float strength);
+    // Vibrates the phone, unless the player turned vibration off.
+    static void Vibrate(float strength, float seconds);
     float KawaraRootHeight(const KawaraBase* kawaraBase) const;
     Engine::Vector3 TopKawaraPosition(const KawaraBase* kawaraBase) const;
     void OnTalkComplete();

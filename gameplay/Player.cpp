@@ -6,6 +6,7 @@
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 

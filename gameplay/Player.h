@@ -4,7 +4,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/Ref.h"
 #include "engine/core/Transform.h"
-#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/tween/Tween.h"
 #include "gameplay/PlayerIK.h"
 

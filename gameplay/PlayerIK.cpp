@@ -1,4 +1,5 @@
 #include "gameplay/PlayerIK.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Vornik {
 

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Vornik {
 

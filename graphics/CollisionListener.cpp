@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "graphics/ITriggerEnterReceiver.h"
 
 namespace Quillmoor {
@@ -19,6 +20,10 @@ void CollisionListener::OnTriggerEnter(Engine::Collider* other) {
         return;
     }
     receiver->ReceiveTriggerEnter(other);
+}
+
+void CollisionListener::DeclareFields(Engine::FieldList<CollisionListener>& f) {
+    f.Add("_target", &CollisionListener::_target);
 }
 
 }  // namespace Quillmoor

@@ -14,9 +14,7 @@ namespace Quillmoor {
 class CollisionListener : public Engine::Behaviour {
     ENGINE_COMPONENT(CollisionListener, Engine::Behaviour)
 public:
-    static void DeclareFields(Engine::FieldList<CollisionListener>& f) {
-        f.Add("_target", &CollisionListener::_target);
-    }
+    static void DeclareFields(Engine::FieldList<CollisionListener>& f);
 
     Engine::GameObject* Target() const { return _target.get(); }
     void SetTarget(Engine::GameObject* target) { _target = target; }

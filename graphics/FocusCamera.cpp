@@ -4,6 +4,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Quillmoor {
 

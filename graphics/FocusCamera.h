@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/math/Vector3.h"
-#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/reflect/TypeInfo.h"
 #include "graphics/CameraBase.h"

@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Quillmoor::Rendering {
 
@@ -45,6 +46,18 @@ Engine::Color Gradient::Evaluate(float time) const {
         if (!fixed && i > 0 && blend < 1.0f) result.a = Engine::Mathf::Lerp(_alphaKeys[i - 1].alpha, result.a, blend);
     }
     return result;
+}
+
+void GradientColorKey::DeclareFields(Engine::FieldList<GradientColorKey>& f) {
+    f.Add("color", &GradientColorKey::color).Add("time", &GradientColorKey::time);
+}
+
+void GradientAlphaKey::DeclareFields(Engine::FieldList<GradientAlphaKey>& f) {
+    f.Add("alpha", &GradientAlphaKey::alpha).Add("time", &GradientAlphaKey::time);
+}
+
+void Gradient::DeclareFields(Engine::FieldList<Gradient>& f) {
+    f.Add("colorKeys", &Gradient::_colorKeys).Add("alphaKeys", &Gradient::_alphaKeys).Add("mode", &Gradient::_mode);
 }
 
 }  // namespace Quillmoor::Rendering

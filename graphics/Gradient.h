@@ -9,9 +9,7 @@ namespace Quillmoor::Rendering {
 // A colour at a position in [0, 1] of a gradient (alpha is taken from the alpha keys).
 struct GradientColorKey {
     ENGINE_RECORD(GradientColorKey)
-    static void DeclareFields(Engine::FieldList<GradientColorKey>& f) {
-        f.Add("color", &GradientColorKey::color).Add("time", &GradientColorKey::time);
-    }
+    static void DeclareFields(Engine::FieldList<GradientColorKey>& f);
     friend bool operator==(const GradientColorKey&, const GradientColorKey&) = default;
 
     Engine::Color color = Engine::Color::white();
@@ -20,9 +18,7 @@ struct GradientColorKey {
 
 struct GradientAlphaKey {
     ENGINE_RECORD(GradientAlphaKey)
-    static void DeclareFields(Engine::FieldList<GradientAlphaKey>& f) {
-        f.Add("alpha", &GradientAlphaKey::alpha).Add("time", &GradientAlphaKey::time);
-    }
+    static void DeclareFields(Engine::FieldList<GradientAlphaKey>& f);
     friend bool operator==(const GradientAlphaKey&, const GradientAlphaKey&) = default;
 
     float alpha = 1.0f;
@@ -37,9 +33,7 @@ enum class GradientMode { Blend = 0, Fixed = 1 };
 class Gradient {
     ENGINE_RECORD(Gradient)
 public:
-    static void DeclareFields(Engine::FieldList<Gradient>& f) {
-        f.Add("colorKeys", &Gradient::_colorKeys).Add("alphaKeys", &Gradient::_alphaKeys).Add("mode", &Gradient::_mode);
-    }
+    static void DeclareFields(Engine::FieldList<Gradient>& f);
 
     // White and opaque from 0 to 1.
     Gradient();

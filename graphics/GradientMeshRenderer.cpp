@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
 
@@ -123,6 +124,12 @@ Color GradientMeshRenderer::Blend(BlendMode brendMode, Color holizontalColor, Co
                     holizontalColor.b * verticalColor.b, holizontalColor.a * verticalColor.a};
     }
     throw std::logic_error("unknown gradient blend mode " + std::to_string(static_cast<int>(brendMode)));
+}
+
+void GradientMeshRenderer::DeclareFields(Engine::FieldList<GradientMeshRenderer>& f) {
+    f.Add("_verticalGradient", &GradientMeshRenderer::_verticalGradient)
+        .Add("_holizontalGradient", &GradientMeshRenderer::_holizontalGradient)
+        .Add("_blendMode", &GradientMeshRenderer::_blendMode);
 }
 
 }  // namespace Quillmoor::Rendering

@@ -28,11 +28,7 @@ public:
     static constexpr std::string_view kDefaultMaterialName = "Gradient Material";
     static constexpr Engine::Vector3 kDefaultPivot{0.5f, 0.5f, 0.0f};
 
-    static void DeclareFields(Engine::FieldList<GradientMeshRenderer>& f) {
-        f.Add("_verticalGradient", &GradientMeshRenderer::_verticalGradient)
-            .Add("_holizontalGradient", &GradientMeshRenderer::_holizontalGradient)
-            .Add("_blendMode", &GradientMeshRenderer::_blendMode);
-    }
+    static void DeclareFields(Engine::FieldList<GradientMeshRenderer>& f);
 
     // A new mesh of the two gradients shifted by -pivot, or empty when either
     // gradient is missing or has no colour keys.

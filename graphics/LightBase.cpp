@@ -1,6 +1,7 @@
 #include "graphics/LightBase.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Tweens.h"
 
 namespace Quillmoor {
@@ -46,6 +47,12 @@ void LightBase::TweenTo(Engine::Color color, float intensity, float duration) {
                        [ref](float v) { if (ref.get()) ref->SetIntensity(v); }, intensity, duration)
         .SetLink(gameObject())
         .OnComplete([self, intensity] { if (self.get()) self->_baseIntensity = intensity; });
+}
+
+void LightBase::DeclareFields(Engine::FieldList<LightBase>& f) {
+    f.Add("_light", &LightBase::_light)
+        .Add("_baseColor", &LightBase::_baseColor)
+        .Add("_baseIntensity", &LightBase::_baseIntensity);
 }
 
 }  // namespace Quillmoor

@@ -12,11 +12,7 @@ namespace Quillmoor {
 class LightBase : public BehaviourBase {
     ENGINE_COMPONENT(LightBase, BehaviourBase)
 public:
-    static void DeclareFields(Engine::FieldList<LightBase>& f) {
-        f.Add("_light", &LightBase::_light)
-            .Add("_baseColor", &LightBase::_baseColor)
-            .Add("_baseIntensity", &LightBase::_baseIntensity);
-    }
+    static void DeclareFields(Engine::FieldList<LightBase>& f);
 
     // Takes `light`'s present colour and intensity as the resting state.
     void Setup(Engine::Light* light);

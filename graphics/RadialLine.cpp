@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 
@@ -172,6 +173,19 @@ bool RadialLine::TryHitRayToLineSegment(const Ray2D& ray, Vector2 start, Vector2
         return true;
     }
     return false;
+}
+
+void RadialLine::DeclareFields(Engine::FieldList<RadialLine>& f) {
+    f.Add("_targetTransform", &RadialLine::_targetTransform)
+        .Add("_camera", &RadialLine::_camera)
+        .Add("_spikeCount", &RadialLine::_spikeCount)
+        .Add("_spikeWidthMin", &RadialLine::_spikeWidthMin)
+        .Add("_spikeWidthMax", &RadialLine::_spikeWidthMax)
+        .Add("_centerRadiusMin", &RadialLine::_centerRadiusMin)
+        .Add("_centerRadiusMax", &RadialLine::_centerRadiusMax)
+        .Add("_material", &RadialLine::_material)
+        .Add("_meshFilter", &RadialLine::_meshFilter)
+        .Add("_meshRenderer", &RadialLine::_meshRenderer);
 }
 
 }  // namespace Vornik

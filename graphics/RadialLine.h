@@ -43,18 +43,7 @@ public:
         float width = 0.0f;   // wedge angle in degrees
     };
 
-    static void DeclareFields(Engine::FieldList<RadialLine>& f) {
-        f.Add("_targetTransform", &RadialLine::_targetTransform)
-            .Add("_camera", &RadialLine::_camera)
-            .Add("_spikeCount", &RadialLine::_spikeCount)
-            .Add("_spikeWidthMin", &RadialLine::_spikeWidthMin)
-            .Add("_spikeWidthMax", &RadialLine::_spikeWidthMax)
-            .Add("_centerRadiusMin", &RadialLine::_centerRadiusMin)
-            .Add("_centerRadiusMax", &RadialLine::_centerRadiusMax)
-            .Add("_material", &RadialLine::_material)
-            .Add("_meshFilter", &RadialLine::_meshFilter)
-            .Add("_meshRenderer", &RadialLine::_meshRenderer);
-    }
+    static void DeclareFields(Engine::FieldList<RadialLine>& f);
 
     static constexpr int kSpikeCapacity = 360;
     static constexpr const char* kMeshName = "RadialEffectLineMesh";

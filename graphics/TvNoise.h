@@ -13,7 +13,7 @@ namespace Quillmoor {
 class TvNoise : public Engine::Behaviour, public Engine::ImageEffect {
     ENGINE_COMPONENT(TvNoise, Engine::Behaviour)
 public:
-    static void DeclareFields(Engine::FieldList<TvNoise>& f) { f.Add("material", &TvNoise::material); }
+    static void DeclareFields(Engine::FieldList<TvNoise>& f);
 
     std::shared_ptr<Engine::Material> material;
 

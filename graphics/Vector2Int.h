@@ -6,7 +6,7 @@ namespace Quillmoor {
 // A point or size in whole numbers (grid nodes, pixel sizes).
 struct Vector2Int {
     ENGINE_RECORD(Vector2Int)
-    static void DeclareFields(Engine::FieldList<Vector2Int>& f) { f.Add("x", &Vector2Int::x).Add("y", &Vector2Int::y); }
+    static void DeclareFields(Engine::FieldList<Vector2Int>& f);
 
     int x = 0;
     int y = 0;

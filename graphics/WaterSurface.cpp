@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/MeshFilter.h"
 #include "engine/render/MeshRenderer.h"
 
@@ -114,6 +115,14 @@ void WaterSurface::SetY(float worldPosX, float worldPosZ, float y) {
     const long long index = static_cast<long long>(Y - L) * X * 3 + static_cast<long long>(K) * 3 + 2;
     if (index < 0 || index >= static_cast<long long>(_nodes.size())) return;
     _nodes[static_cast<std::size_t>(index)].y = y;
+}
+
+void WaterSurface::DeclareFields(Engine::FieldList<WaterSurface>& f) {
+    f.Add("_material", &WaterSurface::_material)
+        .Add("_divideCount", &WaterSurface::_divideCount)
+        .Add("_sideSizeX", &WaterSurface::_sideSizeX)
+        .Add("_sideSizeZ", &WaterSurface::_sideSizeZ)
+        .Add("_wither", &WaterSurface::_wither);
 }
 
 }  // namespace Quillmoor::Rendering

@@ -22,13 +22,7 @@ namespace Quillmoor::Rendering {
 class WaterSurface : public BehaviourBase {
     ENGINE_COMPONENT(WaterSurface, BehaviourBase)
 public:
-    static void DeclareFields(Engine::FieldList<WaterSurface>& f) {
-        f.Add("_material", &WaterSurface::_material)
-            .Add("_divideCount", &WaterSurface::_divideCount)
-            .Add("_sideSizeX", &WaterSurface::_sideSizeX)
-            .Add("_sideSizeZ", &WaterSurface::_sideSizeZ)
-            .Add("_wither", &WaterSurface::_wither);
-    }
+    static void DeclareFields(Engine::FieldList<WaterSurface>& f);
 
     // Builds the grid and its mesh and puts a mesh holder and drawer on this
     // object. Runs on the first frame.

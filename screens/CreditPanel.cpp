@@ -5,7 +5,9 @@
 
 #include "engine/content/Resources.h"
 #include "engine/content/TextAsset.h"
+#include "ui/TextData.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -108,10 +110,16 @@ void CreditPanel::LayoutTexts() {
         Quillmoor::UiTextBase* label = _creditTexts[i].get();
         if (!label) continue;
         if (i < _creditTextPaths.size() && !_creditTextPaths[i].empty()) {
-            if (auto asset = Engine::Resources::Load<Engine::TextAsset>(_creditTextPaths[i]))
+            // The file of the player's language ("Credits/Game_ja") where there
+            // is one; the licences stay in the language they were written in.
+            const std::string& path = _creditTextPaths[i];
+            const std::string localised = path + "_" + Quillmoor::TextData::GetCurrentLanguageString();
+            auto asset = Engine::Resources::Exists<Engine::TextAsset>(localised) ? Engine::Resources::Load<Engine::TextAsset>(localised)
+                                                               : Engine::Resources::Load<Engine::TextAsset>(path);
+            if (asset)
                 label->SetText(asset->text());
             else
-                Engine::Log::Warning("Load Failed! path = " + _creditTextPaths[i]);
+                Engine::Log::Warning("Load Failed! path = " + path);
         }
         label->Rebuild();
         const float height = label->layout().size().y;
@@ -165,6 +173,19 @@ void CreditPanel::OnDestroy() {
     // A sheet destroyed mid-slide must not leave every button of the game dead.
     Unlock();
     PanelBase::OnDestroy();
+}
+
+void CreditPanel::DeclareFields(Engine::FieldList<CreditPanel>& f) {
+    f.Add("_closeButton", &CreditPanel::_closeButton)
+        .Add("_scrollContent", &CreditPanel::_scrollContent)
+        .Add("_creditTexts", &CreditPanel::_creditTexts)
+        .Add("_creditTextPaths", &CreditPanel::_creditTextPaths)
+        .Add("_creditTextSpacing", &CreditPanel::_creditTextSpacing);
+}
+
+bool CreditPanel::OnBackKey() {
+    Close(true);
+    return true;
 }
 
 }  // namespace Vornik

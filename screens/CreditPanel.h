@@ -31,6 +31,8 @@ public:
     void Open() override;
     // Closes (and destroys, when asked) only once the sheet has slid out.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the credits, as their close button does.
+    bool OnBackKey() override;
 
     Quillmoor::ButtonBase* closeButton() const { return _closeButton.get(); }
 
@@ -73,13 +75,7 @@ private:
     // back to the manager that gave it even if the sheet dies mid-slide.
     Engine::Ref<Quillmoor::UIManager> _lockedUi;
 
-    static void DeclareFields(Engine::FieldList<CreditPanel>& f) {
-        f.Add("_closeButton", &CreditPanel::_closeButton)
-            .Add("_scrollContent", &CreditPanel::_scrollContent)
-            .Add("_creditTexts", &CreditPanel::_creditTexts)
-            .Add("_creditTextPaths", &CreditPanel::_creditTextPaths)
-            .Add("_creditTextSpacing", &CreditPanel::_creditTextSpacing);
-    }
+    static void DeclareFields(Engine::FieldList<CreditPanel>& f);
 };
 
 }  // namespace Vornik

@@ -2,6 +2,7 @@
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -61,6 +62,10 @@ void GetScore::Setup(int originalInstanceId, Engine::Vector3 screenPosition, flo
         if (Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance())
             pool->PushObject(originalInstanceId, gameObject());
     });
+}
+
+void GetScore::DeclareFields(Engine::FieldList<GetScore>& f) {
+    f.Add("_score", &GetScore::_score);
 }
 
 }  // namespace Vornik

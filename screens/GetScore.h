@@ -45,7 +45,7 @@ private:
     Engine::Ref<Quillmoor::UiTextBase> _score;
     Engine::Tween _sequence;
 
-    static void DeclareFields(Engine::FieldList<GetScore>& f) { f.Add("_score", &GetScore::_score); }
+    static void DeclareFields(Engine::FieldList<GetScore>& f);
 };
 
 }  // namespace Vornik

@@ -8,8 +8,11 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Trace.h"
 #include "engine/input/Input.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/text/Unicode.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
+#include "gameplay/GameModeRules.h"
 #include "services/SoundManager.h"
 #include "services/SystemUtility.h"
 #include "ui/CompositeFormat.h"
@@ -24,14 +27,8 @@ constexpr float kFadeDuration = 0.25f;
 constexpr const char* kScoreFormat = "{0:#,0}";
 
 const char* BoardTitleKey(int board) {
-    switch (board) {
-        case 0:
-            return "Leaderboard.TimeAttack";
-        case 1:
-            return "Leaderboard.Survival";
-        default:
-            return "Leaderboard.Choiwari";
-    }
+    const GameModeRules* rules = GameModeRules::OfBoard(board);
+    return rules ? rules->leaderboardTitleKey : "";
 }
 
 // The text of a key, or `fallback` while the table lacks it.
@@ -61,8 +58,10 @@ void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEnt
     _board = board;
     _score = score;
     _submitted = false;
+    _notStored = false;
     _name.clear();
-    for (char c : name) AddCharacter(static_cast<char16_t>(static_cast<unsigned char>(c)));
+    _nameLength = 0;
+    AddText(name);
 
     // The new score goes below every stored one that is as good: an earlier
     // entry keeps its place on a tie.
@@ -84,8 +83,7 @@ void LeaderboardPanel::Setup(int board, double score, std::vector<LeaderboardEnt
 
     if (_title) _title->SetText(TextOr(BoardTitleKey(board), BoardTitleKey(board)));
     if (_scoreText) _scoreText->SetFormattedText(TextOr("Leaderboard.YourScore", kScoreFormat), Whole(score));
-    SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.EnterName", "")
-                                                      : TextOr("Leaderboard.OutOfRank", ""));
+    RefreshMessage();
     if (_entryRoot) _entryRoot->gameObject()->SetActive(_highlightedRow >= 0);
 
     if (_prevButton) _prevButton->SetOnClick([this] { ShowPage(_page - 1); });
@@ -130,12 +128,10 @@ void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std:
     if (highlightId > 0)
         for (std::size_t i = 0; i < _rows.size(); ++i)
             if (_rows[i].id == highlightId) _highlightedRow = static_cast<int>(i);
-    if (highlightId == LeaderboardStore::kNotStored)
-        SetLabel(_messageText.get(), TextOr("Leaderboard.NotStored", ""));
-    else
-        SetLabel(_messageText.get(), _highlightedRow >= 0 ? TextOr("Leaderboard.Saved", "")
-                                                          : TextOr("Leaderboard.OutOfRank", ""));
+    _notStored = highlightId == LeaderboardStore::kNotStored;
+    RefreshMessage();
     if (_entryRoot) _entryRoot->gameObject()->SetActive(false);
+    UpdateTextInput();
     RefreshName();
     if (_onlineState == OnlineState::Shown) {
         // The online board stays in view; the status line follows the sending.
@@ -146,20 +142,27 @@ void LeaderboardPanel::ShowSubmitted(std::vector<LeaderboardEntry> entries, std:
     ShowPage(_highlightedRow >= 0 ? _highlightedRow / kRowsPerPage : _page);
 }
 
-bool LeaderboardPanel::AddCharacter(char16_t c) {
-    if (_submitted || static_cast<int>(_name.size()) >= kMaxNameLength) return false;
-    std::u16string typed(_name.begin(), _name.end());
-    char16_t kept = Quillmoor::SystemUtility::ValidateInput(typed, static_cast<int>(_name.size()), c);
-    if (kept == u'\0') return false;
-    // The filter passes ASCII letters and digits only, so one byte each.
-    _name += static_cast<char>(kept);
+bool LeaderboardPanel::AddCharacter(char32_t c) {
+    if (_submitted || isNameFull() || !Engine::Unicode::IsLetterOrDigit(c)) return false;
+    Engine::Unicode::Append(_name, c);
+    ++_nameLength;
     RefreshName();
     return true;
 }
 
+int LeaderboardPanel::AddText(std::string_view text) {
+    int kept = 0;
+    for (std::size_t i = 0; i < text.size();) kept += AddCharacter(Engine::Unicode::Decode(text, i)) ? 1 : 0;
+    return kept;
+}
+
 void LeaderboardPanel::Backspace() {
     if (_submitted || _name.empty()) return;
-    _name.pop_back();
+    // Back to the start of the last character: past its continuation bytes.
+    std::size_t end = _name.size() - 1;
+    while (end > 0 && (static_cast<unsigned char>(_name[end]) & 0xC0) == 0x80) --end;
+    _name.erase(end);
+    --_nameLength;
     RefreshName();
 }
 
@@ -213,9 +216,18 @@ void LeaderboardPanel::Refresh() {
 void LeaderboardPanel::RefreshName() {
     if (_nameText) {
         std::string shown = _name;
-        if (!_submitted && static_cast<int>(shown.size()) < kMaxNameLength) shown += '_';
+        // What the input method is still composing shows after the name,
+        // up to the room left; the cursor marks that more fits.
+        if (isEntryOpen()) {
+            const std::string& composing = Engine::Input::compositionString();
+            int room = kMaxNameLength - _nameLength;
+            for (std::size_t i = 0; i < composing.size() && room > 0; --room)
+                Engine::Unicode::Append(shown, Engine::Unicode::Decode(composing, i));
+            if (room > 0) shown += '_';
+        }
         _nameText->SetText(shown);
     }
+    RefreshMessage();
     if (_submitButton) _submitButton->SetInteractable(!_submitted && !_name.empty() && _highlightedRow >= 0);
     if (_onlineState == OnlineState::Shown) {
         if (!_submitted) Refresh();
@@ -224,32 +236,57 @@ void LeaderboardPanel::RefreshName() {
     }
 }
 
+void LeaderboardPanel::RefreshMessage() {
+    const char* key = _submitted && _notStored ? "Leaderboard.NotStored"
+                      : _submitted          ? (_highlightedRow >= 0 ? "Leaderboard.Saved" : "Leaderboard.OutOfRank")
+                      : _highlightedRow < 0 ? "Leaderboard.OutOfRank"
+                      : isNameFull()        ? "Leaderboard.NameFull"
+                                            : "Leaderboard.EnterName";
+    SetLabel(_messageText.get(), TextOr(key, ""));
+}
+
 void LeaderboardPanel::Submit() {
     if (_submitted || _name.empty() || _highlightedRow < 0) return;
     _submitted = true;
+    UpdateTextInput();
     if (onSubmit) onSubmit(_name);
 }
 
 void LeaderboardPanel::Update() {
     PanelBase::Update();
-    if (!_submitted && _highlightedRow >= 0) ReadKeyboard();
+    UpdateTextInput();
+    if (isEntryOpen()) ReadKeyboard();
 }
 
-// There is no text field in the interface: the name is typed as key presses.
+// Letters come as text from the platform's text input, never as key codes: a
+// phone has no key codes for them, and a desktop would deliver each twice.
 void LeaderboardPanel::ReadKeyboard() {
     using Engine::Input;
     using Engine::KeyCode;
-    bool upper = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);
-    for (int i = 0; i < 26; ++i) {
-        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + i);
-        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>((upper ? u'A' : u'a') + i));
+    const std::string& typed = Input::inputString();
+    if (!typed.empty()) AddText(typed);
+    if (Input::GetKeyDown(KeyCode::Backspace) && Input::compositionString().empty()) Backspace();
+    // The composition shown changes without a committed character.
+    if (Input::compositionString() != _shownComposition) {
+        _shownComposition = Input::compositionString();
+        RefreshName();
     }
-    for (int i = 0; i < 10; ++i) {
-        auto key = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + i);
-        if (Input::GetKeyDown(key)) AddCharacter(static_cast<char16_t>(u'0' + i));
+    if (Input::GetKeyDown(KeyCode::Return) && Input::compositionString().empty()) Submit();
+}
+
+void LeaderboardPanel::UpdateTextInput() {
+    const bool wants = isEntryOpen() && isActiveAndEnabled();
+    if (wants == _wantsText) return;
+    _wantsText = wants;
+    Engine::Input::SetTextInputActive(wants);
+}
+
+void LeaderboardPanel::OnDisable() {
+    if (_wantsText) {
+        _wantsText = false;
+        Engine::Input::SetTextInputActive(false);
     }
-    if (Input::GetKeyDown(KeyCode::Backspace)) Backspace();
-    if (Input::GetKeyDown(KeyCode::Return)) Submit();
+    PanelBase::OnDisable();
 }
 
 // --- The online board ---
@@ -475,7 +512,47 @@ void LeaderboardPanel::Close(bool isDestroy, std::function<void()> onComplete) {
 
 void LeaderboardPanel::OnDestroy() {
     while (_heldLocks > 0) UnlockInput();
+    if (_wantsText) {
+        _wantsText = false;
+        Engine::Input::SetTextInputActive(false);
+    }
     PanelBase::OnDestroy();
+}
+
+void LeaderboardPanel::DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
+    f.Add("_title", &LeaderboardPanel::_title)
+        .Add("_scoreText", &LeaderboardPanel::_scoreText)
+        .Add("_messageText", &LeaderboardPanel::_messageText)
+        .Add("_rowImages", &LeaderboardPanel::_rowImages)
+        .Add("_rankTexts", &LeaderboardPanel::_rankTexts)
+        .Add("_nameTexts", &LeaderboardPanel::_nameTexts)
+        .Add("_scoreTexts", &LeaderboardPanel::_scoreTexts)
+        .Add("_pageText", &LeaderboardPanel::_pageText)
+        .Add("_prevButton", &LeaderboardPanel::_prevButton)
+        .Add("_nextButton", &LeaderboardPanel::_nextButton)
+        .Add("_entryRoot", &LeaderboardPanel::_entryRoot)
+        .Add("_nameText", &LeaderboardPanel::_nameText)
+        .Add("_submitButton", &LeaderboardPanel::_submitButton)
+        .Add("_closeButton", &LeaderboardPanel::_closeButton)
+        .Add("_statusText", &LeaderboardPanel::_statusText)
+        .Add("_tabsRoot", &LeaderboardPanel::_tabsRoot)
+        .Add("_allTabButton", &LeaderboardPanel::_allTabButton)
+        .Add("_weekTabButton", &LeaderboardPanel::_weekTabButton)
+        .Add("_dayTabButton", &LeaderboardPanel::_dayTabButton)
+        .Add("_tabImages", &LeaderboardPanel::_tabImages)
+        .Add("_rowButtons", &LeaderboardPanel::_rowButtons)
+        .Add("_mineRoot", &LeaderboardPanel::_mineRoot)
+        .Add("_mineImages", &LeaderboardPanel::_mineImages)
+        .Add("_mineRankTexts", &LeaderboardPanel::_mineRankTexts)
+        .Add("_mineNameTexts", &LeaderboardPanel::_mineNameTexts)
+        .Add("_mineScoreTexts", &LeaderboardPanel::_mineScoreTexts)
+        .Add("_mineButtons", &LeaderboardPanel::_mineButtons)
+        .Add("_myRowButton", &LeaderboardPanel::_myRowButton);
+}
+
+bool LeaderboardPanel::OnBackKey() {
+    Close(true);
+    return true;
 }
 
 }  // namespace Vornik

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -25,8 +26,10 @@ namespace Vornik {
 // entries just above and below, and the new score's rank before it is sent;
 // a row of the online board opens its run to watch. A status line says
 // plainly when the server cannot be reached or a score waits. Below: a name
-// entry of letters and digits typed on the keyboard, a submit button and a
-// close button. The panel only reports what is pressed; the component reads,
+// entry, a submit button and a close button. The name is typed through the
+// platform's text input (a phone's on-screen keyboard, an input method's
+// composition): letters and digits of any script, at most kMaxNameLength
+// characters. The panel only reports what is pressed; the component reads,
 // stores and sends.
 class LeaderboardPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(LeaderboardPanel, Quillmoor::PanelBase)
@@ -87,12 +90,22 @@ public:
     int onlineHighlightedRow() const { return _onlineHighlight; }
     Quillmoor::UiTextBase* statusText() const { return _statusText.get(); }
 
-    // Name entry: a typed character is kept when the letters-and-digits filter
-    // passes it and the name is shorter than kMaxNameLength.
-    bool AddCharacter(char16_t c);
+    // Name entry: a typed character is kept when it is a letter or digit of
+    // any script (Engine::Unicode::IsLetterOrDigit) and the name is shorter
+    // than kMaxNameLength characters.
+    bool AddCharacter(char32_t c);
+    // Each character of UTF-8 `text` in turn; the number kept.
+    int AddText(std::string_view text);
+    // Takes the last character away.
     void Backspace();
-    // Not name(): that is the component's own, the name of its object.
+    // The name as UTF-8. Not name(): that is the component's own, the name of its object.
     const std::string& enteredName() const { return _name; }
+    // Characters in the name (not bytes).
+    int nameLength() const { return _nameLength; }
+    // The name has kMaxNameLength characters: the panel says so.
+    bool isNameFull() const { return _nameLength >= kMaxNameLength; }
+    // The entry is open (a rank to enter, not submitted): the panel wants text input.
+    bool isEntryOpen() const { return !_submitted && _highlightedRow >= 0; }
 
     void ShowPage(int page);
     int page() const { return _page; }
@@ -111,9 +124,12 @@ public:
 
     void Open() override;
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the ranking, as its close button does.
+    bool OnBackKey() override;
 
 protected:
     void Update() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
 private:
@@ -123,6 +139,7 @@ private:
     void Submit();
     void Refresh();
     void RefreshName();
+    void RefreshMessage();
     void ReadKeyboard();
     void RefreshOnline();
     void RefreshMine();
@@ -133,6 +150,8 @@ private:
                   Quillmoor::UiTextBase* score, int rankValue, std::string_view nameText, double scoreValue,
                   bool highlighted);
     void Watch(const OnlineEntry* entry);
+    // Asks the platform for text input while the entry is open and shown.
+    void UpdateTextInput();
 
     Engine::Ref<Quillmoor::UiTextBase> _title;
     Engine::Ref<Quillmoor::UiTextBase> _scoreText;
@@ -166,6 +185,10 @@ private:
     int _board = 0;
     double _score = 0.0;
     std::string _name;
+    int _nameLength = 0;
+    bool _notStored = false;  // the submit found the ranking's file unwritable
+    bool _wantsText = false;  // this panel turned the platform's text input on
+    std::string _shownComposition;
     std::vector<LeaderboardEntry> _rows;
     int _highlightedRow = -1;
     int _page = 0;
@@ -184,36 +207,7 @@ private:
     int _onlineHighlight = -1;
     bool _sent = false;  // the server accepted this screen's score
 
-    static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f) {
-        f.Add("_title", &LeaderboardPanel::_title)
-            .Add("_scoreText", &LeaderboardPanel::_scoreText)
-            .Add("_messageText", &LeaderboardPanel::_messageText)
-            .Add("_rowImages", &LeaderboardPanel::_rowImages)
-            .Add("_rankTexts", &LeaderboardPanel::_rankTexts)
-            .Add("_nameTexts", &LeaderboardPanel::_nameTexts)
-            .Add("_scoreTexts", &LeaderboardPanel::_scoreTexts)
-            .Add("_pageText", &LeaderboardPanel::_pageText)
-            .Add("_prevButton", &LeaderboardPanel::_prevButton)
-            .Add("_nextButton", &LeaderboardPanel::_nextButton)
-            .Add("_entryRoot", &LeaderboardPanel::_entryRoot)
-            .Add("_nameText", &LeaderboardPanel::_nameText)
-            .Add("_submitButton", &LeaderboardPanel::_submitButton)
-            .Add("_closeButton", &LeaderboardPanel::_closeButton)
-            .Add("_statusText", &LeaderboardPanel::_statusText)
-            .Add("_tabsRoot", &LeaderboardPanel::_tabsRoot)
-            .Add("_allTabButton", &LeaderboardPanel::_allTabButton)
-            .Add("_weekTabButton", &LeaderboardPanel::_weekTabButton)
-            .Add("_dayTabButton", &LeaderboardPanel::_dayTabButton)
-            .Add("_tabImages", &LeaderboardPanel::_tabImages)
-            .Add("_rowButtons", &LeaderboardPanel::_rowButtons)
-            .Add("_mineRoot", &LeaderboardPanel::_mineRoot)
-            .Add("_mineImages", &LeaderboardPanel::_mineImages)
-            .Add("_mineRankTexts", &LeaderboardPanel::_mineRankTexts)
-            .Add("_mineNameTexts", &LeaderboardPanel::_mineNameTexts)
-            .Add("_mineScoreTexts", &LeaderboardPanel::_mineScoreTexts)
-            .Add("_mineButtons", &LeaderboardPanel::_mineButtons)
-            .Add("_myRowButton", &LeaderboardPanel::_myRowButton);
-    }
+    static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f);
 };
 
 }  // namespace Vornik

@@ -1,6 +1,7 @@
 #include "screens/LoadingPanel.h"
 
 #include "engine/core/Time.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Vornik {
 
@@ -18,6 +19,13 @@ void LoadingPanel::Update() {
 void LoadingPanel::ShowIcons() {
     for (std::size_t i = 0; i < _kawaras.size(); ++i)
         if (Engine::GameObject* icon = _kawaras[i].get()) icon->SetActive(static_cast<int>(i) <= _dotCount);
+}
+
+void LoadingPanel::DeclareFields(Engine::FieldList<LoadingPanel>& f) {
+    f.Add("_loadingText", &LoadingPanel::_loadingText)
+        .Add("_kawaras", &LoadingPanel::_kawaras)
+        .Add("_dotCount", &LoadingPanel::_dotCount)
+        .Add("_timer", &LoadingPanel::_timer);
 }
 
 }  // namespace Vornik

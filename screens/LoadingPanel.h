@@ -32,12 +32,7 @@ private:
     int _dotCount = 0;
     float _timer = kStep;
 
-    static void DeclareFields(Engine::FieldList<LoadingPanel>& f) {
-        f.Add("_loadingText", &LoadingPanel::_loadingText)
-            .Add("_kawaras", &LoadingPanel::_kawaras)
-            .Add("_dotCount", &LoadingPanel::_dotCount)
-            .Add("_timer", &LoadingPanel::_timer);
-    }
+    static void DeclareFields(Engine::FieldList<LoadingPanel>& f);
 };
 
 }  // namespace Vornik

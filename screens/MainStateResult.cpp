@@ -7,6 +7,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
 #include "engine/render/Camera.h"
+#include "gameplay/GameModeRules.h"
+#include "gameplay/MainStatePlaying.h"
 #include "screens/MainStateTitle.h"
 #include "screens/ResultPanel.h"
 #include "services/Leaderboard.h"
@@ -67,29 +69,9 @@ const char* MainStateResult::GradeKey(int score) {
     return kTopGradeKey;
 }
 
-int MainStateResult::BoardOf(GameMode mode) {
-    switch (mode) {
-        case GameMode::TimeAttack:
-            return 0;
-        case GameMode::Survival:
-            return 1;
-        case GameMode::Choiwari:
-            return 2;
-    }
-    throw std::invalid_argument("no leaderboard for game mode " + std::to_string(static_cast<int>(mode)));
-}
+int MainStateResult::BoardOf(GameMode mode) { return GameModeRules::Of(mode).leaderboardBoard; }
 
-const char* MainStateResult::TwitterMessageKey(GameMode mode) {
-    switch (mode) {
-        case GameMode::Choiwari:
-            return "Result.TwitterMessage1";
-        case GameMode::TimeAttack:
-            return "Result.TwitterMessage2";
-        case GameMode::Survival:
-            return "Result.TwitterMessage3";
-    }
-    throw std::invalid_argument("no share message for game mode " + std::to_string(static_cast<int>(mode)));
-}
+const char* MainStateResult::TwitterMessageKey(GameMode mode) { return GameModeRules::Of(mode).shareTextKey; }
 
 std::string MainStateResult::UrlEncode(std::string_view text) {
     std::string out;
@@ -125,11 +107,13 @@ std::string MainStateResult::TwitterUrl() const {
     std::string title = _gradeName;
     std::erase(title, '\n');
     std::string message;
-    if (_gameMode == GameMode::Survival) {
-        message = FormatText(key, _score);
-    } else {
-        int total = _blueKawaraCount + _redKawaraCount + _blackKawaraCount + _yellowKawaraCount;
-        message = FormatText(key, total, _score, title);
+    switch (GameModeRules::Of(_gameMode).score) {
+        case GameModeRules::Score::Successes: message = FormatText(key, _score); break;
+        case GameModeRules::Score::Points: {
+            int total = _blueKawaraCount + _redKawaraCount + _blackKawaraCount + _yellowKawaraCount;
+            message = FormatText(key, total, _score, title);
+            break;
+        }
     }
     std::string body = message + "\n" + StoreUrl();
     const std::string& hashtag = Quillmoor::TextData::Get("Result.TwitterHashTag");
@@ -153,6 +137,14 @@ void MainStateResult::OnEnter() {
         }
     }
 
+    // The best of the mode, stored at once like the unlock.
+    _isNewBest = false;
+    if (auto* data = Quillmoor::GlobalDataManager::instance(); data && _score > Main::BestScore(_gameMode)) {
+        data->SetInt(Main::BestScoreKey(_gameMode), _score);
+        data->Save();
+        _isNewBest = true;
+    }
+
     if (Engine::Trace::enabled())
         Engine::Trace::Emit("result", {{"gameMode", ModeName(_gameMode)},
                                        {"score", _score},
@@ -161,17 +153,26 @@ void MainStateResult::OnEnter() {
                                        {"black", _blackKawaraCount},
                                        {"yellow", _yellowKawaraCount},
                                        {"title", gradeKey}});
+    // A line of its own: a best depends on this device's save data, which a
+    // replay of the same game elsewhere (the leaderboard's verifier) has not,
+    // and the result line is compared between the two.
+    if (Engine::Trace::enabled())
+        Engine::Trace::Emit("best", {{"gameMode", ModeName(_gameMode)}, {"newBest", _isNewBest}});
 
     if (ResultPanel* panel = _panel.get()) {
-        if (_gameMode == GameMode::Survival)
-            panel->SetupTimeSurvival(_score);
-        else
-            panel->SetupTimeAttack(_score, _blueKawaraCount, _redKawaraCount, _blackKawaraCount, _yellowKawaraCount,
-                                   _gradeName);
+        switch (GameModeRules::Of(_gameMode).score) {
+            case GameModeRules::Score::Successes: panel->SetupTimeSurvival(_score); break;
+            case GameModeRules::Score::Points:
+                panel->SetupTimeAttack(_score, _blueKawaraCount, _redKawaraCount, _blackKawaraCount,
+                                       _yellowKawaraCount, _gradeName);
+                break;
+        }
         panel->onClickEnd = [this] { OnClickEnd(); };
         panel->onClickRanking = [this] { OnClickRanking(); };
         panel->onClickTwitter = [this] { OnClickTwitter(); };
         panel->onClickQuillmoor = [this] { OnClickQuillmoor(); };
+        panel->onClickRetry = [this] { OnClickRetry(); };
+        panel->SetNewBest(_isNewBest);
     }
 
     Main* owner = Owner();
@@ -197,6 +198,19 @@ void MainStateResult::OnClickEnd() {
         panel->Close(true, [this] { End(); });
     else
         End();
+}
+
+void MainStateResult::OnClickRetry() {
+    if (ResultPanel* panel = _panel.get())
+        panel->Close(true, [this] { Retry(); });
+    else
+        Retry();
+}
+
+void MainStateResult::Retry() {
+    const GameMode mode = _gameMode;
+    if (Main* owner = Owner())
+        owner->SetState<MainStatePlaying>([mode](MainStatePlaying* next) { next->SetGameMode(mode); });
 }
 
 void MainStateResult::End() {

@@ -48,14 +48,17 @@ public:
     void OnClickRanking();
     void OnClickTwitter();
     void OnClickQuillmoor();
+    // "Play again": the same mode at once, without the master's introduction.
+    void OnClickRetry();
     void End();
+    void Retry();
 
     // The title's text key for a score ("Result.Name01" .. "Result.Name11").
     static const char* GradeKey(int score);
-    // Leaderboard board of a mode: TimeAttack 0, Survival 1, Choiwari 2.
-    // std::invalid_argument outside the three modes.
+    // Leaderboard board of a mode (its GameModeRules row): TimeAttack 0,
+    // Survival 1, Choiwari 2. std::invalid_argument for a value that is no mode.
     static int BoardOf(GameMode mode);
-    // Share-text format key of a mode. std::invalid_argument outside the three modes.
+    // Share-text format key of a mode. std::invalid_argument for a value that is no mode.
     static const char* TwitterMessageKey(GameMode mode);
     // UTF-8 bytes with a space as '+' and the reserved characters, controls
     // and bytes outside 32..126 as lowercase %xx.
@@ -70,6 +73,8 @@ public:
 
     ResultPanel* panel() const { return _panel.get(); }
     const std::string& gradeName() const { return _gradeName; }
+    // The score beat the stored best of its mode (and is now the best).
+    bool isNewBest() const { return _isNewBest; }
 
 private:
     GameMode _gameMode{};
@@ -80,6 +85,7 @@ private:
     int _yellowKawaraCount = 0;
     Engine::Ref<ResultPanel> _panel;
     std::string _gradeName;
+    bool _isNewBest = false;
 };
 
 }  // namespace Vornik

@@ -2,6 +2,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/render/Camera.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "gameplay/Player.h"
 #include "screens/CreditPanel.h"
@@ -26,9 +27,9 @@ void MainStateTitle::OnEnter() {
     _panel = ui ? ui->CreatePanel<TitlePanel>(Quillmoor::CanvasType::Main) : nullptr;
     if (TitlePanel* panel = _panel.get()) {
         panel->Setup(owner && owner->isOpenSurvival());
-        panel->onClickChoiwari = [this] { OnClickChoiwari(); };
-        panel->onClickNormal = [this] { OnClickNormal(); };
-        panel->onClickSurvivalMode = [this] { OnClickSurvivalMode(); };
+        panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                             Main::BestScore(GameMode::Survival));
+        panel->onClickMode = [this](GameMode mode) { OnClickMode(mode); };
         panel->onClickCredit = [this] { OnClickCredit(); };
         panel->onClickOption = [this] { OnClickOption(); };
         panel->onClickPrivacyPolicy = [this] { OnClickPrivacyPolicy(); };
@@ -47,21 +48,20 @@ void MainStateTitle::OnEnter() {
     if (TitlePanel* panel = _panel.get()) panel->PlayInTop();
 }
 
-void MainStateTitle::OnClickChoiwari() {
-    if (Main* owner = Owner())
-        owner->SetState<MainStateTutorial>([](MainStateTutorial* next) { next->SetGameMode(GameMode::Choiwari); });
-}
-
-void MainStateTitle::OnClickNormal() {
-    if (Main* owner = Owner())
-        owner->SetState<MainStatePlaying>([](MainStatePlaying* next) { next->SetGameMode(GameMode::TimeAttack); });
-}
-
-void MainStateTitle::OnClickSurvivalMode() {
+void MainStateTitle::StartMode(GameMode mode) {
     Main* owner = Owner();
     if (!owner) return;
-    if (owner->isOpenSurvival() || IsSecretKeyHeld()) {
-        owner->SetState<MainStateTutorial>([](MainStateTutorial* next) { next->SetGameMode(GameMode::Survival); });
+    if (GameModeRules::Of(mode).tutorial.empty())
+        owner->SetState<MainStatePlaying>([mode](MainStatePlaying* next) { next->SetGameMode(mode); });
+    else
+        owner->SetState<MainStateTutorial>([mode](MainStateTutorial* next) { next->SetGameMode(mode); });
+}
+
+void MainStateTitle::OnClickMode(GameMode mode) {
+    Main* owner = Owner();
+    if (!owner) return;
+    if (!GameModeRules::Of(mode).needsUnlock || owner->isOpenSurvival() || IsSecretKeyHeld()) {
+        StartMode(mode);
         return;
     }
     if (TitlePanel* panel = _panel.get()) panel->PlayRoushi(Roushi::MessageType::DontSurvival);
@@ -89,6 +89,8 @@ void MainStateTitle::OnClickOption() {
         if (owner) owner->LoadData();
         if (TitlePanel* panel = _panel.get()) {
             panel->Setup(owner && owner->isOpenSurvival());
+            panel->SetBestScores(Main::BestScore(GameMode::Choiwari), Main::BestScore(GameMode::TimeAttack),
+                                 Main::BestScore(GameMode::Survival));
             panel->PlayInTop();
         }
     };

@@ -1,5 +1,6 @@
 #include "screens/MainStateTutorial.h"
 
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "ui/CanvasType.h"
 #include "ui/UIManager.h"
@@ -13,28 +14,23 @@ void MainStateTutorial::OnEnter() {
     TalkPanel* panel = _panel.get();
     if (!panel) return;
     panel->Setup();
-    if (_gameMode == GameMode::Survival) {
-        panel->PlayIn(TalkPanel::TalkType::StartSurvival);
-        panel->onComplete = [this] { PlayGame(); };
-    } else {
-        panel->PlayIn(TalkPanel::TalkType::Start1);
-        panel->onComplete = [this] { OnCompleteStart1(); };
+    PlayTalk(0);
+}
+
+void MainStateTutorial::PlayTalk(std::size_t index) {
+    TalkPanel* panel = _panel.get();
+    if (!panel) return;
+    const auto& talks = GameModeRules::Of(_gameMode).tutorial;
+    if (index >= talks.size()) {
+        PlayGame();
+        return;
     }
+    _talkIndex = index;
+    panel->PlayIn(talks[index]);
+    panel->onComplete = [this] { OnCompleteTalk(); };
 }
 
-void MainStateTutorial::OnCompleteStart1() {
-    TalkPanel* panel = _panel.get();
-    if (!panel) return;
-    panel->PlayIn(TalkPanel::TalkType::Start2);
-    panel->onComplete = [this] { OnCompleteStart2(); };
-}
-
-void MainStateTutorial::OnCompleteStart2() {
-    TalkPanel* panel = _panel.get();
-    if (!panel) return;
-    panel->PlayIn(TalkPanel::TalkType::Start3);
-    panel->onComplete = [this] { PlayGame(); };
-}
+void MainStateTutorial::OnCompleteTalk() { PlayTalk(_talkIndex + 1); }
 
 void MainStateTutorial::PlayGame() {
     Main* owner = Owner();

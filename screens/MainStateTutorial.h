@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+
 #include "core/Main.h"
 #include "core/StateBehavior.h"
 #include "engine/core/Ref.h"
@@ -8,9 +10,9 @@
 
 namespace Vornik {
 
-// The state between the title and a Choiwari or Survival game: the master
-// explains the game in one or more talks on one conversation panel, then the
-// game starts in the chosen mode.
+// The state between the title and a game whose mode has a tutorial: the
+// master plays the mode's talks (GameModeRules::tutorial) one after the other
+// on one conversation panel, then the game starts in the chosen mode.
 class MainStateTutorial : public Quillmoor::DesignPattern::StateBehavior<Main> {
     ENGINE_COMPONENT(MainStateTutorial, Quillmoor::DesignPattern::StateBehaviourBase)
 public:
@@ -20,14 +22,17 @@ public:
     void OnEnter() override;
     void OnExit() override;
 
-    void OnCompleteStart1();
-    void OnCompleteStart2();
+    // The talk on the panel has ended: the next one, or the game after the last.
+    void OnCompleteTalk();
     void PlayGame();
 
     TalkPanel* panel() const { return _panel.get(); }
 
 private:
+    void PlayTalk(std::size_t index);
+
     GameMode _gameMode = GameMode::TimeAttack;
+    std::size_t _talkIndex = 0;
     Engine::Ref<TalkPanel> _panel;
 };
 

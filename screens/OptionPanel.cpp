@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "core/GlobalDataManager.h"
+#include "engine/reflect/FieldCodec.h"
+#include "core/Main.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/DialogPanel.h"
@@ -97,7 +99,24 @@ void OptionPanel::Setup() {
         });
     }
 
+    if (_vibrationButton) _vibrationButton->SetOnClick([this] { SetVibration(!Main::IsVibrationOn()); });
+    RefreshVibration();
+
     if (_doushitemoRoot) _doushitemoRoot->gameObject()->SetActive(false);
+}
+
+void OptionPanel::SetVibration(bool on) {
+    if (GlobalDataManager* save = GlobalDataManager::instance()) {
+        save->SetBool(Main::kIsVibrationKey, on);
+        save->Save();
+    }
+    RefreshVibration();
+}
+
+void OptionPanel::RefreshVibration() {
+    if (_vibrationLabel)
+        _vibrationLabel->SetText(
+            Quillmoor::TextData::Get(Main::IsVibrationOn() ? "Option.VibrationOn" : "Option.VibrationOff"));
 }
 
 void OptionPanel::RefreshSliders() {
@@ -152,5 +171,27 @@ Quillmoor::DialogPanel* ShowNotice(const char* titleKey, const char* messageKey)
 void OptionPanel::OnClickDevelopment() { ShowNotice("Option.DevelopmentTitle", "Option.DevelopmentMessage"); }
 
 void OptionPanel::ShowNotStored() { ShowNotice("Option.NotStoredTitle", "Option.NotStoredMessage"); }
+
+void OptionPanel::DeclareFields(Engine::FieldList<OptionPanel>& f) {
+    f.Add("_closeButton", &OptionPanel::_closeButton)
+        .Add("_bgmVolumeSlider", &OptionPanel::_bgmVolumeSlider)
+        .Add("_seVolumeSlider", &OptionPanel::_seVolumeSlider)
+        .Add("_voiceVolumeSlider", &OptionPanel::_voiceVolumeSlider)
+        .Add("_bgmButton", &OptionPanel::_bgmButton)
+        .Add("_seButton", &OptionPanel::_seButton)
+        .Add("_voiceButton", &OptionPanel::_voiceButton)
+        .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
+        .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
+        .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
+        .Add("_doushitemoButton", &OptionPanel::_doushitemoButton)
+        .Add("_vibrationButton", &OptionPanel::_vibrationButton)
+        .Add("_vibrationLabel", &OptionPanel::_vibrationLabel);
+
+}
+
+bool OptionPanel::OnBackKey() {
+    Close(true);
+    return true;
+}
 
 }  // namespace Vornik

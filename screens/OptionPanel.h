@@ -7,14 +7,16 @@
 #include "engine/ui/Slider.h"
 #include "ui/ButtonBase.h"
 #include "ui/PanelBase.h"
+#include "ui/UiTextBase.h"
 
 namespace Vornik {
 
 // The settings sheet opened from the title: three volume sliders with a test
-// button each, a button that restores the default volumes and one that locks
-// Survival again. Slider changes are heard at once and stored only when the
-// sheet closes; when the save data cannot store them a dialog says so. The
-// title music is silent while the sheet is open.
+// button each, a button that restores the default volumes, the vibration
+// switch (stored at once) and a button that locks Survival again. Slider
+// changes are heard at once and stored only when the sheet closes; when the
+// save data cannot store them a dialog says so. The title music is silent
+// while the sheet is open.
 class OptionPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(OptionPanel, Quillmoor::PanelBase)
 public:
@@ -29,6 +31,8 @@ public:
     void Setup();
     // Stores and saves the three volumes, then closes as every panel does.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key closes the options, as their close button does.
+    bool OnBackKey() override;
 
     void OnValueChangedBgmVolume(float volume);
     void OnValueChangedSeVolume(float volume);
@@ -50,9 +54,13 @@ public:
     Quillmoor::ButtonBase* deleteSaveButton() const { return _deleteSaveButton.get(); }
     Engine::RectTransform* doushitemoRoot() const { return _doushitemoRoot.get(); }
     Quillmoor::ButtonBase* doushitemoButton() const { return _doushitemoButton.get(); }
+    Quillmoor::ButtonBase* vibrationButton() const { return _vibrationButton.get(); }
+    // Turns vibration on or off, stores it at once and shows it on the switch.
+    void SetVibration(bool on);
 
 private:
     void RefreshSliders();
+    void RefreshVibration();
 
     Engine::Ref<Quillmoor::ButtonBase> _closeButton;
     Engine::Ref<Engine::UI::Slider> _bgmVolumeSlider;
@@ -65,20 +73,10 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _deleteSaveButton;
     Engine::Ref<Engine::RectTransform> _doushitemoRoot;
     Engine::Ref<Quillmoor::ButtonBase> _doushitemoButton;
+    Engine::Ref<Quillmoor::ButtonBase> _vibrationButton;
+    Engine::Ref<Quillmoor::UiTextBase> _vibrationLabel;
 
-    static void DeclareFields(Engine::FieldList<OptionPanel>& f) {
-        f.Add("_closeButton", &OptionPanel::_closeButton)
-            .Add("_bgmVolumeSlider", &OptionPanel::_bgmVolumeSlider)
-            .Add("_seVolumeSlider", &OptionPanel::_seVolumeSlider)
-            .Add("_voiceVolumeSlider", &OptionPanel::_voiceVolumeSlider)
-            .Add("_bgmButton", &OptionPanel::_bgmButton)
-            .Add("_seButton", &OptionPanel::_seButton)
-            .Add("_voiceButton", &OptionPanel::_voiceButton)
-            .Add("_defaultVolumeSetButton", &OptionPanel::_defaultVolumeSetButton)
-            .Add("_deleteSaveButton", &OptionPanel::_deleteSaveButton)
-            .Add("_doushitemoRoot", &OptionPanel::_doushitemoRoot)
-            .Add("_doushitemoButton", &OptionPanel::_doushitemoButton);
-    }
+    static void DeclareFields(Engine::FieldList<OptionPanel>& f);
 };
 
 }  // namespace Vornik

@@ -6,9 +6,13 @@
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/core/Time.h"
+#include "engine/platform/Screen.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
+#include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
 #include "ui/TextData.h"
 
@@ -69,7 +73,7 @@ void PlayingPanel::Setup(GameMode gameMode) {
     SetShown(_survivalHeaderRoot, false);
     if (_roushi) _roushi->Setup();
     if (_shodanGauge) _shodanGauge->Setup();
-    _isTimeAttack = gameMode != GameMode::Survival;
+    _isTimeAttack = GameModeRules::Of(gameMode).hud == GameModeRules::Hud::TimeAndLevel;
     SetShown(_timeAttackRoot, _isTimeAttack);
     SetShown(_survivalRoot, !_isTimeAttack);
 }
@@ -134,15 +138,37 @@ void PlayingPanel::ApplyScore(double score) {
     if (_score) _score->SetFormattedText(kScoreFormat, static_cast<std::int64_t>(MainStatePlaying::RoundHalfToEven(score)));
 }
 
+bool PlayingPanel::Joins(double score, Engine::Vector3 screenPoint) const {
+    const GetScore* popup = _gathering.popup.get();
+    if (!popup || !popup->gameObject()->activeInHierarchy() || !popup->sequence()) return false;
+    if (Engine::Time::time() - _gathering.time > kGatherTime) return false;
+    if ((score < 0.0) != (_gathering.score < 0.0)) return false;
+    const float dx = screenPoint.x - _gathering.lastPoint.x, dy = screenPoint.y - _gathering.lastPoint.y;
+    const float reach = kGatherDistance * static_cast<float>(Engine::Screen::height());
+    return dx * dx + dy * dy <= reach * reach;
+}
+
 void PlayingPanel::PlayGetScore(double score, Engine::Vector3 screenPoint) {
     Quillmoor::PrefabManager* pool = Quillmoor::PrefabManager::instance();
     if (!_getScore || !pool) return;
     const Engine::GameObject* original = _getScore->gameObject();
+    if (Joins(score, screenPoint)) {
+        // The number counts up where the chop's first tile broke and pops again.
+        _gathering.score += score;
+        _gathering.lastPoint = screenPoint;
+        _gathering.time = Engine::Time::time();
+        _gathering.popup->Setup(original->GetInstanceID(), _gathering.firstPoint,
+                                static_cast<float>(_gathering.score));
+        return;
+    }
     Engine::GameObject* obj = pool->InstantiateOrGetObject(original, _getScoreRoot.get());
     if (!obj) return;
     // A new copy takes the template's active flag; a pop-up on screen is active.
     obj->SetActive(true);
-    if (auto* popup = obj->GetComponent<GetScore>()) popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
+    auto* popup = obj->GetComponent<GetScore>();
+    if (!popup) return;
+    popup->Setup(original->GetInstanceID(), screenPoint, static_cast<float>(score));
+    _gathering = {popup, screenPoint, screenPoint, score, Engine::Time::time()};
 }
 
 void PlayingPanel::PlayInShodanBonus() {
@@ -216,6 +242,30 @@ void PlayingPanel::SetLevelText(std::string_view text) {
 
 void PlayingPanel::SetSurvivalCount(int num) {
     if (_survivalScoreCount) _survivalScoreCount->SetFormattedText(Quillmoor::TextData::Get(kSurvivalScoreKey), num);
+}
+
+void PlayingPanel::DeclareFields(Engine::FieldList<PlayingPanel>& f) {
+    f.Add("_timeAttackRoot", &PlayingPanel::_timeAttackRoot)
+        .Add("_headerRoot", &PlayingPanel::_headerRoot)
+        .Add("_footerRoot", &PlayingPanel::_footerRoot)
+        .Add("_kamaeRoot", &PlayingPanel::_kamaeRoot)
+        .Add("_score", &PlayingPanel::_score)
+        .Add("_getScore", &PlayingPanel::_getScore)
+        .Add("_getScoreRoot", &PlayingPanel::_getScoreRoot)
+        .Add("_retireButton", &PlayingPanel::_retireButton)
+        .Add("_remainTimeGauge", &PlayingPanel::_remainTimeGauge)
+        .Add("_remainTime", &PlayingPanel::_remainTime)
+        .Add("_expGauge", &PlayingPanel::_expGauge)
+        .Add("_expText", &PlayingPanel::_expText)
+        .Add("_level", &PlayingPanel::_level)
+        .Add("_roushi", &PlayingPanel::_roushi)
+        .Add("_shodanBonusRoot", &PlayingPanel::_shodanBonusRoot)
+        .Add("_shodanBonusTextRectTransform", &PlayingPanel::_shodanBonusTextRectTransform)
+        .Add("_shodanGauge", &PlayingPanel::_shodanGauge)
+        .Add("_survivalRoot", &PlayingPanel::_survivalRoot)
+        .Add("_survivalHeaderRoot", &PlayingPanel::_survivalHeaderRoot)
+        .Add("_survivalRetireButton", &PlayingPanel::_survivalRetireButton)
+        .Add("_survivalScoreCount", &PlayingPanel::_survivalScoreCount);
 }
 
 }  // namespace Vornik

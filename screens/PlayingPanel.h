@@ -32,6 +32,11 @@ class PlayingPanel : public Quillmoor::PanelBase,
 public:
     // Pop-ups made in advance, so that breaking a stack creates no objects.
     static constexpr int kGetScorePoolSize = 24;
+    // Points of one chop gather into one pop-up: a tile that breaks within
+    // this much game time of the last one, this close to it (a share of the
+    // screen's height), with points of the same sign, adds to its pop-up.
+    static constexpr float kGatherTime = GetScore::kPopTime;
+    static constexpr float kGatherDistance = 0.1f;
     static constexpr float kBarOffset = 300.0f;
     static constexpr float kBarTime = 0.5f;
     static constexpr float kBannerY = -400.0f;
@@ -62,7 +67,8 @@ public:
     // The total score with grouped digits, rounded as the result rounds it
     // (MainStatePlaying::RoundHalfToEven).
     void ApplyScore(double score);
-    // A score pop-up at a screen point (pixels; x and y are used).
+    // A score pop-up at a screen point (pixels; x and y are used). The points
+    // of the tiles of one chop gather into one pop-up (see kGatherTime).
     void PlayGetScore(double score, Engine::Vector3 screenPoint);
     void PlayInShodanBonus();
     Engine::Tween PlayInShodanGauge(std::function<void()> onComplete = nullptr);
@@ -84,6 +90,17 @@ protected:
     void AfterUpdates() override;
 
 private:
+    // The pop-up that the next tile's points may join, and what it shows.
+    struct Gathering {
+        Engine::Ref<GetScore> popup;
+        Engine::Vector3 firstPoint{};
+        Engine::Vector3 lastPoint{};
+        double score = 0.0;
+        float time = 0.0f;
+    };
+    bool Joins(double score, Engine::Vector3 screenPoint) const;
+    Gathering _gathering;
+
     void OnClickRetire();
 
     Engine::Ref<Engine::RectTransform> _timeAttackRoot;
@@ -112,29 +129,7 @@ private:
     bool _isReleasedAfterPress = false;
     bool _isTimeAttack = true;
 
-    static void DeclareFields(Engine::FieldList<PlayingPanel>& f) {
-        f.Add("_timeAttackRoot", &PlayingPanel::_timeAttackRoot)
-            .Add("_headerRoot", &PlayingPanel::_headerRoot)
-            .Add("_footerRoot", &PlayingPanel::_footerRoot)
-            .Add("_kamaeRoot", &PlayingPanel::_kamaeRoot)
-            .Add("_score", &PlayingPanel::_score)
-            .Add("_getScore", &PlayingPanel::_getScore)
-            .Add("_getScoreRoot", &PlayingPanel::_getScoreRoot)
-            .Add("_retireButton", &PlayingPanel::_retireButton)
-            .Add("_remainTimeGauge", &PlayingPanel::_remainTimeGauge)
-            .Add("_remainTime", &PlayingPanel::_remainTime)
-            .Add("_expGauge", &PlayingPanel::_expGauge)
-            .Add("_expText", &PlayingPanel::_expText)
-            .Add("_level", &PlayingPanel::_level)
-            .Add("_roushi", &PlayingPanel::_roushi)
-            .Add("_shodanBonusRoot", &PlayingPanel::_shodanBonusRoot)
-            .Add("_shodanBonusTextRectTransform", &PlayingPanel::_shodanBonusTextRectTransform)
-            .Add("_shodanGauge", &PlayingPanel::_shodanGauge)
-            .Add("_survivalRoot", &PlayingPanel::_survivalRoot)
-            .Add("_survivalHeaderRoot", &PlayingPanel::_survivalHeaderRoot)
-            .Add("_survivalRetireButton", &PlayingPanel::_survivalRetireButton)
-            .Add("_survivalScoreCount", &PlayingPanel::_survivalScoreCount);
-    }
+    static void DeclareFields(Engine::FieldList<PlayingPanel>& f);
 };
 
 }  // namespace Vornik

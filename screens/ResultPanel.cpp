@@ -1,6 +1,7 @@
 #include "screens/ResultPanel.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -42,6 +43,7 @@ void ResultPanel::SetupTimeAttack(int score, int blueKawaraCount, int redKawaraC
     if (_blackKawaraCount) _blackKawaraCount->SetFormattedText(kCountFormat, blackKawaraCount);
     if (_yellowKawaraCount) _yellowKawaraCount->SetFormattedText(kCountFormat, yellowKawaraCount);
     if (_grade) _grade->SetText(grade);
+    SetNewBest(false);
     BindButtons(_rankingButton.get(), _twitterButton.get(), _quillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -50,6 +52,7 @@ void ResultPanel::SetupTimeSurvival(int score) {
     Show(_timeAttackRoot.get(), false);
     Show(_survivalRoot.get(), true);
     if (_survivalScore) _survivalScore->SetFormattedText(Quillmoor::TextData::Get("Result.SurvivalScore"), score);
+    SetNewBest(false);
     BindButtons(_survivalRankingButton.get(), _survivalTwitterButton.get(), _survivalQuillmoorButton.get());
     SetAlpha(0.0f);
 }
@@ -59,10 +62,13 @@ void ResultPanel::SetupTimeSurvival(int score) {
 void ResultPanel::BindButtons(Quillmoor::ButtonBase* ranking, Quillmoor::ButtonBase* twitter,
                               Quillmoor::ButtonBase* quillmoor) {
     Bind(_endButton.get(), onClickEnd);
+    Bind(_retryButton.get(), onClickRetry);
     Bind(ranking, onClickRanking);
     Bind(twitter, onClickTwitter);
     Bind(quillmoor, onClickQuillmoor);
 }
+
+void ResultPanel::SetNewBest(bool isNewBest) { Show(_newBest.get(), isNewBest); }
 
 void ResultPanel::SetAlpha(float alpha) {
     if (_myCanvasGroup) _myCanvasGroup->SetAlpha(alpha);
@@ -117,6 +123,33 @@ void ResultPanel::Close(bool isDestroy, std::function<void()> onComplete) {
 void ResultPanel::OnDestroy() {
     while (_heldLocks > 0) UnlockInput();
     PanelBase::OnDestroy();
+}
+
+void ResultPanel::DeclareFields(Engine::FieldList<ResultPanel>& f) {
+    f.Add("_timeAttackRoot", &ResultPanel::_timeAttackRoot)
+        .Add("_score", &ResultPanel::_score)
+        .Add("_blueKawaraCount", &ResultPanel::_blueKawaraCount)
+        .Add("_redKawaraCount", &ResultPanel::_redKawaraCount)
+        .Add("_blackKawaraCount", &ResultPanel::_blackKawaraCount)
+        .Add("_yellowKawaraCount", &ResultPanel::_yellowKawaraCount)
+        .Add("_grade", &ResultPanel::_grade)
+        .Add("_endButton", &ResultPanel::_endButton)
+        .Add("_rankingButton", &ResultPanel::_rankingButton)
+        .Add("_twitterButton", &ResultPanel::_twitterButton)
+        .Add("_quillmoorButton", &ResultPanel::_quillmoorButton)
+        .Add("_survivalRoot", &ResultPanel::_survivalRoot)
+        .Add("_survivalScore", &ResultPanel::_survivalScore)
+        .Add("_survivalRankingButton", &ResultPanel::_survivalRankingButton)
+        .Add("_survivalTwitterButton", &ResultPanel::_survivalTwitterButton)
+        .Add("_survivalQuillmoorButton", &ResultPanel::_survivalQuillmoorButton)
+        .Add("_retryButton", &ResultPanel::_retryButton)
+        .Add("_newBest", &ResultPanel::_newBest);
+
+}
+
+bool ResultPanel::OnBackKey() {
+    if (onClickEnd) onClickEnd();
+    return true;
 }
 
 }  // namespace Vornik

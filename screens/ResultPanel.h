@@ -29,11 +29,20 @@ public:
 
     void Open() override;
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key leaves for the title, as the end button does.
+    bool OnBackKey() override;
 
     std::function<void()> onClickEnd;
     std::function<void()> onClickRanking;
     std::function<void()> onClickTwitter;
     std::function<void()> onClickQuillmoor;
+    // The "play again" button of both layouts: the same mode at once.
+    std::function<void()> onClickRetry;
+
+    // Marks the score as the player's new best of the mode.
+    void SetNewBest(bool isNewBest);
+    Quillmoor::ButtonBase* retryButton() const { return _retryButton.get(); }
+    Engine::RectTransform* newBest() const { return _newBest.get(); }
 
     Quillmoor::ButtonBase* endButton() const { return _endButton.get(); }
     Quillmoor::ButtonBase* rankingButton() const { return _rankingButton.get(); }
@@ -81,25 +90,10 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _survivalRankingButton;
     Engine::Ref<Quillmoor::ButtonBase> _survivalTwitterButton;
     Engine::Ref<Quillmoor::ButtonBase> _survivalQuillmoorButton;
+    Engine::Ref<Quillmoor::ButtonBase> _retryButton;
+    Engine::Ref<Engine::RectTransform> _newBest;
 
-    static void DeclareFields(Engine::FieldList<ResultPanel>& f) {
-        f.Add("_timeAttackRoot", &ResultPanel::_timeAttackRoot)
-            .Add("_score", &ResultPanel::_score)
-            .Add("_blueKawaraCount", &ResultPanel::_blueKawaraCount)
-            .Add("_redKawaraCount", &ResultPanel::_redKawaraCount)
-            .Add("_blackKawaraCount", &ResultPanel::_blackKawaraCount)
-            .Add("_yellowKawaraCount", &ResultPanel::_yellowKawaraCount)
-            .Add("_grade", &ResultPanel::_grade)
-            .Add("_endButton", &ResultPanel::_endButton)
-            .Add("_rankingButton", &ResultPanel::_rankingButton)
-            .Add("_twitterButton", &ResultPanel::_twitterButton)
-            .Add("_quillmoorButton", &ResultPanel::_quillmoorButton)
-            .Add("_survivalRoot", &ResultPanel::_survivalRoot)
-            .Add("_survivalScore", &ResultPanel::_survivalScore)
-            .Add("_survivalRankingButton", &ResultPanel::_survivalRankingButton)
-            .Add("_survivalTwitterButton", &ResultPanel::_survivalTwitterButton)
-            .Add("_survivalQuillmoorButton", &ResultPanel::_survivalQuillmoorButton);
-    }
+    static void DeclareFields(Engine::FieldList<ResultPanel>& f);
 };
 
 }  // namespace Vornik

@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/core/Trace.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -88,6 +89,19 @@ void Roushi::Setup() {
     if (_balloonRoot) _balloonRoot->gameObject()->SetActive(false);
 }
 
+void Roushi::Hide() {
+    if (_sequence) {
+        _sequence.Kill();
+        _sequence = {};
+    }
+    Setup();
+}
+
+bool Roushi::isShown() const {
+    const Engine::RectTransform* root = _roushiRoot.get();
+    return root && root->gameObject()->activeInHierarchy();
+}
+
 void Roushi::Play(MessageType id) {
     const char* name = NameOf(id);  // rejects values outside the enumeration
     const auto found = messageTable.find(id);
@@ -138,6 +152,13 @@ void Roushi::Play(const MessageInfo& info) {
         .SetUpdate(true)
         .SetLink(gameObject())
         .OnComplete([this] { _sequence = {}; });
+}
+
+void Roushi::DeclareFields(Engine::FieldList<Roushi>& f) {
+    f.Add("_roushiRoot", &Roushi::_roushiRoot)
+        .Add("_images", &Roushi::_images)
+        .Add("_balloonRoot", &Roushi::_balloonRoot)
+        .Add("_balloonText", &Roushi::_balloonText);
 }
 
 }  // namespace Vornik

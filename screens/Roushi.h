@@ -7,7 +7,7 @@
 #include "core/BehaviourBase.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
-#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Image.h"
@@ -89,6 +89,12 @@ public:
     // Plays the given line, completing the one playing at once.
     void Play(const MessageInfo& info);
 
+    // Takes him off the screen at once, the line playing dropped: another
+    // master (the closing talk's) takes over.
+    void Hide();
+    // The figure is on the screen (shown, whether or not a line plays).
+    bool isShown() const;
+
     // The message now playing (inactive when he is idle).
     const Engine::Tween& sequence() const { return _sequence; }
 
@@ -99,12 +105,7 @@ private:
     Engine::Ref<Quillmoor::UiTextBase> _balloonText;
     Engine::Tween _sequence;
 
-    static void DeclareFields(Engine::FieldList<Roushi>& f) {
-        f.Add("_roushiRoot", &Roushi::_roushiRoot)
-            .Add("_images", &Roushi::_images)
-            .Add("_balloonRoot", &Roushi::_balloonRoot)
-            .Add("_balloonText", &Roushi::_balloonText);
-    }
+    static void DeclareFields(Engine::FieldList<Roushi>& f);
 };
 
 }  // namespace Vornik

@@ -9,6 +9,7 @@
 #include "screens/MainStateTitle.h"
 #include "screens/MainStateTutorial.h"
 #include "screens/OptionPanel.h"
+#include "screens/PausePanel.h"
 #include "screens/PlayingPanel.h"
 #include "screens/ResultPanel.h"
 #include "screens/Roushi.h"
@@ -30,6 +31,7 @@ void RegisterScreenTypes() {
     Engine::TypeRegistry::Register<Roushi>();
     Engine::TypeRegistry::Register<GetScore>();
     Engine::TypeRegistry::Register<ResultPanel>();
+    Engine::TypeRegistry::Register<PausePanel>();
     Engine::TypeRegistry::Register<LeaderboardPanel>();
     Engine::TypeRegistry::Register<Leaderboard>();
     Engine::TypeRegistry::Register<OptionPanel>();

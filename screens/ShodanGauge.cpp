@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/TransformTweens.h"
 #include "engine/tween/Tweens.h"
@@ -26,7 +27,7 @@ Engine::Tween ShodanGauge::PlayIn(std::function<void()> onComplete) {
     if (_gauge) _gauge->SetFillAmount(0.0f);
     _isStop = false;
     _isCompleteEnd = false;
-    Engine::UI::CanvasGroup* group = _canvasGroup.get();
+    Engine::Ref<Engine::UI::CanvasGroup> group = _canvasGroup;
     Engine::Tween fade = Engine::Tweens::To([group] { return group ? group->alpha() : 1.0f; },
                                             [group](float a) {
                                                 if (group) group->SetAlpha(a);
@@ -39,17 +40,20 @@ Engine::Tween ShodanGauge::PlayIn(std::function<void()> onComplete) {
 }
 
 Engine::Tween ShodanGauge::StartGauge(std::function<void()> onComplete) {
-    Engine::UI::Image* gauge = _gauge.get();
+    Engine::Ref<Engine::UI::Image> gauge = _gauge;
     if (gauge) gauge->SetFillAmount(0.0f);
     _gaugeTween = Engine::Tweens::To(
         [gauge](float v) {
             if (gauge) gauge->SetFillAmount(v);
         },
         0.0f, 1.0f, kFillTime);
-    _gaugeTween.SetEase(Engine::Ease::InQuad).SetLink(gameObject()).OnComplete([this, done = std::move(onComplete)] {
+    // The link covers the gauge's object; the gauge itself may go before it.
+    Engine::Ref<ShodanGauge> self(this);
+    _gaugeTween.SetEase(Engine::Ease::InQuad).SetLink(gameObject()).OnComplete([self, done = std::move(onComplete)] {
+        if (!self) return;
         // The eased value may land a hair short of the end; a full gauge is exactly 1.
-        if (_gauge) _gauge->SetFillAmount(1.0f);
-        _gaugeTween = {};
+        if (self->_gauge) self->_gauge->SetFillAmount(1.0f);
+        self->_gaugeTween = {};
         if (done) done();
     });
     return _gaugeTween;
@@ -61,22 +65,28 @@ Engine::Tween ShodanGauge::Stop(std::function<void()> onComplete) {
         _gaugeTween = {};
     }
     _isStop = true;
-    Engine::UI::CanvasGroup* group = _canvasGroup.get();
+    Engine::Ref<Engine::UI::CanvasGroup> group = _canvasGroup;
     Engine::Tween fade = Engine::Tweens::To([group] { return group ? group->alpha() : 0.0f; },
                                             [group](float a) {
                                                 if (group) group->SetAlpha(a);
                                             },
                                             0.0f, kStopFadeTime);
     Engine::Tween sequence = Engine::Tweens::Sequence();
+    Engine::Ref<ShodanGauge> self(this);
     sequence.AppendInterval(kStopPause)
         .Append(fade)
         .Join(Engine::DOScale(transform(), kStopScale, kStopFadeTime))
         .SetLink(gameObject())
-        .OnComplete([this, done = std::move(onComplete)] {
-            _isCompleteEnd = true;
+        .OnComplete([self, done = std::move(onComplete)] {
+            if (!self) return;
+            self->_isCompleteEnd = true;
             if (done) done();
         });
     return sequence;
+}
+
+void ShodanGauge::DeclareFields(Engine::FieldList<ShodanGauge>& f) {
+    f.Add("_gauge", &ShodanGauge::_gauge);
 }
 
 }  // namespace Vornik

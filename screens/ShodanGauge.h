@@ -45,7 +45,7 @@ private:
     bool _isStop = false;
     bool _isCompleteEnd = false;
 
-    static void DeclareFields(Engine::FieldList<ShodanGauge>& f) { f.Add("_gauge", &ShodanGauge::_gauge); }
+    static void DeclareFields(Engine::FieldList<ShodanGauge>& f);
 };
 
 }  // namespace Vornik

@@ -3,6 +3,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Ease.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/CanvasGroup.h"
@@ -215,6 +216,17 @@ void TalkPanel::OnDestroy() {
     // A panel destroyed while its paper closes must not keep the interface locked.
     ReleaseLock();
     PanelBase::OnDestroy();
+}
+
+void TalkPanel::DeclareFields(Engine::FieldList<TalkPanel>& f) {
+    f.Add("_type1Root", &TalkPanel::_type1Root)
+        .Add("_roushiRoot", &TalkPanel::_roushiRoot)
+        .Add("_message", &TalkPanel::_message)
+        .Add("_screenTap", &TalkPanel::_screenTap)
+        .Add("_skipButton", &TalkPanel::_skipButton)
+        .Add("_type2Root", &TalkPanel::_type2Root)
+        .Add("_paperRoot", &TalkPanel::_paperRoot)
+        .Add("_readFinishButton", &TalkPanel::_readFinishButton);
 }
 
 }  // namespace Vornik

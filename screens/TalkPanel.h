@@ -7,8 +7,10 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
 #include "engine/math/Vector2.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/tween/Tween.h"
+#include "screens/TalkType.h"
 #include "ui/ButtonBase.h"
 #include "ui/PanelBase.h"
 #include "ui/UIManager.h"
@@ -29,17 +31,8 @@ namespace Vornik {
 class TalkPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(TalkPanel, Quillmoor::PanelBase)
 public:
-    enum class TalkType {
-        Start1 = 0,
-        Start2 = 1,
-        Start3 = 2,
-        GameEnd = 3,
-        StartSurvival = 4,
-        Doushitemo = 5,
-    };
-    friend ENGINE_ENUM_NAMES(TalkType, {TalkType::Start1, "Start1"}, {TalkType::Start2, "Start2"},
-                             {TalkType::Start3, "Start3"}, {TalkType::GameEnd, "GameEnd"},
-                             {TalkType::StartSurvival, "StartSurvival"}, {TalkType::Doushitemo, "Doushitemo"})
+    // The talks, in their own header so that the game's mode table can name them.
+    using TalkType = ::Vornik::TalkType;
 
     enum class WindowType { Normal = 0, Paper = 1 };
     friend ENGINE_ENUM_NAMES(WindowType, {WindowType::Normal, "Normal"}, {WindowType::Paper, "Paper"})
@@ -127,16 +120,7 @@ private:
     // The lock taken while the paper closes, handed back to the same manager.
     Engine::Ref<Quillmoor::UIManager> _lockedUi;
 
-    static void DeclareFields(Engine::FieldList<TalkPanel>& f) {
-        f.Add("_type1Root", &TalkPanel::_type1Root)
-            .Add("_roushiRoot", &TalkPanel::_roushiRoot)
-            .Add("_message", &TalkPanel::_message)
-            .Add("_screenTap", &TalkPanel::_screenTap)
-            .Add("_skipButton", &TalkPanel::_skipButton)
-            .Add("_type2Root", &TalkPanel::_type2Root)
-            .Add("_paperRoot", &TalkPanel::_paperRoot)
-            .Add("_readFinishButton", &TalkPanel::_readFinishButton);
-    }
+    static void DeclareFields(Engine::FieldList<TalkPanel>& f);
 };
 
 }  // namespace Vornik

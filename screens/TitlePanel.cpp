@@ -3,7 +3,11 @@
 #include <string>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
 #include "engine/platform/Application.h"
+#include "gameplay/GameModeRules.h"
+#include "engine/reflect/FieldCodec.h"
+#include "ui/TextData.h"
 
 namespace Vornik {
 
@@ -55,10 +59,17 @@ void TitlePanel::Setup(bool isMenkyo) {
         });
     Bind(_creditButton.get(), onClickCredit);
     Bind(_optionButton.get(), onClickOption);
-    Bind(_survivalModeButton.get(), onClickSurvivalMode);
     Bind(_privacyPolicyButton.get(), onClickPrivacyPolicy);
-    Bind(_choiwariButton.get(), onClickChoiwari);
-    Bind(_normalButton.get(), onClickNormal);
+    for (const GameModeRules& rules : GameModeRules::All()) {
+        Quillmoor::ButtonBase* button = modeButton(rules.mode);
+        if (!button) {
+            Engine::Log::Error("TitlePanel: no mode button at '{}'", rules.titleButton);
+            continue;
+        }
+        button->SetOnClick([this, mode = rules.mode] {
+            if (onClickMode) onClickMode(mode);
+        });
+    }
 
     if (_roushi) _roushi->Setup();
 
@@ -74,18 +85,68 @@ void TitlePanel::Setup(bool isMenkyo) {
 void TitlePanel::PlayInTop() { Show(_topMenuRoot.get(), true); }
 void TitlePanel::PlayOutTop() { Show(_topMenuRoot.get(), false); }
 
+Quillmoor::ButtonBase* TitlePanel::modeButton(GameMode mode) const {
+    Engine::Transform* found = transform()->Find(GameModeRules::Of(mode).titleButton);
+    return found ? found->GetComponent<Quillmoor::ButtonBase>() : nullptr;
+}
+
 void TitlePanel::PlayInModeSelect() {
     Show(_modeSelectRoot.get(), true);
-    // Greyed, not disabled: a locked Survival still takes the press, and the
+    // Greyed, not disabled: a locked mode still takes the press, and the
     // master explains why it does not start.
-    if (_survivalModeButton)
-        _survivalModeButton->SetColors(_isMenkyo ? kOrdinaryColorBlock : Quillmoor::ButtonBase::invalidColorBlock);
+    for (const GameModeRules& rules : GameModeRules::All())
+        if (Quillmoor::ButtonBase* button = rules.needsUnlock ? modeButton(rules.mode) : nullptr)
+            button->SetColors(_isMenkyo ? kOrdinaryColorBlock : Quillmoor::ButtonBase::invalidColorBlock);
+    // Locked, the button says so and how to open it, in place of a best.
+    Show(_survivalLock.get(), !_isMenkyo);
+    if (_survivalBest) _survivalBest->gameObject()->SetActive(_isMenkyo && _survivalBestScore > 0);
+}
+
+void TitlePanel::SetBestScores(int choiwari, int timeAttack, int survival) {
+    auto show = [](Quillmoor::UiTextBase* label, const char* key, int best) {
+        if (!label) return;
+        label->gameObject()->SetActive(best > 0);
+        if (best > 0) label->SetFormattedText(Quillmoor::TextData::Get(key), best);
+    };
+    show(_choiwariBest.get(), "Title.Best", choiwari);
+    show(_normalBest.get(), "Title.Best", timeAttack);
+    _survivalBestScore = survival;
+    show(_survivalBest.get(), "Title.BestSurvival", _isMenkyo ? survival : 0);
 }
 
 void TitlePanel::PlayOutModeSelect() { Show(_modeSelectRoot.get(), false); }
 
 void TitlePanel::PlayRoushi(Roushi::MessageType type) {
     if (_roushi) _roushi->Play(type);
+}
+
+void TitlePanel::DeclareFields(Engine::FieldList<TitlePanel>& f) {
+    f.Add("_topMenuRoot", &TitlePanel::_topMenuRoot)
+        .Add("_startButton", &TitlePanel::_startButton)
+        .Add("_menkyo", &TitlePanel::_menkyo)
+        .Add("_version", &TitlePanel::_version)
+        .Add("_creditButton", &TitlePanel::_creditButton)
+        .Add("_optionButton", &TitlePanel::_optionButton)
+        .Add("_privacyPolicyButton", &TitlePanel::_privacyPolicyButton)
+        .Add("_modeSelectRoot", &TitlePanel::_modeSelectRoot)
+        .Add("_backButton", &TitlePanel::_backButton)
+        .Add("_choiwariButton", &TitlePanel::_choiwariButton)
+        .Add("_normalButton", &TitlePanel::_normalButton)
+        .Add("_survivalModeButton", &TitlePanel::_survivalModeButton)
+        .Add("_roushi", &TitlePanel::_roushi)
+        .Add("_choiwariBest", &TitlePanel::_choiwariBest)
+        .Add("_normalBest", &TitlePanel::_normalBest)
+        .Add("_survivalBest", &TitlePanel::_survivalBest)
+        .Add("_survivalLock", &TitlePanel::_survivalLock);
+
+}
+
+bool TitlePanel::OnBackKey() {
+    Engine::RectTransform* modes = _modeSelectRoot.get();
+    if (!modes || !modes->gameObject()->activeSelf()) return false;
+    PlayOutModeSelect();
+    PlayInTop();
+    return true;
 }
 
 }  // namespace Vornik

@@ -5,6 +5,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/ui/ColorBlock.h"
+#include "gameplay/GameMode.h"
 #include "screens/Roushi.h"
 #include "ui/ButtonBase.h"
 #include "ui/PanelBase.h"
@@ -13,15 +14,16 @@
 namespace Vornik {
 
 // The title screen: the top menu (start, credits, options, privacy policy),
-// the mode menu (Choiwari, TimeAttack, Survival, back), the master who says
-// that Survival is still locked, the certificate badge once it is not, and
-// the version caption. The panel reports presses through callbacks that the
-// title state sets.
+// the mode menu (a button per game mode, found at its GameModeRules::titleButton
+// path, and back), the master who says that a mode is still locked, the
+// certificate badge once the locked modes are open, and the version caption.
+// The panel reports presses through callbacks that the title state sets.
 class TitlePanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(TitlePanel, Quillmoor::PanelBase)
 public:
-    // The engine's ordinary button colours, which an unlocked Survival button
-    // shows (every other button keeps the framework's own).
+    // The engine's ordinary button colours, which the button of an unlocked
+    // mode that needs an unlock shows (every other button keeps the
+    // framework's own).
     static const Engine::UI::ColorBlock kOrdinaryColorBlock;
 
     void Setup(bool isMenkyo);
@@ -30,10 +32,13 @@ public:
     void PlayInModeSelect();
     void PlayOutModeSelect();
     void PlayRoushi(Roushi::MessageType type);
+    // The player's best of each mode under its button (none shown for 0).
+    void SetBestScores(int choiwari, int timeAttack, int survival);
+    // The back key leaves the mode menu for the top menu; on the top menu
+    // the panel leaves it to the title state.
+    bool OnBackKey() override;
 
-    std::function<void()> onClickChoiwari;
-    std::function<void()> onClickNormal;
-    std::function<void()> onClickSurvivalMode;
+    std::function<void(GameMode)> onClickMode;
     std::function<void()> onClickCredit;
     std::function<void()> onClickOption;
     std::function<void()> onClickPrivacyPolicy;
@@ -48,10 +53,13 @@ public:
     Quillmoor::ButtonBase* optionButton() const { return _optionButton.get(); }
     Quillmoor::ButtonBase* privacyPolicyButton() const { return _privacyPolicyButton.get(); }
     Quillmoor::ButtonBase* backButton() const { return _backButton.get(); }
-    Quillmoor::ButtonBase* choiwariButton() const { return _choiwariButton.get(); }
-    Quillmoor::ButtonBase* normalButton() const { return _normalButton.get(); }
-    Quillmoor::ButtonBase* survivalModeButton() const { return _survivalModeButton.get(); }
+    // The mode's button in the mode menu; nullptr when the panel has none.
+    Quillmoor::ButtonBase* modeButton(GameMode mode) const;
     Roushi* roushi() const { return _roushi.get(); }
+    Quillmoor::UiTextBase* choiwariBest() const { return _choiwariBest.get(); }
+    Quillmoor::UiTextBase* normalBest() const { return _normalBest.get(); }
+    Quillmoor::UiTextBase* survivalBest() const { return _survivalBest.get(); }
+    Engine::RectTransform* survivalLock() const { return _survivalLock.get(); }
 
 private:
     Engine::Ref<Engine::RectTransform> _topMenuRoot;
@@ -63,27 +71,22 @@ private:
     Engine::Ref<Quillmoor::ButtonBase> _privacyPolicyButton;
     Engine::Ref<Engine::RectTransform> _modeSelectRoot;
     Engine::Ref<Quillmoor::ButtonBase> _backButton;
+    // The first modes' buttons, declared so that replays and bots can name
+    // them ("TitlePanel._normalButton"); the panel itself finds every mode's
+    // button by its GameModeRules::titleButton path.
     Engine::Ref<Quillmoor::ButtonBase> _choiwariButton;
     Engine::Ref<Quillmoor::ButtonBase> _normalButton;
     Engine::Ref<Quillmoor::ButtonBase> _survivalModeButton;
     Engine::Ref<Roushi> _roushi;
+    Engine::Ref<Quillmoor::UiTextBase> _choiwariBest;
+    Engine::Ref<Quillmoor::UiTextBase> _normalBest;
+    Engine::Ref<Quillmoor::UiTextBase> _survivalBest;
+    // The lock mark and the unlock condition on a locked Survival button.
+    Engine::Ref<Engine::RectTransform> _survivalLock;
     bool _isMenkyo = false;
+    int _survivalBestScore = 0;
 
-    static void DeclareFields(Engine::FieldList<TitlePanel>& f) {
-        f.Add("_topMenuRoot", &TitlePanel::_topMenuRoot)
-            .Add("_startButton", &TitlePanel::_startButton)
-            .Add("_menkyo", &TitlePanel::_menkyo)
-            .Add("_version", &TitlePanel::_version)
-            .Add("_creditButton", &TitlePanel::_creditButton)
-            .Add("_optionButton", &TitlePanel::_optionButton)
-            .Add("_privacyPolicyButton", &TitlePanel::_privacyPolicyButton)
-            .Add("_modeSelectRoot", &TitlePanel::_modeSelectRoot)
-            .Add("_backButton", &TitlePanel::_backButton)
-            .Add("_choiwariButton", &TitlePanel::_choiwariButton)
-            .Add("_normalButton", &TitlePanel::_normalButton)
-            .Add("_survivalModeButton", &TitlePanel::_survivalModeButton)
-            .Add("_roushi", &TitlePanel::_roushi);
-    }
+    static void DeclareFields(Engine::FieldList<TitlePanel>& f);
 };
 
 }  // namespace Vornik

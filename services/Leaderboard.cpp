@@ -9,47 +9,42 @@
 #include "engine/input/RunRecorder.h"
 #include "engine/input/RunRecording.h"
 #include "engine/platform/WindowBackend.h"
+#include "engine/text/Unicode.h"
+#include "gameplay/GameModeRules.h"
 #include "screens/LeaderboardPanel.h"
 #include "screens/MainStateSpectate.h"
 #include "services/LinkSettings.h"
-#include "services/SystemUtility.h"
 #include "ui/UIManager.h"
 
 namespace Vornik {
 
 namespace {
 
-// Letters and digits only, at most the panel's length: the same rule as the
-// name entry, so a name from an older save or a tool cannot smuggle in more.
+// Letters and digits of any script only, at most the panel's length in
+// characters: the same rule as the name entry, so a name from an older save
+// or a tool cannot smuggle in more.
 std::string CleanName(const std::string& name) {
     std::string clean;
-    for (char c : name) {
-        if (static_cast<int>(clean.size()) >= LeaderboardPanel::kMaxNameLength) break;
-        std::u16string typed(clean.begin(), clean.end());
-        char16_t kept = Quillmoor::SystemUtility::ValidateInput(typed, static_cast<int>(clean.size()),
-                                                                static_cast<char16_t>(static_cast<unsigned char>(c)));
-        if (kept != u'\0') clean += static_cast<char>(kept);
+    int length = 0;
+    for (std::size_t i = 0; i < name.size() && length < LeaderboardPanel::kMaxNameLength;) {
+        const char32_t c = Engine::Unicode::Decode(name, i);
+        if (!Engine::Unicode::IsLetterOrDigit(c)) continue;
+        Engine::Unicode::Append(clean, c);
+        ++length;
     }
     return clean;
 }
 
+// The boards are the game modes' (GameModeRules::leaderboardBoard).
 void CheckBoard(int board) {
-    if (board < 0 || board >= Leaderboard::kBoardCount)
-        throw std::invalid_argument("no leaderboard " + std::to_string(board));
+    if (!GameModeRules::OfBoard(board)) throw std::invalid_argument("no leaderboard " + std::to_string(board));
 }
 
 // The board of a recorded run's mode (the recording numbers modes as the game does).
 int BoardOfRecordedMode(int mode) {
-    switch (mode) {
-        case 0:
-            return 2;  // Choiwari
-        case 1:
-            return 0;  // TimeAttack
-        case 2:
-            return 1;  // Survival
-        default:
-            return -1;
-    }
+    for (const GameModeRules& rules : GameModeRules::All())
+        if (static_cast<int>(rules.mode) == mode) return rules.leaderboardBoard;
+    return -1;
 }
 
 // The finished game's run when it is the game of this score and board: the

@@ -16,7 +16,8 @@ namespace Vornik {
 class LeaderboardPanel;
 
 // The game's leaderboard component: takes a finished game's score for a
-// numbered board (0 TimeAttack, 1 Survival, 2 Choiwari) and shows its own
+// numbered board (each game mode's own, GameModeRules::leaderboardBoard: 0
+// TimeAttack, 1 Survival, 2 Choiwari) and shows its own
 // ranking screen over the game, where the player may enter the score under a
 // name. Every score is kept on this machine (LeaderboardStore, the offline
 // copy); when an online board is set (LinkSettings::boardUrl) the finished
@@ -26,7 +27,6 @@ class LeaderboardPanel;
 class Leaderboard : public Quillmoor::SingletonBehaviour<Leaderboard> {
     ENGINE_COMPONENT(Leaderboard, Quillmoor::BehaviourBase)
 public:
-    static constexpr int kBoardCount = 3;
     // Save-data key of the name entered last.
     static constexpr const char* kNameKey = "LeaderboardName";
 
@@ -34,7 +34,7 @@ public:
     static Leaderboard* GetOrCreate();
 
     // Shows board `board` with `score` waiting to be entered.
-    // std::invalid_argument for a board outside 0..2.
+    // std::invalid_argument for a board that no game mode uses.
     void SendScoreAndShow(double score, int board);
 
     // Stores the pending score under `name`; the stored row's id, 0 when it

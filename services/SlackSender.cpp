@@ -7,6 +7,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/routine/Routines.h"
 #include "services/WebFormPost.h"
@@ -62,5 +63,7 @@ Engine::Routine SlackSender::Post(std::string url, std::string json_data) {
 }
 
 void RegisterSystemServiceTypes() { Engine::TypeRegistry::Register<SlackSender>(); }
+
+void SlackSender::DeclareFields(Engine::FieldList<SlackSender>&) {}
 
 }  // namespace Quillmoor

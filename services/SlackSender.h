@@ -42,7 +42,7 @@ public:
 
     const std::string& username() const { return _username; }
 
-    static void DeclareFields(Engine::FieldList<SlackSender>&) {}
+    static void DeclareFields(Engine::FieldList<SlackSender>&);
 
 private:
     static inline Engine::Ref<SlackSender> _instance;

@@ -5,6 +5,7 @@
 #include "engine/core/Log.h"
 #include "engine/math/Color.h"
 #include "engine/platform/Application.h"
+#include "engine/reflect/FieldCodec.h"
 #include "services/AudioType.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
@@ -33,6 +34,10 @@ void MiniGameMain::Awake() {
         _fadePanel = ui->CreatePanel<FadePanel>(kFadePanelPath, CanvasType::Overlay);
         if (_fadePanel) _fadePanel->FadeIn(0.0f, Engine::Color::white());
     }
+}
+
+void MiniGameMain::DeclareFields(Engine::FieldList<MiniGameMain>& f) {
+    f.Add("_mainCamera", &MiniGameMain::_mainCamera);
 }
 
 }  // namespace Quillmoor

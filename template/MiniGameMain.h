@@ -27,7 +27,7 @@ public:
     Engine::Camera* mainCamera() const { return _mainCamera.get(); }
     FadePanel* fadePanel() const { return _fadePanel.get(); }
 
-    static void DeclareFields(Engine::FieldList<MiniGameMain>& f) { f.Add("_mainCamera", &MiniGameMain::_mainCamera); }
+    static void DeclareFields(Engine::FieldList<MiniGameMain>& f);
 
 protected:
     void Awake() override;

@@ -3,6 +3,7 @@
 #include "assets/EffectManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/math/Vector4.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
 #include "services/SoundManager.h"
@@ -120,6 +121,9 @@ void ButtonBase::ScaleTween(float startScale, float endScale, Engine::Ease ease,
                         },
                         startScale, endScale, scaleDuration)
                         .SetEase(ease)
+                        // The click holds the interface's lock until this ends: buttons
+                        // on the pause sheet must work while the game's clock stands.
+                        .SetIgnorePause()
                         .SetLink(gameObject())
                         .OnComplete([this, done = std::move(onComplete)] {
                             _scalingTween = {};
@@ -177,6 +181,10 @@ void ButtonBase::OnPointerClick(Engine::UI::PointerEventData& eventData) {
             if (ui) ui->InputLocker().Unlock();
             if (_isTouching && !_isDestroying) ScaleTween(defaultScale, touchScale, Engine::Ease::InOutQuad);
         });
+}
+
+void ButtonBase::DeclareFields(Engine::FieldList<ButtonBase>& f) {
+    f.Add("_clickEffectName", &ButtonBase::_clickEffectName).Add("_clickSeName", &ButtonBase::_clickSeName);
 }
 
 }  // namespace Quillmoor

@@ -82,9 +82,7 @@ private:
     Engine::Tween _scalingTween;
     Engine::Ref<Engine::RectTransform> _collision;
 
-    static void DeclareFields(Engine::FieldList<ButtonBase>& f) {
-        f.Add("_clickEffectName", &ButtonBase::_clickEffectName).Add("_clickSeName", &ButtonBase::_clickSeName);
-    }
+    static void DeclareFields(Engine::FieldList<ButtonBase>& f);
 };
 
 }  // namespace Quillmoor

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/EnumNames.h"
 
 namespace Quillmoor {
 

@@ -5,6 +5,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Quillmoor {
 
@@ -51,18 +52,21 @@ void DialogPanel::Setup(const Builder& builder) {
 
     switch (builder.buttonNum) {
         case ButtonNum::Two:
+            _onBackKey = builder.onClickLeftButton;
             BindButton(_leftButton.get(), _leftButtonCaption.get(), builder.leftButtonCaption, builder.onClickLeftButton);
             SetShown(_centerButton.get(), false);
             BindButton(_rightButton.get(), _rightButtonCaption.get(), builder.rightButtonCaption,
                        builder.onClickRightButton);
             break;
         case ButtonNum::One:
+            _onBackKey = builder.onClickCenterButton;
             SetShown(_leftButton.get(), false);
             BindButton(_centerButton.get(), _centerButtonCaption.get(), builder.centerButtonCaption,
                        builder.onClickCenterButton);
             SetShown(_rightButton.get(), false);
             break;
         case ButtonNum::Zero:
+            _onBackKey = nullptr;
             SetShown(_leftButton.get(), false);
             SetShown(_centerButton.get(), false);
             SetShown(_rightButton.get(), false);
@@ -115,6 +119,26 @@ void DialogPanel::Close(bool isDestroy, std::function<void()> onComplete) {
     if (Engine::RectTransform* box = _panelRoot.get()) box->SetAnchoredPosition(Engine::Vector2(0.0f, 0.0f));
     if (_onCompleteClose) _onCompleteClose(this);
     PanelBase::Close(isDestroy, std::move(onComplete));
+}
+
+void DialogPanel::DeclareFields(Engine::FieldList<DialogPanel>& f) {
+    f.Add("_backGround", &DialogPanel::_backGround)
+        .Add("_panelRoot", &DialogPanel::_panelRoot)
+        .Add("_title", &DialogPanel::_title)
+        .Add("_message", &DialogPanel::_message)
+        .Add("_leftButton", &DialogPanel::_leftButton)
+        .Add("_leftButtonCaption", &DialogPanel::_leftButtonCaption)
+        .Add("_centerButton", &DialogPanel::_centerButton)
+        .Add("_centerButtonCaption", &DialogPanel::_centerButtonCaption)
+        .Add("_rightButton", &DialogPanel::_rightButton)
+        .Add("_rightButtonCaption", &DialogPanel::_rightButtonCaption)
+        .Add("_contentsRoot", &DialogPanel::_contentsRoot);
+}
+
+// A dialog holds the key from the panels under it, whatever its buttons.
+bool DialogPanel::OnBackKey() {
+    if (_onBackKey) _onBackKey(this);
+    return true;
 }
 
 }  // namespace Quillmoor

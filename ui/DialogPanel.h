@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/Ref.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonBase.h"
@@ -72,6 +73,9 @@ public:
     // Restores the resting pose, tells the builder's onCompleteClose, then
     // closes as every panel does.
     void Close(bool isDestroy, std::function<void()> onComplete = nullptr) override;
+    // The back key answers as the left button of two (the way back), or the
+    // only button; a dialog without buttons just keeps the key.
+    bool OnBackKey() override;
 
     Engine::UI::Image* backGround() const { return _backGround.get(); }
     Engine::RectTransform* panelRoot() const { return _panelRoot.get(); }
@@ -113,22 +117,11 @@ private:
     Engine::Ref<Engine::UI::Image> _panelImage;
     Engine::Ref<DialogContentsBase> _contents;
     std::function<void(DialogPanel*)> _onCompleteClose;
+    std::function<void(DialogPanel*)> _onBackKey;
     // Kept as given; no colour scheme of the buttons reads it yet.
     ButtonColorType _rightButtonColorType = ButtonColorType::Normal;
 
-    static void DeclareFields(Engine::FieldList<DialogPanel>& f) {
-        f.Add("_backGround", &DialogPanel::_backGround)
-            .Add("_panelRoot", &DialogPanel::_panelRoot)
-            .Add("_title", &DialogPanel::_title)
-            .Add("_message", &DialogPanel::_message)
-            .Add("_leftButton", &DialogPanel::_leftButton)
-            .Add("_leftButtonCaption", &DialogPanel::_leftButtonCaption)
-            .Add("_centerButton", &DialogPanel::_centerButton)
-            .Add("_centerButtonCaption", &DialogPanel::_centerButtonCaption)
-            .Add("_rightButton", &DialogPanel::_rightButton)
-            .Add("_rightButtonCaption", &DialogPanel::_rightButtonCaption)
-            .Add("_contentsRoot", &DialogPanel::_contentsRoot);
-    }
+    static void DeclareFields(Engine::FieldList<DialogPanel>& f);
 };
 
 }  // namespace Quillmoor

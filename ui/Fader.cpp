@@ -5,6 +5,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Screen.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshFilter.h"
@@ -138,6 +139,10 @@ void Fader::AfterUpdates() {
         corners.push_back(local->InverseTransformPoint(cam->ViewportToWorldPoint(Engine::Vector3(v.x, v.y, depth))));
     _mesh->SetVertices(std::move(corners));
     _mesh->RecalculateBounds();
+}
+
+void Fader::DeclareFields(Engine::FieldList<Fader>& f) {
+    f.Add("_camera", &Fader::_camera);
 }
 
 }  // namespace Quillmoor

@@ -57,7 +57,7 @@ private:
     Engine::Ref<Engine::GameObject> _fadeMeshObject;
     Engine::MeshFilter* _filter = nullptr;
 
-    static void DeclareFields(Engine::FieldList<Fader>& f) { f.Add("_camera", &Fader::_camera); }
+    static void DeclareFields(Engine::FieldList<Fader>& f);
 };
 
 }  // namespace Quillmoor

@@ -1,5 +1,6 @@
 #include "ui/InputLockBehaviour.h"
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "ui/InputManager.h"
 
@@ -11,6 +12,10 @@ void RegisterInputTypes() {
     done = true;
     Engine::TypeRegistry::Register<InputLockBehaviour>();
     Engine::TypeRegistry::Register<InputManager>();
+}
+
+void InputLockBehaviour::DeclareFields(Engine::FieldList<InputLockBehaviour>& f) {
+    f.Add("_lockCount", &InputLockBehaviour::_lockCount);
 }
 
 }  // namespace Quillmoor

@@ -19,7 +19,7 @@ public:
 private:
     int _lockCount = 0;
 
-    static void DeclareFields(Engine::FieldList<InputLockBehaviour>& f) { f.Add("_lockCount", &InputLockBehaviour::_lockCount); }
+    static void DeclareFields(Engine::FieldList<InputLockBehaviour>& f);
 };
 
 // Registers the input components that templates may carry.

@@ -1,6 +1,7 @@
 #include "ui/PanelBase.h"
 
 #include "engine/core/GameObject.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/routine/Routines.h"
 #include "engine/ui/CanvasGroup.h"
 #include "ui/UIManager.h"
@@ -48,6 +49,10 @@ void PanelBase::CloseImmediate(bool isDestroy) {
     gameObject()->SetActive(false);
     if (isDestroy) DestroyThroughManager(this);
     if (onClose) onClose();
+}
+
+void PanelBase::DeclareFields(Engine::FieldList<PanelBase>& f) {
+    f.Add("priority", &PanelBase::priority);
 }
 
 }  // namespace Quillmoor

@@ -29,6 +29,12 @@ public:
     // Invoked each time the panel closes, after any destruction was requested.
     std::function<void()> onClose;
 
+    // The back key (Escape, a phone's back key) reached this panel, the
+    // topmost open one (UIManager::HandleBackKey). True when the panel took
+    // it: closed itself, went back a step, or keeps it from the panels
+    // below; false hands it on to them. The base takes nothing.
+    virtual bool OnBackKey() { return false; }
+
 protected:
     // Caches the transforms and the canvas group itself: derived panels that
     // override it call it first.
@@ -44,7 +50,7 @@ protected:
 private:
     int priority = 0;
 
-    static void DeclareFields(Engine::FieldList<PanelBase>& f) { f.Add("priority", &PanelBase::priority); }
+    static void DeclareFields(Engine::FieldList<PanelBase>& f);
 };
 
 }  // namespace Quillmoor

@@ -1,6 +1,7 @@
 #include "ui/SafeAreaSizeFitter.h"
 
 #include "engine/platform/Screen.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/RectTransformUtility.h"
@@ -101,6 +102,13 @@ void SafeAreaSizeFitter::WatchHierarchy() {
     if (!changed) return;
     _isDirty = true;
     RememberHierarchy();
+}
+
+void SafeAreaSizeFitter::DeclareFields(Engine::FieldList<SafeAreaSizeFitter>& f) {
+    f.Add("top", &SafeAreaSizeFitter::top)
+        .Add("bottom", &SafeAreaSizeFitter::bottom)
+        .Add("left", &SafeAreaSizeFitter::left)
+        .Add("right", &SafeAreaSizeFitter::right);
 }
 
 }  // namespace Quillmoor

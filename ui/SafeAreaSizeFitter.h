@@ -57,12 +57,7 @@ private:
     Engine::ObjectId _lastParent{};
     std::vector<Engine::ObjectId> _lastChildren;
 
-    static void DeclareFields(Engine::FieldList<SafeAreaSizeFitter>& f) {
-        f.Add("top", &SafeAreaSizeFitter::top)
-            .Add("bottom", &SafeAreaSizeFitter::bottom)
-            .Add("left", &SafeAreaSizeFitter::left)
-            .Add("right", &SafeAreaSizeFitter::right);
-    }
+    static void DeclareFields(Engine::FieldList<SafeAreaSizeFitter>& f);
 };
 
 // Registers the safe-area component that templates may carry.

@@ -5,6 +5,7 @@
 #include "engine/content/Resources.h"
 #include "engine/content/TextAsset.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/JsonUtility.h"
 #include "ui/CompositeFormat.h"
 #include "ui/SystemLanguage.h"
@@ -100,5 +101,16 @@ const std::string& TextData::Get(std::string_view key) {
 }
 
 void TextData::ClearCache() { State() = Current{}; }
+
+void TextData::TextPair::DeclareFields(Engine::FieldList<TextPair>& f) {
+    f.Add("key", &TextPair::key).Add("text", &TextPair::text);
+}
+
+void TextData::DeclareFields(Engine::FieldList<TextData>& f) {
+    f.Add("createSdfFontName", &TextData::createSdfFontName)
+        .Add("baseSdf", &TextData::baseSdf)
+        .Add("language", &TextData::language)
+        .Add("textPairs", &TextData::textPairs);
+}
 
 }  // namespace Quillmoor

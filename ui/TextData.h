@@ -32,9 +32,7 @@ public:
         std::string key;
         std::string text;
 
-        static void DeclareFields(Engine::FieldList<TextPair>& f) {
-            f.Add("key", &TextPair::key).Add("text", &TextPair::text);
-        }
+        static void DeclareFields(Engine::FieldList<TextPair>& f);
     };
 
     std::string createSdfFontName;  // carried for the font tools; the game does not read it
@@ -68,12 +66,7 @@ public:
     static void ClearCache();
 
 private:
-    static void DeclareFields(Engine::FieldList<TextData>& f) {
-        f.Add("createSdfFontName", &TextData::createSdfFontName)
-            .Add("baseSdf", &TextData::baseSdf)
-            .Add("language", &TextData::language)
-            .Add("textPairs", &TextData::textPairs);
-    }
+    static void DeclareFields(Engine::FieldList<TextData>& f);
 
     struct KeyHash {
         using is_transparent = void;

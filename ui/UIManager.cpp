@@ -5,6 +5,7 @@
 #include "assets/AssetManager.h"
 #include "engine/content/Resources.h"
 #include "engine/core/RectTransform.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/GraphicRaycaster.h"
 #include "engine/ui/RectTransformUtility.h"
 
@@ -97,6 +98,23 @@ void UIManager::RegisterPanel(PanelBase* panel) {
     // lands on the last child, so each canvas still ends up in ascending order.
     int index = 0;
     for (const auto& p : _panels) p->transform()->SetSiblingIndex(index++);
+}
+
+bool UIManager::HandleBackKey() {
+    if (_inputLocker.IsLock()) return true;
+    // A copy: a panel that takes the key may close or create panels.
+    const std::vector<Engine::Ref<PanelBase>> panels = _panels;
+    for (int layer = static_cast<int>(CanvasType::SystemDialog); layer >= 0; --layer) {
+        Engine::Transform* canvas = CanvasTransform(static_cast<CanvasType>(layer));
+        if (!canvas) continue;
+        for (auto it = panels.rbegin(); it != panels.rend(); ++it) {
+            PanelBase* panel = it->get();
+            if (!panel || panel->transform()->parent() != canvas) continue;
+            if (!panel->gameObject()->activeInHierarchy() || !panel->isActiveAndEnabled()) continue;
+            if (panel->OnBackKey()) return true;
+        }
+    }
+    return false;
 }
 
 void UIManager::DestroyPanel(PanelBase* panel) {

@@ -114,6 +114,12 @@ public:
     // The registered panels in priority order.
     std::vector<PanelBase*> panels() const;
 
+    // Offers the back key to the open panels from the front: by layer, then
+    // from the last in priority order, until one takes it (PanelBase::OnBackKey).
+    // True when one did, or when the input lock holds (the key is then
+    // dropped, as a press would be).
+    bool HandleBackKey();
+
     // A stretched layer canvas named `name` under the root canvas.
     Engine::UI::Canvas* CreateCanvas(const std::string& name);
 

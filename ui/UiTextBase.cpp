@@ -1,5 +1,6 @@
 #include "ui/UiTextBase.h"
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "ui/TextBase.h"
 #include "ui/TextData.h"
@@ -61,6 +62,10 @@ void UiTextBase::Update() {
     Text::SetColor(_baseColor * parentColor);
     _isDirty = false;
     _parentColorOld = parentColor;
+}
+
+void UiTextBase::DeclareFields(Engine::FieldList<UiTextBase>& f) {
+    f.Add("_textKey", &UiTextBase::_textKey);
 }
 
 }  // namespace Quillmoor

@@ -68,7 +68,7 @@ private:
     Engine::Ref<Engine::UI::Graphic> _parentCanvasRenderer;
     std::string _formatBuffer;
 
-    static void DeclareFields(Engine::FieldList<UiTextBase>& f) { f.Add("_textKey", &UiTextBase::_textKey); }
+    static void DeclareFields(Engine::FieldList<UiTextBase>& f);
 };
 
 // Registers the text components that templates may carry.

@@ -1,5 +1,6 @@
 #include "ui/WorldTextBase.h"
 
+#include "engine/reflect/FieldCodec.h"
 #include "ui/TextData.h"
 
 namespace Quillmoor {
@@ -15,6 +16,10 @@ void WorldTextBase::UpdateTextFromTextData() {
     SetText(localized);
     // Built now, also when inactive, so the mesh shows the new text before the first frame.
     Rebuild();
+}
+
+void WorldTextBase::DeclareFields(Engine::FieldList<WorldTextBase>& f) {
+    f.Add("_textKey", &WorldTextBase::_textKey);
 }
 
 }  // namespace Quillmoor

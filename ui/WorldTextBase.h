@@ -24,7 +24,7 @@ protected:
 private:
     std::string _textKey;
 
-    static void DeclareFields(Engine::FieldList<WorldTextBase>& f) { f.Add("_textKey", &WorldTextBase::_textKey); }
+    static void DeclareFields(Engine::FieldList<WorldTextBase>& f);
 };
 
 }  // namespace Quillmoor

@@ -5,14 +5,13 @@
 #pragma ztest always
 #pragma cull off
 #pragma queue overlay
-uniform mat4 _ObjectToWorld;
-uniform mat4 _ViewProjection;
+#include "Shaders/Include/Transform.glslh"
 uniform vec4 _Color = vec4(1.0, 1.0, 1.0, 0.8);
 
 #ifdef VERTEX
 in vec3 a_Position;
 void main() {
-    gl_Position = _ViewProjection * _ObjectToWorld * vec4(a_Position, 1.0);
+    gl_Position = ObjectToClipPos(a_Position);
     // The vertices lie exactly on the near plane, where rounding would clip
     // some of them; depth is not tested, so any depth inside the range serves.
     gl_Position.z = 0.0;

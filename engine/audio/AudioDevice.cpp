@@ -2,6 +2,7 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 #include <AL/efx.h>
 #include <unistd.h>
 
@@ -29,6 +30,8 @@ namespace {
 struct DeviceState {
     bool attempted = false;
     bool silent = false;
+    int onDemandFrequency = 0;  // 0: the ordinary output
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;  // set while an on-demand device is open
     bool loggedSilent = false;
     bool loggedNoVoice = false;
     bool exitHook = false;
@@ -55,6 +58,8 @@ struct DeviceState {
     std::vector<AudioSource*> tracked;
     std::vector<AudioSource*> scratch;
     bool hookAdded = false;
+    bool paused = false;
+    std::vector<AudioSource*> pausedSources;  // paused by SetPaused, resumed by it
 
     float listenerVolume = 1.0f;
     Ref<AudioListener> listener;
@@ -140,6 +145,37 @@ void AudioDevice::SetWaveOutput(std::string path) {
 
 void AudioDevice::SetSilent(bool silent) { S().silent = silent; }
 
+void AudioDevice::SetRenderOnDemand(int frequency) { S().onDemandFrequency = frequency > 0 ? frequency : 0; }
+
+std::vector<std::int16_t> AudioDevice::Render(float seconds) {
+    DeviceState& s = S();
+    std::vector<std::int16_t> samples;
+    if (!open() || !s.renderSamples || !(seconds > 0.0f)) return samples;
+    const auto frames = static_cast<ALCsizei>(std::lround(static_cast<double>(seconds) * s.onDemandFrequency));
+    samples.resize(static_cast<std::size_t>(frames) * 2);
+    s.renderSamples(s.device, samples.data(), frames);
+    return samples;
+}
+
+namespace {
+
+// The loopback device of ALC_SOFT_loopback, with the context attributes that
+// fix its format; nullptr when the library has no such device.
+ALCdevice* OpenOnDemand(DeviceState& s, std::vector<ALCint>& attributes) {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback")) return nullptr;
+    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopback || !render) return nullptr;
+    ALCdevice* device = openLoopback(nullptr);
+    if (!device) return nullptr;
+    s.renderSamples = render;
+    attributes = {ALC_FREQUENCY,  s.onDemandFrequency, ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+                  ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,  0};
+    return device;
+}
+
+}  // namespace
+
 bool AudioDevice::Open() {
     DeviceState& s = S();
     if (s.attempted) return open();
@@ -151,7 +187,7 @@ bool AudioDevice::Open() {
     if (s.wavePath.empty())
         if (const char* env = std::getenv("VORNIK_AUDIO_WAV"); env && *env) s.wavePath = env;
     if (s.openalSettingsRead) {
-        if (s.wavePath != s.settledWavePath)
+        if (s.onDemandFrequency == 0 && s.wavePath != s.settledWavePath)
             Log::Warning("AudioDevice: the output was fixed when the device was first opened ('{}'); '{}' is ignored",
                          s.settledWavePath.empty() ? "default" : s.settledWavePath, s.wavePath);
     } else {
@@ -163,17 +199,26 @@ bool AudioDevice::Open() {
         s.settledWavePath = s.wavePath;
     }
 
-    s.device = alcOpenDevice(nullptr);
+    std::vector<ALCint> attributes;
+    if (s.onDemandFrequency > 0) {
+        s.device = OpenOnDemand(s, attributes);
+        if (!s.device) {
+            RunSilent("no on-demand (loopback) device");
+            return false;
+        }
+    }
+    if (!s.device) s.device = alcOpenDevice(nullptr);
     if (!s.device) {
         RunSilent("the default device did not open");
         return false;
     }
-    s.context = alcCreateContext(s.device, nullptr);
+    s.context = alcCreateContext(s.device, attributes.empty() ? nullptr : attributes.data());
     if (!s.context || !alcMakeContextCurrent(s.context)) {
         if (s.context) alcDestroyContext(s.context);
         s.context = nullptr;
         alcCloseDevice(s.device);
         s.device = nullptr;
+        s.renderSamples = nullptr;
         RunSilent("no context on the device");
         return false;
     }
@@ -218,14 +263,38 @@ void AudioDevice::Shutdown() {
     s.buffers.clear();
     s.context = nullptr;
     s.device = nullptr;
+    s.renderSamples = nullptr;
     s.efx = false;
     s.attempted = false;
+    // A new device starts unpaused.
+    s.paused = false;
+    s.pausedSources.clear();
     if (!s.configPath.empty()) {
         std::error_code ec;
         std::filesystem::remove(s.configPath, ec);
         s.configPath.clear();
     }
 }
+
+void AudioDevice::SetPaused(bool paused) {
+    DeviceState& s = S();
+    if (paused == s.paused) return;
+    s.paused = paused;
+    if (paused) {
+        s.scratch = s.tracked;
+        for (AudioSource* src : s.scratch)
+            if (src->_tracked && src->_state == AudioSource::State::Playing) {
+                src->Pause();
+                if (src->_tracked && src->isPaused()) s.pausedSources.push_back(src);
+            }
+        return;
+    }
+    std::vector<AudioSource*> resume;
+    resume.swap(s.pausedSources);
+    for (AudioSource* src : resume) src->UnPause();
+}
+
+bool AudioDevice::paused() { return S().paused; }
 
 void AudioDevice::Track(AudioSource* source) {
     DeviceState& s = S();
@@ -243,6 +312,8 @@ void AudioDevice::Track(AudioSource* source) {
 void AudioDevice::Untrack(AudioSource* source) {
     if (!source->_tracked) return;
     source->_tracked = false;
+    // A stopped or deleted source is not resumed by the end of a pause.
+    std::erase(S().pausedSources, source);
     auto& list = S().tracked;
     auto it = std::find(list.begin(), list.end(), source);
     if (it != list.end()) {
@@ -355,7 +426,9 @@ void AudioDevice::ForgetListener(AudioListener* listener) {
 
 void AudioDevice::FramePass() {
     DeviceState& s = S();
-    float dt = Time::unscaledDeltaTime();
+    // Real time, as a device plays: a pause of the game's clock stops only
+    // the sounds that SetPaused paused.
+    float dt = Time::realDeltaTime();
     // Advancing may stop a source, which takes it off the list.
     s.scratch = s.tracked;
     for (AudioSource* src : s.scratch)

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Engine {
 
@@ -22,6 +24,14 @@ public:
     // Never open a device: sources only simulate. For tests and tools that
     // need deterministic timing even on machines with a sound card.
     static void SetSilent(bool silent);
+    // A device that mixes only when Render asks, at `frequency` Hz in 16-bit
+    // stereo (OpenAL Soft's loopback device), instead of in real time: the
+    // real device's voices, looping and ends, on the caller's clock. 0 goes
+    // back to the ordinary output. Counts from the next opening.
+    static void SetRenderOnDemand(int frequency);
+    // Mixes the next `seconds` of sound on an on-demand device: interleaved
+    // left and right samples. Empty when the open device is not one.
+    static std::vector<std::int16_t> Render(float seconds);
 
     // Opens the device if no attempt was made yet. True while sound is really
     // played (a device and a context are up).
@@ -36,6 +46,12 @@ public:
     // Puts the clip's samples on the device now instead of at its first play
     // (which would stall that frame). Nothing happens without a device.
     static void Prepare(const AudioClip& clip);
+
+    // Pauses every sound that plays now, and resumes those same sounds
+    // (where they were) when unpaused; sounds started meanwhile play as
+    // usual. The game pauses its sound with its clock.
+    static void SetPaused(bool paused);
+    static bool paused();
 
 private:
     friend class AudioClip;

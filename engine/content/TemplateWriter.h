@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "engine/reflect/Json.h"
+#include "engine/reflect/JsonFwd.h"
 
 namespace Engine {
 

@@ -19,6 +19,12 @@ void Input::BeginFrame() {
     // Swap rather than copy: both vectors keep their capacity, so steady frames do not allocate.
     _frameEvents.swap(_queuedPointers);
     for (const PointerEvent& e : _frameEvents) {
+        if (e.pointerId >= 0 && static_cast<std::size_t>(e.pointerId) < _pointersDown.size()) {
+            auto id = static_cast<std::size_t>(e.pointerId);
+            if (e.phase == PointerPhase::Down) _pointersDown[id] = true;
+            if (e.phase == PointerPhase::Up) _pointersDown[id] = false;
+            _pointerPlaces[id] = e.position;
+        }
         if (e.pointerId != 0) continue;
         _pointerPosition = e.position;
         if (e.phase == PointerPhase::Down) {
@@ -29,6 +35,30 @@ void Input::BeginFrame() {
             _pointerHeld = false;
         }
     }
+
+    // Assigned, not swapped: the committed text is read for one frame only.
+    _inputString.assign(_queuedText);
+    _queuedText.clear();
+    if (_compositionQueued) {
+        _compositionString.assign(_queuedComposition);
+        _compositionQueued = false;
+    }
+}
+
+void Input::ReleaseHeldPointers() {
+    // As the pointers will stand once the queue is applied: one released in
+    // the queue already is not released twice.
+    std::array<bool, 16> down = _pointersDown;
+    std::array<Vector2, 16> places = _pointerPlaces;
+    for (const PointerEvent& e : _queuedPointers) {
+        if (e.pointerId < 0 || static_cast<std::size_t>(e.pointerId) >= down.size()) continue;
+        auto id = static_cast<std::size_t>(e.pointerId);
+        if (e.phase == PointerPhase::Down) down[id] = true;
+        if (e.phase == PointerPhase::Up) down[id] = false;
+        places[id] = e.position;
+    }
+    for (std::size_t id = 0; id < down.size(); ++id)
+        if (down[id]) _queuedPointers.push_back({static_cast<int>(id), PointerPhase::Up, places[id]});
 }
 
 void Input::Reset() {
@@ -41,6 +71,13 @@ void Input::Reset() {
     _frameEvents.clear();
     _queuedKeys.clear();
     _frameKeys.clear();
+    _pointersDown.fill(false);
+    _textInputActive = false;
+    _inputString.clear();
+    _queuedText.clear();
+    _compositionString.clear();
+    _queuedComposition.clear();
+    _compositionQueued = false;
 }
 
 }  // namespace Engine

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/KeyCode.h"
@@ -33,6 +35,31 @@ public:
 
     static void QueuePointer(const PointerEvent& e) { _queuedPointers.push_back(e); }
     static void QueueKey(KeyCode key, bool held) { _queuedKeys.push_back({key, held}); }
+    // Releases every pointer that is down, as a phone does when a touch is
+    // cancelled (the program lost the focus with a finger on the screen).
+    static void ReleaseHeldPointers();
+
+    // Text input, for name fields. While a field wants text the backend runs
+    // the platform's text input (the on-screen keyboard on a phone, the input
+    // method's composition window); typed text then arrives as UTF-8.
+    static bool textInputActive() { return _textInputActive; }
+    static void SetTextInputActive(bool active) { _textInputActive = active; }
+    // Text committed this frame (UTF-8, possibly several characters at once:
+    // an input method commits whole words).
+    static const std::string& inputString() { return _inputString; }
+    // What the input method is composing now, not yet committed; empty when
+    // nothing is being composed. Kept across frames until it changes.
+    static const std::string& compositionString() { return _compositionString; }
+    // Committing text ends the composition.
+    static void QueueText(std::string_view utf8) {
+        _queuedText.append(utf8);
+        _queuedComposition.clear();
+        _compositionQueued = true;
+    }
+    static void QueueComposition(std::string_view utf8) {
+        _queuedComposition.assign(utf8);
+        _compositionQueued = true;
+    }
 
     // Applies the queued events; the world calls it at the start of the Input stage.
     static void BeginFrame();
@@ -46,6 +73,12 @@ private:
     static inline Vector2 _pointerPosition{};
     static inline std::vector<PointerEvent> _queuedPointers, _frameEvents;
     static inline std::vector<KeyChange> _queuedKeys, _frameKeys;
+    static inline std::array<bool, 16> _pointersDown{};  // by pointer id, for ReleaseHeldPointers
+    static inline std::array<Vector2, 16> _pointerPlaces{};
+    static inline bool _textInputActive = false;
+    static inline std::string _inputString, _queuedText;
+    static inline std::string _compositionString, _queuedComposition;
+    static inline bool _compositionQueued = false;
 };
 
 }  // namespace Engine

@@ -138,6 +138,24 @@ void InputReplay::Deliver(const Command& c) {
         Input::QueueKey(*key, j["held"].get<bool>());
         return;
     }
+    if (j.contains("focus")) {
+        if (!j["focus"].is_boolean()) Fail(_source, c.line, "\"focus\" must be true or false");
+        // As the window would: a press held while the focus goes is released.
+        const bool focused = j["focus"].get<bool>();
+        if (!focused && Application::isFocused()) Input::ReleaseHeldPointers();
+        Application::SetFocused(focused);
+        return;
+    }
+    if (j.contains("text")) {
+        if (!j["text"].is_string()) Fail(_source, c.line, "\"text\" must be a string");
+        Input::QueueText(j["text"].get<std::string>());
+        return;
+    }
+    if (j.contains("composition")) {
+        if (!j["composition"].is_string()) Fail(_source, c.line, "\"composition\" must be a string");
+        Input::QueueComposition(j["composition"].get<std::string>());
+        return;
+    }
     if (j.contains("quit")) {
         Application::Quit();
         return;

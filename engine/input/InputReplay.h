@@ -12,6 +12,9 @@ namespace Engine {
 //   {"at": 1.5, "press": "down"}            primary pointer at the screen centre
 //   {"at": 1.9, "press": "up"}
 //   {"at": 2.0, "key": "LeftShift", "held": true}
+//   {"at": 3.0, "focus": false}            the window loses the focus (true: it comes back)
+//   {"at": 4.0, "text": "たろう"}            text typed or committed by an input method
+//   {"at": 4.0, "composition": "たろ"}       an input method's composition ("" ends it)
 //   {"at": 9.0, "quit": true}
 // Commands with other members go to an extension (the game adds its own).
 // A line holds one command: a declared command with a member it does not

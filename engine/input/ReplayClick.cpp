@@ -7,6 +7,7 @@
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/ui/EventSystem.h"
 

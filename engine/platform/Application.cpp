@@ -11,6 +11,7 @@ Application::Application(std::unique_ptr<FrameBackend> backend) : _backend(std::
     if (_current) throw std::logic_error("Only one Application may exist at a time");
     _current = this;
     _quitRequested = false;
+    _focused = true;
 }
 
 Application::~Application() { _current = nullptr; }

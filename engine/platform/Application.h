@@ -31,6 +31,12 @@ public:
     static void SetVSyncCount(int count) { _vSyncCount = count; }
     // The build's version, "1.0.0" style (the project version of the build files).
     static const char* version();
+    // Whether the player is looking at the program: false while its window
+    // has lost the focus, is minimised or hidden, or (on a phone) while it is
+    // in the background. The backend or a script sets it; the game decides
+    // what to pause.
+    static bool isFocused() { return _focused; }
+    static void SetFocused(bool focused) { _focused = focused; }
     static bool isHeadless() { return _current == nullptr || _current->_backend->headless(); }
 
 private:
@@ -39,6 +45,7 @@ private:
     static inline bool _quitRequested = false;
     static inline int _targetFrameRate = -1;
     static inline int _vSyncCount = 1;
+    static inline bool _focused = true;
 };
 
 }  // namespace Engine

@@ -133,6 +133,7 @@ ALCboolean ALC_APIENTRY alcCloseDevice(ALCdevice *) { return 0; }
 ALCcontext* ALC_APIENTRY alcCreateContext(ALCdevice *, const ALCint*) { return nullptr; }
 void ALC_APIENTRY alcDestroyContext(ALCcontext *) {}
 const ALCchar* ALC_APIENTRY alcGetString(ALCdevice *, ALCenum) { return nullptr; }
+ALCvoid* ALC_APIENTRY alcGetProcAddress(ALCdevice *, const ALCchar *) { return nullptr; }
 ALCboolean ALC_APIENTRY alcIsExtensionPresent(ALCdevice *, const ALCchar *) { return 0; }
 ALCboolean ALC_APIENTRY alcMakeContextCurrent(ALCcontext *) { return 0; }
 ALCdevice* ALC_APIENTRY alcOpenDevice(const ALCchar *) { return nullptr; }

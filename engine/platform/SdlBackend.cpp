@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
+#include "engine/platform/Haptics.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/RenderAssets.h"
@@ -51,7 +53,8 @@ KeyCode MapScancode(SDL_Scancode s) {
         case SDL_SCANCODE_0: return KeyCode::Alpha0;
         case SDL_SCANCODE_SPACE: return KeyCode::Space;
         case SDL_SCANCODE_RETURN: case SDL_SCANCODE_KP_ENTER: return KeyCode::Return;
-        case SDL_SCANCODE_ESCAPE: return KeyCode::Escape;
+        // A phone's back key reads as Escape, the desktop's back key.
+        case SDL_SCANCODE_ESCAPE: case SDL_SCANCODE_AC_BACK: return KeyCode::Escape;
         case SDL_SCANCODE_BACKSPACE: return KeyCode::Backspace;
         case SDL_SCANCODE_TAB: return KeyCode::Tab;
         case SDL_SCANCODE_LSHIFT: return KeyCode::LeftShift;
@@ -69,6 +72,55 @@ KeyCode MapScancode(SDL_Scancode s) {
         default: return KeyCode::None;
     }
 }
+
+// The first device that can rumble: a phone's vibrator (SDL's haptic device
+// on Android) or else a game controller. Looked for once, on first use.
+class RumbleDevice {
+public:
+    ~RumbleDevice() {
+        if (_haptic) SDL_HapticClose(_haptic);
+        if (_controller) SDL_GameControllerClose(_controller);
+        if (_initialised) SDL_QuitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER);
+    }
+    bool Play(float strength, float seconds) {
+        if (!_looked) Find();
+        const auto ms = static_cast<Uint32>(seconds * 1000.0f);
+        if (_haptic) return SDL_HapticRumblePlay(_haptic, strength, ms) == 0;
+        if (_controller) {
+            const auto level = static_cast<Uint16>(strength * 65535.0f);
+            return SDL_GameControllerRumble(_controller, level, level, ms) == 0;
+        }
+        return false;
+    }
+
+private:
+    void Find() {
+        _looked = true;
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC | SDL_INIT_GAMECONTROLLER) != 0) return;
+        _initialised = true;
+        for (int i = 0; i < SDL_NumHaptics() && !_haptic; ++i) {
+            SDL_Haptic* h = SDL_HapticOpen(i);
+            if (h && SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0)
+                _haptic = h;
+            else if (h)
+                SDL_HapticClose(h);
+        }
+        for (int i = 0; i < SDL_NumJoysticks() && !_haptic && !_controller; ++i) {
+            if (!SDL_IsGameController(i)) continue;
+            SDL_GameController* c = SDL_GameControllerOpen(i);
+            if (c && SDL_GameControllerHasRumble(c) == SDL_TRUE)
+                _controller = c;
+            else if (c)
+                SDL_GameControllerClose(c);
+        }
+        if (_haptic || _controller) Log::Info("Vibration through {}", _haptic ? SDL_HapticName(SDL_HapticIndex(_haptic)) : SDL_GameControllerName(_controller));
+    }
+
+    bool _looked = false;
+    bool _initialised = false;
+    SDL_Haptic* _haptic = nullptr;
+    SDL_GameController* _controller = nullptr;
+};
 
 double Seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(SDL_GetPerformanceFrequency()); }
 
@@ -122,11 +174,23 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     RefreshSize();
     Renderer::EnsureInstalled();
     RenderAssets::RegisterLoaders();
+    // Desktop SDL starts with text input on; it follows Input's request instead,
+    // so that a phone shows its keyboard only for a name field.
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    SDL_SetHint(SDL_HINT_IME_SUPPORT_EXTENDED_TEXT, "1");
+    SDL_StopTextInput();
+    _textInput = false;
+    if (!_offscreen) {
+        auto rumble = std::make_shared<RumbleDevice>();
+        Haptics::SetDevice([rumble](float strength, float seconds) { return rumble->Play(strength, seconds); });
+    }
     _lastFrame = SDL_GetPerformanceCounter();
     _frameDeadline = _lastFrame;
 }
 
 SdlBackend::~SdlBackend() {
+    Haptics::SetDevice(nullptr);
+    if (_textInput) SDL_StopTextInput();
     GraphicsDevice::OnContextDestroying();
     SDL_GL_DeleteContext(_context);
     SDL_DestroyWindow(_window);
@@ -160,7 +224,40 @@ bool SdlBackend::HandleEvent(const SDL_Event& e) {
         case SDL_QUIT:
             return false;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED) RefreshSize();
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESIZED: RefreshSize(); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST: _hasFocus = false; break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED: _hasFocus = true; break;
+                case SDL_WINDOWEVENT_MINIMIZED: _minimised = true; break;
+                case SDL_WINDOWEVENT_RESTORED:
+                case SDL_WINDOWEVENT_MAXIMIZED: _minimised = false; break;
+                case SDL_WINDOWEVENT_HIDDEN: _hidden = true; break;
+                case SDL_WINDOWEVENT_SHOWN: _hidden = false; break;
+                default: break;
+            }
+            UpdateFocus();
+            break;
+        // A phone sends these when the program goes to the background and comes back.
+        case SDL_APP_WILLENTERBACKGROUND:
+        case SDL_APP_DIDENTERBACKGROUND:
+            _background = true;
+            UpdateFocus();
+            break;
+        case SDL_APP_WILLENTERFOREGROUND:
+        case SDL_APP_DIDENTERFOREGROUND:
+            _background = false;
+            UpdateFocus();
+            break;
+        case SDL_TEXTINPUT:
+            Input::QueueText(e.text.text);
+            break;
+        case SDL_TEXTEDITING:
+            Input::QueueComposition(e.edit.text);
+            break;
+        case SDL_TEXTEDITING_EXT:
+            Input::QueueComposition(e.editExt.text ? e.editExt.text : "");
+            SDL_free(e.editExt.text);
             break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
@@ -207,7 +304,24 @@ bool SdlBackend::HandleEvent(const SDL_Event& e) {
     return true;
 }
 
+void SdlBackend::UpdateFocus() {
+    // An off-screen window is never shown and never focused: it counts as seen.
+    const bool focused = _offscreen || (_hasFocus && !_minimised && !_hidden && !_background);
+    if (focused == Application::isFocused()) return;
+    // A finger or button held while the focus goes is released: its release
+    // would never arrive.
+    if (!focused) Input::ReleaseHeldPointers();
+    Application::SetFocused(focused);
+}
+
 bool SdlBackend::PumpEvents() {
+    if (Input::textInputActive() != _textInput) {
+        _textInput = Input::textInputActive();
+        if (_textInput)
+            SDL_StartTextInput();
+        else
+            SDL_StopTextInput();
+    }
     SDL_Event e;
     bool keepGoing = true;
     while (SDL_PollEvent(&e))

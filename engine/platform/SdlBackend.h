@@ -14,9 +14,11 @@ union SDL_Event;
 namespace Engine {
 
 
-// A window with a GL 3.3 core context: mouse, touch and keys go to Input,
-// resizes to Screen, frames are shown with the renderer's picture and paced
-// by Application's vSyncCount and targetFrameRate.
+// A window with a GL 3.3 core context: mouse, touch, keys and typed text go
+// to Input, resizes to Screen, focus and background changes to Application,
+// and frames are shown with the renderer's picture and paced by
+// Application's vSyncCount and targetFrameRate. It also installs the
+// vibration device (Haptics) when a visible window runs.
 class SdlBackend final : public FrameBackend {
 public:
     // Throws std::runtime_error (with SDL's reason) when no window or context can be made.
@@ -43,6 +45,8 @@ private:
     void RefreshSize();
     void ApplySwapInterval();
     void Pace();
+    // Application's focus from the window's and the application's events.
+    void UpdateFocus();
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
@@ -54,6 +58,8 @@ private:
     std::uint64_t _lastFrame = 0;      // performance counter at the start of the last frame
     std::uint64_t _frameDeadline = 0;  // when the next frame may start under a target rate
     std::unordered_map<std::int64_t, int> _fingers;  // SDL finger id -> pointer id
+    bool _hasFocus = true, _minimised = false, _hidden = false, _background = false;
+    bool _textInput = false;  // SDL's text input runs
 };
 
 }  // namespace Engine

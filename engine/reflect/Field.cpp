@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 
 namespace Engine {

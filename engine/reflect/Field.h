@@ -5,7 +5,7 @@
 #include <typeindex>
 #include <vector>
 
-#include "engine/reflect/Json.h"
+#include "engine/reflect/JsonFwd.h"
 
 namespace Engine {
 

@@ -19,14 +19,30 @@
 #include "engine/math/Vector2.h"
 #include "engine/math/Vector3.h"
 #include "engine/math/Vector4.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/FieldList.h"
+#include "engine/reflect/Json.h"
 
 namespace Engine {
 
-// One entry of an enumeration's name table (see ENGINE_ENUM_NAMES).
-template <class E> struct EnumName {
-    E value;
-    std::string_view name;
+// A data member `member` of class C, seen from T (C is T or one of its bases).
+template <class T, class C, class M>
+class MemberField final : public Field {
+public:
+    MemberField(std::string name, M C::*member) : Field(std::move(name)), _member(member) {}
+
+    void Read(void* self, const Json& value, ReadContext& context) const override {
+        FieldCodec<M>::Read(value, static_cast<T*>(self)->*_member, context);
+    }
+    Json Write(const void* self, WriteContext& context) const override {
+        return FieldCodec<M>::Write(static_cast<const T*>(self)->*_member, context);
+    }
+    void Copy(const void* source, void* target, const CopyContext& context) const override {
+        FieldCodec<M>::Copy(static_cast<const T*>(source)->*_member, static_cast<T*>(target)->*_member, context);
+    }
+
+private:
+    M C::*_member;
 };
 
 namespace FieldCodecDetail {
@@ -370,12 +386,3 @@ template <class A> struct FieldCodec<std::shared_ptr<A>> {
 };
 
 }  // namespace Engine
-
-// Gives an enumeration names in content files. At namespace scope next to the
-// enum (or with `friend` in front, inside the class that holds it):
-//   ENGINE_ENUM_NAMES(GameMode, {GameMode::Choiwari, "Choiwari"}, {GameMode::TimeAttack, "TimeAttack"})
-#define ENGINE_ENUM_NAMES(Enum, ...)                                                   \
-    inline std::span<const ::Engine::EnumName<Enum>> EngineEnumNames(Enum) {           \
-        static constexpr ::Engine::EnumName<Enum> kNames[] = {__VA_ARGS__};            \
-        return kNames;                                                                 \
-    }

@@ -40,25 +40,10 @@ protected:
     std::vector<std::unique_ptr<Field>> _fields;
 };
 
-// A data member `member` of class C, seen from T (C is T or one of its bases).
+// A data member `member` of class C, seen from T (C is T or one of its
+// bases). Defined in FieldCodec.h, with the codecs its methods call.
 template <class T, class C, class M>
-class MemberField final : public Field {
-public:
-    MemberField(std::string name, M C::*member) : Field(std::move(name)), _member(member) {}
-
-    void Read(void* self, const Json& value, ReadContext& context) const override {
-        FieldCodec<M>::Read(value, static_cast<T*>(self)->*_member, context);
-    }
-    Json Write(const void* self, WriteContext& context) const override {
-        return FieldCodec<M>::Write(static_cast<const T*>(self)->*_member, context);
-    }
-    void Copy(const void* source, void* target, const CopyContext& context) const override {
-        FieldCodec<M>::Copy(static_cast<const T*>(source)->*_member, static_cast<T*>(target)->*_member, context);
-    }
-
-private:
-    M C::*_member;
-};
+class MemberField;
 
 template <class T>
 class FieldList : public FieldListBase {
@@ -80,8 +65,12 @@ public:
 //   struct PostData {
 //       ENGINE_RECORD(PostData)
 //       std::string text;
-//       static void DeclareFields(Engine::FieldList<PostData>& f) { f.Add("text", &PostData::text); }
+//       static void DeclareFields(Engine::FieldList<PostData>& f);
 //   };
+// with the declarations in the source file, which includes FieldCodec.h:
+//   void PostData::DeclareFields(Engine::FieldList<PostData>& f) { f.Add("text", &PostData::text); }
+// Declaring fields instantiates their codecs, which need the whole JSON
+// library; kept out of the header, it reaches only the one source file.
 // Records can be fields of components and other records, and are what
 // JsonUtility serialises.
 #define ENGINE_RECORD(Type)                                                \
@@ -94,5 +83,3 @@ public:                                                                    \
         }();                                                               \
         return fields;                                                     \
     }
-
-#include "engine/reflect/FieldCodec.h"

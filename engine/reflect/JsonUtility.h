@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/reflect/FieldList.h"
+#include "engine/reflect/FieldCodec.h"
 
 namespace Engine {
 

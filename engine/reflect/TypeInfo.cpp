@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/reflect/Json.h"
+
 namespace Engine {
 
 std::string DemangledTypeName(const char* mangledName) {
@@ -13,6 +15,8 @@ std::string DemangledTypeName(const char* mangledName) {
                                                 std::free);
     return status == 0 && full ? std::string(full.get()) : std::string(mangledName);
 }
+
+Json FieldBinding::Write(const Component* c, WriteContext& context) const { return field->Write(constSelf(c), context); }
 
 TypeInfo::TypeInfo(std::string name, std::type_index type, const TypeInfo* base, Factory factory,
                    const FieldListBase* ownFields, void* (*self)(Component*), const void* (*constSelf)(const Component*))

@@ -25,7 +25,7 @@ struct FieldBinding {
 
     const std::string& name() const { return field->name(); }
     void Read(Component* c, const Json& value, ReadContext& context) const { field->Read(self(c), value, context); }
-    Json Write(const Component* c, WriteContext& context) const { return field->Write(constSelf(c), context); }
+    Json Write(const Component* c, WriteContext& context) const;
     void Copy(const Component* source, Component* target, const CopyContext& context) const {
         field->Copy(constSelf(source), self(target), context);
     }
@@ -79,6 +79,10 @@ struct TypeAccess {
 
     // The one TypeInfo of T, built on first use (never by a static initialiser).
     template <class T, class Base> static const TypeInfo& Info(const char* name) {
+        // A declared base the class does not derive from would give it the
+        // inherited fields and the IsA answers of a class it is not.
+        static_assert(std::is_void_v<Base> || std::is_base_of_v<Base, T>,
+                      "ENGINE_COMPONENT: the declared base is not a base class of the component");
         static const FieldList<T> ownFields = [] {
             FieldList<T> list;
             Declare<T>(list);
@@ -114,8 +118,10 @@ private:
 //   class Kawara : public Engine::Behaviour {
 //       ENGINE_COMPONENT(Kawara, Engine::Behaviour)
 //   public:
-//       static void DeclareFields(Engine::FieldList<Kawara>& f) { f.Add("_time", &Kawara::_time); }
+//       static void DeclareFields(Engine::FieldList<Kawara>& f);
 //   };
+// and in Kawara.cpp, which includes FieldCodec.h (see ENGINE_RECORD):
+//   void Kawara::DeclareFields(Engine::FieldList<Kawara>& f) { f.Add("_time", &Kawara::_time); }
 // The type still has to be registered (TypeRegistry::Register<Kawara>()) for
 // templates to name it.
 #define ENGINE_COMPONENT(Type, BaseType)                                                       \

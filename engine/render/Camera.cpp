@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/platform/Screen.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/RenderAssets.h"
 #include "engine/render/Renderer.h"
 

@@ -8,6 +8,7 @@
 #include "engine/math/Matrix4x4.h"
 #include "engine/math/Rect.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/render/Ray.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/RenderTexture.h"

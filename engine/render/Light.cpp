@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Engine {
 
 std::vector<Light*>& Light::Lights() {

@@ -3,6 +3,7 @@
 
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
 
 namespace Engine {

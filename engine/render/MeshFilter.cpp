@@ -1,5 +1,7 @@
 #include "engine/render/MeshFilter.h"
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Engine {
 
 const std::shared_ptr<Mesh>& MeshFilter::mesh() {
@@ -13,6 +15,10 @@ const std::shared_ptr<Mesh>& MeshFilter::mesh() {
         _ownsMesh = true;
     }
     return _mesh;
+}
+
+void MeshFilter::DeclareFields(FieldList<MeshFilter>& f) {
+    f.Add("_mesh", &MeshFilter::_mesh);
 }
 
 }  // namespace Engine

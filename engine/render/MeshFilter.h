@@ -29,7 +29,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
-    static void DeclareFields(FieldList<MeshFilter>& f) { f.Add("_mesh", &MeshFilter::_mesh); }
+    static void DeclareFields(FieldList<MeshFilter>& f);
     std::shared_ptr<Mesh> _mesh;
     bool _ownsMesh = false;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/MeshFilter.h"
 
 namespace Engine {
@@ -48,6 +49,10 @@ Bounds MeshRenderer::bounds() const {
         world.Encapsulate(m.MultiplyPoint3x4(local.center + c));
     }
     return world;
+}
+
+void MeshRenderer::DeclareFields(FieldList<MeshRenderer>& f) {
+    f.Add("_materials", &MeshRenderer::_materials);
 }
 
 }  // namespace Engine

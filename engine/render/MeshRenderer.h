@@ -41,7 +41,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
-    static void DeclareFields(FieldList<MeshRenderer>& f) { f.Add("_materials", &MeshRenderer::_materials); }
+    static void DeclareFields(FieldList<MeshRenderer>& f);
     static std::vector<MeshRenderer*>& Renderers();
     std::vector<std::shared_ptr<Material>> _materials;
     bool _ownsFirst = false;

@@ -5,6 +5,7 @@
 
 #include "engine/core/Time.h"
 #include "engine/math/Mathf.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Camera.h"
 
 namespace Engine {
@@ -307,6 +308,15 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camer
     _mesh->SetColors(std::move(colors));
     _mesh->SetTriangles(std::move(tri), 0, false);
     return _mesh;
+}
+
+void ParticleRange::DeclareFields(FieldList<ParticleRange>& f) {
+    f.Add("min", &ParticleRange::min).Add("max", &ParticleRange::max);
+}
+
+void ParticleSystemBurst::DeclareFields(FieldList<ParticleSystemBurst>& f) {
+    f.Add("time", &ParticleSystemBurst::time).Add("count", &ParticleSystemBurst::count)
+        .Add("cycles", &ParticleSystemBurst::cycles).Add("repeatInterval", &ParticleSystemBurst::repeatInterval);
 }
 
 }  // namespace Engine

@@ -6,6 +6,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/math/Color.h"
 #include "engine/math/Vector3.h"
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -26,7 +27,7 @@ ENGINE_ENUM_NAMES(ParticleSystemShapeType, {ParticleSystemShapeType::Sphere, "Sp
 // ends: a constant).
 struct ParticleRange {
     ENGINE_RECORD(ParticleRange)
-    static void DeclareFields(FieldList<ParticleRange>& f) { f.Add("min", &ParticleRange::min).Add("max", &ParticleRange::max); }
+    static void DeclareFields(FieldList<ParticleRange>& f);
     float min = 0.0f;
     float max = 0.0f;
     ParticleRange() = default;
@@ -38,10 +39,7 @@ struct ParticleRange {
 // `repeatInterval` apart.
 struct ParticleSystemBurst {
     ENGINE_RECORD(ParticleSystemBurst)
-    static void DeclareFields(FieldList<ParticleSystemBurst>& f) {
-        f.Add("time", &ParticleSystemBurst::time).Add("count", &ParticleSystemBurst::count)
-            .Add("cycles", &ParticleSystemBurst::cycles).Add("repeatInterval", &ParticleSystemBurst::repeatInterval);
-    }
+    static void DeclareFields(FieldList<ParticleSystemBurst>& f);
     float time = 0.0f;
     int count = 30;
     int cycles = 1;

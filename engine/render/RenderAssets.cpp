@@ -5,6 +5,7 @@
 #include <charconv>
 #include <map>
 #include <sstream>
+#include <stdexcept>
 #include <tuple>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Shader.h"
+#include "engine/render/ShaderIncludes.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture2D.h"
 
@@ -25,14 +27,21 @@ std::string StripExtension(const std::string& fileName) {
 }
 
 std::shared_ptr<Shader> LoadShader(const ResourceFile& f) {
-    if (f.fileName.ends_with(".glsl")) return Shader::FromCombinedSource(f.path, f.data);
-    std::string fragment;
-    const std::string fragName = StripExtension(f.fileName) + ".frag";
-    if (!Resources::ReadFile(fragName, fragment)) {
-        Log::Error("Shader '{}' has a vertex stage ({}) but no fragment stage ({})", f.path, f.fileName, fragName);
+    try {
+        if (f.fileName.ends_with(".glsl"))
+            return Shader::FromCombinedSource(f.path, ShaderIncludes::Expand(f.data, f.path, &Resources::ReadFile));
+        std::string fragment;
+        const std::string fragName = StripExtension(f.fileName) + ".frag";
+        if (!Resources::ReadFile(fragName, fragment)) {
+            Log::Error("Shader '{}' has a vertex stage ({}) but no fragment stage ({})", f.path, f.fileName, fragName);
+            return nullptr;
+        }
+        return Shader::FromSource(f.path, ShaderIncludes::Expand(f.data, f.path, &Resources::ReadFile),
+                                  ShaderIncludes::Expand(fragment, f.path, &Resources::ReadFile));
+    } catch (const std::runtime_error& e) {
+        Log::Error("{}", e.what());
         return nullptr;
     }
-    return Shader::FromSource(f.path, f.data, fragment);
 }
 
 std::shared_ptr<Texture2D> LoadTexture(const ResourceFile& f) {

@@ -57,9 +57,7 @@ protected:
     bool WantsUpdates() const override { return false; }
 
 private:
-    static void DeclareFields(FieldList<Volume>& f) {
-        f.Add("_isGlobal", &Volume::_global).Add("_weight", &Volume::_weight).Add("_priority", &Volume::_priority);
-    }
+    static void DeclareFields(FieldList<Volume>& f);
     static std::vector<Volume*>& Volumes();
     bool _global = true;
     float _weight = 1.0f;

@@ -32,6 +32,10 @@ Tween& Tween::SetUpdate(bool ignoreTimeScale) {
     M().SetUpdate(_index, _generation, ignoreTimeScale);
     return *this;
 }
+Tween& Tween::SetIgnorePause(bool ignorePause) {
+    M().SetIgnorePause(_index, _generation, ignorePause);
+    return *this;
+}
 Tween& Tween::SetLink(const Object* object) {
     M().SetLink(_index, _generation, object ? object->id() : ObjectId{}, object != nullptr);
     return *this;

@@ -55,6 +55,10 @@ public:
     Tween& SetLoops(int loops);
     // Real time instead of scaled time. In a sequence, the sequence's setting counts.
     Tween& SetUpdate(bool ignoreTimeScale);
+    // Runs on while the game's clock is paused (Time::paused), on the frame's
+    // real time: for the interface that the pause itself shows. In a
+    // sequence, the sequence's setting counts.
+    Tween& SetIgnorePause(bool ignorePause = true);
     // Killed silently, without any callback, once the object is gone (checked
     // before every step and every callback). A null object removes the link.
     Tween& SetLink(const Object* object);

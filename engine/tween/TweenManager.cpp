@@ -354,7 +354,8 @@ TweenManager::Step TweenManager::GotoSequence(std::uint32_t i, double time, bool
     return Step::Finished;
 }
 
-void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
+void TweenManager::Update(float deltaTime, float unscaledDeltaTime, float pauseFreeDeltaTime,
+                          float pauseFreeUnscaledDeltaTime) {
     if (_updating) throw std::logic_error("Tweens::Update called from inside a tween callback");
     _updating = true;
     Scope scope(*this);
@@ -391,7 +392,9 @@ void TweenManager::Update(float deltaTime, float unscaledDeltaTime) {
                 End(a.index, false);
                 continue;
             }
-            const double time = s.time + ((flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+            const float step = (flags & kIgnorePause) ? ((flags & kUnscaled) ? pauseFreeUnscaledDeltaTime : pauseFreeDeltaTime)
+                                                      : ((flags & kUnscaled) ? unscaledDeltaTime : deltaTime);
+            const double time = s.time + step;
             // The common case, kept free of calls beyond the payload's: a running
             // value tween without callbacks or loops that does not reach its end.
             if ((flags & kSlowPath) == kStarted && s.callbacks == 0 &&
@@ -528,6 +531,15 @@ void TweenManager::SetUpdate(std::uint32_t index, std::uint32_t generation, bool
             s->flags |= kUnscaled;
         else
             s->flags &= static_cast<std::uint16_t>(~kUnscaled);
+    }
+}
+
+void TweenManager::SetIgnorePause(std::uint32_t index, std::uint32_t generation, bool ignorePause) {
+    if (Slot* s = Find(index, generation)) {
+        if (ignorePause)
+            s->flags |= kIgnorePause;
+        else
+            s->flags &= static_cast<std::uint16_t>(~kIgnorePause);
     }
 }
 

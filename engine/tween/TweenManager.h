@@ -46,7 +46,10 @@ public:
     // A tween without a payload: a delayed call (Empty) or a sequence.
     Tween CreateBare(Kind kind, float duration);
 
-    void Update(float deltaTime, float unscaledDeltaTime);
+    void Update(float deltaTime, float unscaledDeltaTime) { Update(deltaTime, unscaledDeltaTime, deltaTime, unscaledDeltaTime); }
+    // The last two are the times that tweens set to ignore a pause take
+    // (Time::paused): the frame's real time, scaled and unscaled.
+    void Update(float deltaTime, float unscaledDeltaTime, float pauseFreeDeltaTime, float pauseFreeUnscaledDeltaTime);
     void KillAll(bool complete);
     void Clear();
     std::size_t liveCount() const { return _liveCount; }
@@ -65,6 +68,7 @@ public:
     void SetDelay(std::uint32_t index, std::uint32_t generation, float seconds);
     void SetLoops(std::uint32_t index, std::uint32_t generation, int loops);
     void SetUpdate(std::uint32_t index, std::uint32_t generation, bool ignoreTimeScale);
+    void SetIgnorePause(std::uint32_t index, std::uint32_t generation, bool ignorePause);
     void SetLink(std::uint32_t index, std::uint32_t generation, ObjectId id, bool linked);
     void SetRelative(std::uint32_t index, std::uint32_t generation, bool relative);
     void SetCallback(std::uint32_t index, std::uint32_t generation, Callback which, InplaceFunction<void()> fn);
@@ -98,6 +102,7 @@ private:
         kLooping = 1 << 8,  // loops != 1
         kSequence = 1 << 9,
         kEmpty = 1 << 10,  // no payload: a delayed call
+        kIgnorePause = 1 << 11,
     };
     // Anything but kStarted among these sends a step down the general path.
     static constexpr std::uint16_t kSlowPath = kStarted | kComplete | kPaused | kChild | kLooping | kSequence | kEmpty;

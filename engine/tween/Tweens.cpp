@@ -4,6 +4,9 @@
 
 namespace Engine {
 
-void Tweens::Update() { TweenManager::Get().Update(Time::deltaTime(), Time::unscaledDeltaTime()); }
+void Tweens::Update() {
+    const float real = Time::realDeltaTime();
+    TweenManager::Get().Update(Time::deltaTime(), Time::unscaledDeltaTime(), real * Time::timeScale(), real);
+}
 
 }  // namespace Engine

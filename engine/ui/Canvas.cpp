@@ -6,6 +6,7 @@
 
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/CanvasScaler.h"

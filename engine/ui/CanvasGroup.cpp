@@ -1,5 +1,6 @@
 #include "engine/ui/CanvasGroup.h"
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/UINode.h"
 
 namespace Engine::UI {

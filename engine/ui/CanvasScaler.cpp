@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Engine::UI {
 
 void CanvasScaler::DeclareFields(FieldList<CanvasScaler>& f) {

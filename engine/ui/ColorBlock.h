@@ -19,15 +19,7 @@ struct ColorBlock {
     static constexpr ColorBlock defaultColorBlock() { return ColorBlock{}; }
     friend constexpr bool operator==(const ColorBlock&, const ColorBlock&) = default;
 
-    static void DeclareFields(FieldList<ColorBlock>& f) {
-        f.Add("normalColor", &ColorBlock::normalColor)
-            .Add("highlightedColor", &ColorBlock::highlightedColor)
-            .Add("pressedColor", &ColorBlock::pressedColor)
-            .Add("selectedColor", &ColorBlock::selectedColor)
-            .Add("disabledColor", &ColorBlock::disabledColor)
-            .Add("colorMultiplier", &ColorBlock::colorMultiplier)
-            .Add("fadeDuration", &ColorBlock::fadeDuration);
-    }
+    static void DeclareFields(FieldList<ColorBlock>& f);
 };
 
 }  // namespace Engine::UI

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/reflect/FieldCodec.h"
+
 namespace Engine::UI {
 
 void Image::DeclareFields(FieldList<Image>& f) {

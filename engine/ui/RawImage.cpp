@@ -1,5 +1,6 @@
 #include "engine/ui/RawImage.h"
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/Texture.h"
 
 namespace Engine::UI {

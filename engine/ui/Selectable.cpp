@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Graphic.h"

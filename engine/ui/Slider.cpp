@@ -3,6 +3,7 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/RectTransformUtility.h"
 
 namespace Engine::UI {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/WindowBackend.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/render/UiAtlasTexture.h"
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/text/TextLayout.h"
 #include "engine/ui/Graphic.h"

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ToggleGroup.h"
 

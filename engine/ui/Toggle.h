@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/reflect/EnumNames.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/core/Ref.h"
 #include "engine/ui/Selectable.h"

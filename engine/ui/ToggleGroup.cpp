@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/ui/Toggle.h"
 
 namespace Engine::UI {

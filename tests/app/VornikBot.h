@@ -257,10 +257,11 @@ public:
     // it in the same frame as lockstep did.
     const std::vector<Json>& recorded() const { return _recorded; }
 
-    // Ends the program (a quit command, then the end of its input); returns its exit code.
-    int Finish() {
+    // Ends the program (a quit command, then the end of its input); returns its
+    // exit code. Without `sendQuit` it waits for a program that quits by itself.
+    int Finish(bool sendQuit = true) {
         if (_pid <= 0) return _exitCode;
-        Send({{"quit", true}});
+        if (sendQuit) Send({{"quit", true}});
         close(_in);
         // Whatever it still traces is read to the end of its output.
         for (;;) {

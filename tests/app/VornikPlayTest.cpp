@@ -1,5 +1,6 @@
 // Whole games of the real program, played headless by a bot through its
 // lockstep input and checked against its trace.
+#include "TestNames.h"
 #include "app/VornikBot.h"
 
 using namespace VornikTest;
@@ -344,6 +345,6 @@ TEST_P(VornikPerfectGameTest, ScoresAreWholeAndTheResultIsTheSumOfEveryChopAndBo
     EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, VornikPerfectGameTest, ::testing::Values(3u, 5u, 8u, 13u));
+INSTANTIATE_TEST_SUITE_P(Seeds, VornikPerfectGameTest, ::testing::Values(3u, 5u, 8u, 13u), TestNames::ByValue());
 
 }  // namespace

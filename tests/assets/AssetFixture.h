@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "assets/AssetTypes.h"
 #include "assets/EffectManager.h"
@@ -16,7 +17,7 @@ inline const std::string kData = VORNIK_SOURCE_DIR "/tests/data/assets";
 
 // A fresh world with the test content mounted and the services of the
 // asset subsystem created as the game creates them.
-class AssetFixture : public ::testing::Test {
+class AssetFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -25,11 +26,11 @@ protected:
             return Engine::Resources::Mount(kData);
         }();
         ASSERT_TRUE(ready);
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         Quillmoor::StreamingAssets::SetPath(kData + "/StreamingAssets");
     }
     void TearDown() override {
-        Engine::World::Reset();
+        EngineFixture::TearDown();
         Quillmoor::StreamingAssets::SetPath("");
     }
 

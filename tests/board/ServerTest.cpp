@@ -339,21 +339,27 @@ TEST(ServerTest, WebPagesOfAnAllowedOriginMayCallTheApiAndOthersMayNot) {
 // and the run is refused as too long; the server goes on serving.
 TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
     const std::string dir = TempDir("limits-cpu");
+    // Each case trips one limit and leaves the other far off, so that a
+    // loaded machine (a spinning verifier getting little CPU) cannot trip the
+    // other one first.
     struct Case {
         const char* what;
         const char* script;  // a verifier that never answers
+        const char* cpuLimit;
+        const char* wallLimit;
+        double wallLimitSeconds;
         const char* detail;
     };
     const std::vector<Case> cases = {
-        {"spins", "while :; do :; done", "CPU time"},
-        {"sleeps", "exec sleep 30", "took longer"},
+        {"spins", "while :; do :; done", "1", "60", 60, "CPU time"},
+        {"sleeps", "exec sleep 90", "20", "2", 2, "took longer"},
     };
     for (const Case& c : cases) {
         const std::string verifier = dir + "/" + c.what + ".sh";
         std::ofstream(verifier) << "#!/bin/sh\n" << c.script << "\n";
         std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
         BoardProcess server({"--data", dir + "/data-" + c.what, "--verifier", verifier, "--game-versions", "1",
-                             "--cpu-limit", "1", "--wall-limit", "3"});
+                             "--cpu-limit", c.cpuLimit, "--wall-limit", c.wallLimit});
         Client client(server.port());
         Player p = Register(client, "Slow");
         const auto start = std::chrono::steady_clock::now();
@@ -362,7 +368,7 @@ TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
         EXPECT_EQ(r.status, 422) << c.what << ": " << r.body;
         EXPECT_EQ(r.json["reason"], "too long") << c.what;
         EXPECT_NE(r.json.value("detail", "").find(c.detail), std::string::npos) << r.body;
-        EXPECT_LT(waited, 10) << c.what;
+        EXPECT_LT(waited, c.wallLimitSeconds + 10) << c.what;  // stopped, not left to run on
         EXPECT_EQ(client.Get("/health").status, 200);
     }
 }

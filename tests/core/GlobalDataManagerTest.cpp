@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "EngineFixture.h"
 #include "core/GlobalDataManager.h"
 #include "core/ISaveData.h"
 #include "engine/core/Log.h"
@@ -30,16 +31,16 @@ public:
     void Save() override {}
 };
 
-class GlobalDataManagerTest : public ::testing::Test {
+class GlobalDataManagerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         std::string pattern = (fs::temp_directory_path() / "vornik-gdm-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Engine::SaveStore::SetDirectoryOverride({});
         fs::remove_all(dir);
     }

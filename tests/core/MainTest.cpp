@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "core/GameSetup.h"
 #include "core/GlobalDataManager.h"
 #include "core/Main.h"
@@ -73,7 +74,7 @@ public:
 
 // A fresh run of the game: an empty world over its own save directory, into
 // which the start-up scene is loaded by the test.
-class MainTest : public ::testing::Test {
+class MainTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -86,17 +87,14 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         Engine::SaveStore::SetDirectoryOverride(dir);
-        World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 2340);
         Engine::Application::SetVSyncCount(1);
         Engine::Application::SetTargetFrameRate(-1);
         MainTestTitleProbe::seen = TitleSeen{};
     }
     void TearDown() override {
-        World::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::TearDown();
         Engine::SaveStore::SetDirectoryOverride({});
         fs::remove_all(dir);
     }

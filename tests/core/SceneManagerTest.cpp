@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "core/SceneBase.h"
 #include "core/SceneManager.h"
 #include "core/StateBehavior.h"
@@ -45,7 +46,7 @@ class ChangerOtherScene
     ENGINE_COMPONENT(ChangerOtherScene, Quillmoor::BehaviourBase)
 };
 
-class SceneManagerTest : public ::testing::Test {
+class SceneManagerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -54,11 +55,10 @@ protected:
             return Engine::Resources::Mount(VORNIK_SOURCE_DIR "/tests/data");
         }();
         ASSERT_TRUE(ready);
-        World::Reset();
+        EngineFixture::SetUp();
         Journal().clear();
         Quillmoor::SceneManager::CreateObject(nullptr);
     }
-    void TearDown() override { World::Reset(); }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) World::Get().Step(1.0f / 60.0f);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "core/BehaviourBase.h"
 #include "core/CharacterBase.h"
 #include "core/Controller.h"
@@ -18,10 +19,8 @@ class Other : public SingletonBehaviour<Other> {};
 class PartA : public Engine::Behaviour {};
 class PartB : public Engine::Behaviour {};
 
-class SingletonTest : public ::testing::Test {
+class SingletonTest : public TestSupport::EngineFixture {
 protected:
-    void SetUp() override { World::Reset(); }
-    void TearDown() override { World::Reset(); }
     static void Frame() { World::Get().Step(1.0f / 60.0f); }
 };
 

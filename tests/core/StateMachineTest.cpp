@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "core/SceneBase.h"
 #include "core/StateBehavior.h"
 #include "core/StateContextBehaviour.h"
@@ -59,13 +60,12 @@ public:
 };
 class DerivedA : public A {};
 
-class StateMachineTest : public ::testing::Test {
+class StateMachineTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         calls.clear();
     }
-    void TearDown() override { World::Reset(); }
     static void Frame() { World::Get().Step(1.0f / 60.0f); }
 
     static Host* MakeHost() { return GameObject::Create("host")->AddComponent<Host>(); }

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "assets/AssetTypes.h"
 #include "assets/EffectManager.h"
@@ -40,18 +41,17 @@ inline void RegisterGameplayTestTypes() {
 
 // A fresh world over the game's content with the asset, pool and effect
 // services the game creates at start-up.
-class GameplayFixture : public ::testing::Test {
+class GameplayFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         RegisterGameplayTestTypes();
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         Engine::Random::InitState(1234);
         assets = Quillmoor::AssetManager::CreateObject(nullptr)->GetComponent<Quillmoor::AssetManager>();
         pool = Quillmoor::PrefabManager::CreateObject(nullptr)->GetComponent<Quillmoor::PrefabManager>();
         effects = Quillmoor::EffectManager::CreateObject(nullptr)->GetComponent<Quillmoor::EffectManager>();
         stackRoot = Engine::GameObject::Create("StackRoot")->transform();
     }
-    void TearDown() override { Engine::World::Reset(); }
 
     static void Frame(float dt = 1.0f / 60.0f) { Engine::World::Get().Step(dt); }
     static void Frames(int n, float dt = 1.0f / 60.0f) {

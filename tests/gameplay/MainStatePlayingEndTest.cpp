@@ -171,5 +171,23 @@ TEST_F(MainStatePlayingEndTest, ASecondGameStartsClean) {
     EXPECT_FLOAT_EQ(play->score(), 1000.0f);
 }
 
+// The closing talk brings its own master: the HUD's one, still calling time,
+// goes the moment the talk opens, and does not come back while it runs.
+TEST_F(MainStatePlayingEndTest, TheHudMasterLeavesWhenTheClosingTalkOpens) {
+    StartPlaying(GameMode::TimeAttack);
+    SucceedOnce();
+    auto* hud = Ui()->GetPanel<Vornik::PlayingPanel>();
+    ASSERT_NE(hud, nullptr);
+    ASSERT_NE(hud->roushi(), nullptr);
+    play->OnClickRetire();
+    Frame();
+    EXPECT_TRUE(hud->roushi()->isShown()) << "he calls time first";
+    ASSERT_TRUE(FramesUntil([&] { return play->talkPanel() != nullptr; }, 120));
+    for (int i = 0; i < static_cast<int>(3.0f / dt); ++i) {
+        ASSERT_FALSE(hud->roushi()->isShown()) << "frame " << i << " of the talk";
+        Frame();
+    }
+}
+
 }  // namespace
 }  // namespace PlayTests

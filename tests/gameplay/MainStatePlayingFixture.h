@@ -15,6 +15,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "EngineFixture.h"
 #include "core/GameSetup.h"
 #include "core/Main.h"
 #include "engine/audio/AudioDevice.h"
@@ -54,7 +55,7 @@ using Vornik::GameMode;
 using Vornik::MainStatePlaying;
 using Step = Vornik::MainStatePlaying::Step;
 
-class PlayFixture : public ::testing::Test {
+class PlayFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -83,9 +84,7 @@ protected:
         Engine::SaveStore::SetDirectoryOverride(saveDir);
         Engine::AudioDevice::Shutdown();
         Engine::AudioDevice::SetSilent(true);
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         Engine::Time::SetTimeScale(1.0f);
         Quillmoor::SystemLanguage::SetOverride("ja");
@@ -110,9 +109,7 @@ protected:
     void TearDown() override {
         Engine::Log::RemoveSink(logToken);
         Engine::Trace::Close();
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::TearDown();
         Engine::Time::SetTimeScale(1.0f);
         Quillmoor::SystemLanguage::ClearOverride();
         Quillmoor::TextData::ClearCache();
@@ -184,6 +181,13 @@ protected:
     }
 
     // ---- what the game reported --------------------------------------------------
+    // Tiles of `stack` broken so far: the chop in progress, seen on the stack.
+    static int BrokenTiles(const Vornik::KawaraBase* stack) {
+        int broken = 0;
+        for (const auto& tile : stack->kawaras())
+            if (tile && tile->IsCrash()) ++broken;
+        return broken;
+    }
     std::vector<nlohmann::json> Events(const std::string& name) const {
         std::vector<nlohmann::json> out;
         for (const auto& line : trace)

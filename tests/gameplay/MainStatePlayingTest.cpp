@@ -89,7 +89,6 @@ TEST_F(MainStatePlayingTest, TheReleaseJudgesTheChop) {
         EXPECT_EQ(play->step(), Step::HandUp);
         EXPECT_EQ(play->finishedKawaraBase(), stack);
         EXPECT_EQ(play->currentKawaraBase(), nullptr);
-        EXPECT_EQ(play->touchCount(), 0);
         EXPECT_FLOAT_EQ(play->score(), c.points);
         EXPECT_EQ(play->exp(), c.success ? 1 : 0);
         auto chops = Events("chop");
@@ -232,13 +231,12 @@ TEST_F(MainStatePlayingTest, OneLongFrameCarriesItsTimeDownTheStack) {
     KawaraBase* stack = play->currentKawaraBase();
     Press();
     Engine::World::Get().Step(0.25f);
-    EXPECT_EQ(play->touchCount(), 2);
+    EXPECT_EQ(BrokenTiles(stack), 2);
     const auto& tiles = stack->kawaras();
     EXPECT_TRUE(tiles[9]->IsCrash());
     EXPECT_TRUE(tiles[8]->IsCrash());
     EXPECT_NEAR(tiles[7]->hp(), 0.05f, 1e-5f);
     EXPECT_FALSE(tiles[7]->IsCrash());
-    EXPECT_EQ(play->crashedKawaras().size(), 2u);
     EXPECT_FLOAT_EQ(play->score(), 15.625f);
     // The hand rests on the highest whole tile.
     ASSERT_NE(main->player(), nullptr);
@@ -258,10 +256,10 @@ TEST_F(MainStatePlayingTest, AChopShowsTheSlashAndEveryBrokenTileItsEffects) {
     EXPECT_FLOAT_EQ(slash->material()->color().a, 1.0f);
     Frames(10);
     EXPECT_LT(slash->material()->color().a, 1.0f);
-    EXPECT_EQ(play->touchCount(), 1);
+    EXPECT_EQ(BrokenTiles(stack), 1);
     Frames(6);
     EXPECT_FALSE(slash->enabled());
-    EXPECT_EQ(play->touchCount(), 2);
+    EXPECT_EQ(BrokenTiles(stack), 2);
 
     // One cracking sound per broken good tile, and the speed lines from the last one.
     const int cracks = CountOf(Sounds("Se"), "Kawara01") + CountOf(Sounds("Se"), "Kawara02");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "TestNames.h"
 #include "engine/core/Log.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -35,7 +36,8 @@ TEST_P(TemplatesTest, LoadsAndInstantiatesWithoutErrors) {
 
 INSTANTIATE_TEST_SUITE_P(Tiles, TemplatesTest,
                          testing::Values("Prefabs/Kawara01", "Prefabs/Kawara02", "Prefabs/Kawara03",
-                                         "Prefabs/Kawara04", "Prefabs/KawaraBase", "Prefabs/Player"));
+                                         "Prefabs/Kawara04", "Prefabs/KawaraBase", "Prefabs/Player"),
+                         TestNames::ByValue());
 
 class TileTemplateTest : public GameplayFixture, public testing::WithParamInterface<int> {};
 
@@ -63,7 +65,7 @@ TEST_P(TileTemplateTest, TileHasItsModelHalvesAndCollider) {
     EXPECT_LT(mesh->bounds().max().y, 0.05f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, TileTemplateTest, testing::Values(1, 2, 3, 4));
+INSTANTIATE_TEST_SUITE_P(Types, TileTemplateTest, testing::Values(1, 2, 3, 4), TestNames::ByValue());
 
 class EffectTemplateTest : public GameplayFixture, public testing::WithParamInterface<const char*> {};
 
@@ -86,7 +88,8 @@ TEST_P(EffectTemplateTest, EffectPlaysAndGoesBackToThePool) {
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectTemplateTest,
                          testing::Values("CrashParts", "Crash0101", "Crash0201", "Crash0202", "Crash0301",
-                                         "Crash0302", "Miss", "ShodanBonus"));
+                                         "Crash0302", "Miss", "ShodanBonus"),
+                         TestNames::ByValue());
 
 }  // namespace
 }  // namespace GameplayTests

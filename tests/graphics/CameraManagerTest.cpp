@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -32,16 +33,12 @@ void ExpectNear(Vector3 actual, Vector3 expected, float eps = 1e-4f) {
     EXPECT_NEAR(actual.z, expected.z, eps);
 }
 
-class CameraManagerTest : public ::testing::Test {
+class CameraManagerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         CameraManager::CreateObject(nullptr);
         manager = CameraManager::instance();
         ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override {
-        World::Reset();
-        Screen::Reset();
     }
     static void Step(int frames = 1) {
         for (int i = 0; i < frames; ++i) World::Get().Step(kFrame);

@@ -7,9 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "graphics/CameraTypes.h"
 #include "graphics/FocusCamera.h"
@@ -81,11 +83,11 @@ TEST(PolarTest, SumsAndDifferencesNormaliseAndBlendsDoNot) {
     EXPECT_FLOAT_EQ(Polar::Lerp(Polar(), wide, 1.0f).h, 300.0f);
 }
 
-class FocusCameraTest : public ::testing::Test {
+class FocusCameraTest : public TestSupport::EngineFixture {
 protected:
     void TearDown() override {
         Time::SetTimeScale(1.0f);
-        World::Reset();
+        EngineFixture::TearDown();
     }
     AxisFocusCamera* Make(Axis axis = Axis::Y) {
         auto* o = GameObject::Create("Focus");

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/render/Material.h"
@@ -123,9 +124,8 @@ TEST(GradientMeshRenderer, MissingGradientGivesNoMesh) {
     EXPECT_FALSE(GradientMeshRenderer::GenerateVerticalGradientMesh(&empty));
 }
 
-class GradientMeshComponentTest : public ::testing::Test {
+class GradientMeshComponentTest : public TestSupport::EngineFixture {
 protected:
-    void TearDown() override { World::Reset(); }
     static void Frame() { World::Get().Step(1.0f / 60); }
 };
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "EngineFixture.h"
 #include "engine/platform/Application.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -16,14 +17,13 @@ using Quillmoor::Vector2Int;
 
 namespace {
 
-class GraphicsManagerTest : public ::testing::Test {
+class GraphicsManagerTest : public TestSupport::EngineFixture {
 protected:
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::ClearRendererFeatures();
         Renderer::SetRenderScale(1.0f);
         Application::SetTargetFrameRate(-1);
-        Screen::Reset();
     }
 
     static GraphicsManager* Make() {

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -20,9 +21,8 @@ using Quillmoor::LightBase;
 
 namespace {
 
-class LightEffectsTest : public ::testing::Test {
+class LightEffectsTest : public TestSupport::EngineFixture {
 protected:
-    void TearDown() override { World::Reset(); }
     static void Seconds(float s) {
         for (int i = 0, n = static_cast<int>(s * 60.0f + 0.5f); i < n; ++i) World::Get().Step(1.0f / 60.0f);
     }

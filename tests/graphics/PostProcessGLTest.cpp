@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -55,7 +56,7 @@ void ExpectNear(Color32 actual, int r, int g, int b, int tolerance = 2) {
     EXPECT_NEAR(actual.b, b, tolerance);
 }
 
-class PostProcessGLTest : public ::testing::Test {
+class PostProcessGLTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() {
         if (g_backend || !g_why.empty()) return;
@@ -74,7 +75,7 @@ protected:
         Screen::SetResolution(64, 64);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::ClearRendererFeatures();
         Renderer::SetRenderScale(1.0f);
         VolumeManager::Update();

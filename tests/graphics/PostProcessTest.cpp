@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -30,10 +31,10 @@ using Type = CommandBuffer::Type;
 
 namespace {
 
-class PostProcessTest : public ::testing::Test {
+class PostProcessTest : public TestSupport::EngineFixture {
 protected:
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::ClearRendererFeatures();
         // The stack outlives the volumes: blend again so that no test sees another's settings.
         VolumeManager::Update();

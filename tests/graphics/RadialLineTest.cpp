@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
 #include "engine/content/Resources.h"
@@ -40,7 +41,7 @@ bool OnBorderLine(Vector2 p) {
     return std::abs(p.x) < kEps || std::abs(p.x - 1.0f) < kEps || std::abs(p.y) < kEps || std::abs(p.y - 1.0f) < kEps;
 }
 
-class RadialLineTest : public ::testing::Test {
+class RadialLineTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         Random::InitState(42);
@@ -55,7 +56,6 @@ protected:
         line->SetCenterRadiusMin(0.1f);
         line->SetCenterRadiusMax(0.1f);
     }
-    void TearDown() override { World::Reset(); }
 
     void PlaceTargetAtViewport(float x, float y) { target->SetPosition(camera->ViewportToWorldPoint({x, y, 5.0f})); }
 

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/sequencer/PlayableDirector.h"
@@ -21,9 +22,8 @@ using namespace Quillmoor;
 
 namespace {
 
-class SequencerTracksTest : public ::testing::Test {
+class SequencerTracksTest : public TestSupport::EngineFixture {
 protected:
-    void TearDown() override { World::Reset(); }
     // A lyric track with lines at [1, 3) and [3, 4).
     PlayableDirector* MakeLyrics() {
         auto timeline = std::make_shared<TimelineAsset>();

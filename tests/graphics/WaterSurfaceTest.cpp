@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -23,7 +24,7 @@ namespace {
 
 // A 5 x 5 grid over [-2, 2] x [-2, 2], built by hand so that each test sets
 // the heights between Setup and the first step.
-class WaterSurfaceTest : public ::testing::Test {
+class WaterSurfaceTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         auto* object = GameObject::Create("Water", {.active = false});
@@ -33,10 +34,6 @@ protected:
         water->SetSideSizeZ(2.0f);
         water->SetWither(1.0f);
         water->Setup();
-    }
-    void TearDown() override {
-        Input::Reset();
-        World::Reset();
     }
 
     float Height(int row, int col, int state) const {

@@ -5,10 +5,13 @@
 #include "SmallPanelFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/content/TextAsset.h"
+#include "engine/reflect/Json.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Text.h"
 #include "screens/CreditPanel.h"
+#include "ui/SystemLanguage.h"
+#include "ui/TextData.h"
 
 using namespace ScreenTests;
 using Quillmoor::AudioType;
@@ -92,7 +95,9 @@ TEST_F(CreditPanelTest, TheTextsComeFromTheCreditsFilesAndScrollWithinTheirLengt
     const char* files[] = {"Credits/Game", "Credits/Libraries", "Credits/Fonts", "Credits/Tools"};
     for (int i = 0; i < 4; ++i) {
         SCOPED_TRACE(files[i]);
-        auto asset = Engine::Resources::Load<Engine::TextAsset>(files[i]);
+        // The file of the sheet's language where there is one.
+        auto asset = Engine::Resources::Load<Engine::TextAsset>(std::string(files[i]) + "_ja");
+        if (!asset) asset = Engine::Resources::Load<Engine::TextAsset>(files[i]);
         ASSERT_NE(asset, nullptr);
         EXPECT_EQ(scroll->creditTexts()[static_cast<std::size_t>(i)]->text(), asset->text());
     }
@@ -125,6 +130,28 @@ TEST_F(CreditPanelTest, TheTextsComeFromTheCreditsFilesAndScrollWithinTheirLengt
     Release(from + Engine::Vector2(0, 400));
     Frame();
     EXPECT_NEAR(scroll->scrollPosition(), 400.0f, 1.0f);
+}
+
+// The sheet speaks the player's language: the game's own credits come from
+// the file of that language where there is one.
+TEST_F(CreditPanelTest, TheGamesCreditsAreInThePlayersLanguage) {
+    Seconds(0.3f);
+    const std::string& japanese = panel->creditTexts()[0]->text();
+    EXPECT_NE(japanese.find("\u904a\u3093\u3067\u304f\u308c\u3066"), std::string::npos) << japanese;  // 遊んでくれて
+    EXPECT_EQ(japanese.find("Thank you for playing"), std::string::npos) << japanese;
+    EXPECT_EQ(japanese.find("Made by"), std::string::npos) << japanese;
+    const std::string& tools = panel->creditTexts()[3]->text();
+    EXPECT_EQ(tools.find("They are not part of the game"), std::string::npos) << tools;
+
+    Quillmoor::SystemLanguage::SetOverride("en");
+    Quillmoor::TextData::ClearCache();
+    auto* english = CreatePanel<CreditPanel>();
+    ASSERT_NE(english, nullptr);
+    english->Setup();
+    Frame();
+    const std::string& game = english->creditTexts()[0]->text();
+    EXPECT_NE(game.find("Thank you for playing"), std::string::npos) << game;
+    EXPECT_EQ(game.find("\u3042\u308a\u304c\u3068\u3046"), std::string::npos) << game;  // ありがとう
 }
 
 }  // namespace

@@ -9,9 +9,11 @@
 #include "core/GlobalDataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/text/Unicode.h"
 #include "screens/LeaderboardPanel.h"
 #include "screens/ScreenFixture.h"
 #include "services/Leaderboard.h"
+#include "ui/TextData.h"
 
 namespace fs = std::filesystem;
 using Engine::KeyCode;
@@ -105,40 +107,97 @@ TEST_F(LeaderboardPanelTest, NewScoreIsHighlightedWhereItWouldRank) {
     EXPECT_FALSE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row1")->gameObject()->activeSelf());
 }
 
-TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOnly) {
+TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOfAnyScript) {
     LeaderboardPanel* panel = Show(10, 2);
     ASSERT_NE(panel, nullptr);
-    for (char16_t c : std::u16string(u"a-Z 7\u00e9_!")) panel->AddCharacter(c);
-    EXPECT_EQ(panel->enteredName(), "aZ7");
-    for (char16_t c : std::u16string(u"bcdefghijklmn")) panel->AddCharacter(c);
-    EXPECT_EQ(panel->enteredName(), "aZ7bcdefghij");
-    EXPECT_EQ(panel->enteredName().size(), 12u);
-    EXPECT_FALSE(panel->AddCharacter(u'x'));
+    struct Case {
+        char32_t c;
+        bool kept;
+    };
+    const Case cases[] = {
+        {U'a', true},     {U'Z', true},  {U'7', true},      {U'\u00e9', true} /* é */,
+        {U'\u305f', true} /* た */,      {U'\u6f22', true} /* 漢 */, {U'\u0663', true} /* Arabic-Indic 3 */,
+        {U'-', false},    {U' ', false}, {U'_', false},     {U'!', false},
+        {U'\U0001F600', false} /* an emoji */, {U'\uFFFD', false} /* a broken byte read */,
+    };
+    std::string expected;
+    for (const Case& c : cases) {
+        EXPECT_EQ(panel->AddCharacter(c.c), c.kept) << static_cast<unsigned>(c.c);
+        if (c.kept) Engine::Unicode::Append(expected, c.c);
+    }
+    EXPECT_EQ(panel->enteredName(), expected);
+    EXPECT_EQ(panel->nameLength(), 7);
+
+    // Twelve characters, however many bytes: here 36 of kana and kanji.
     panel->Backspace();
-    EXPECT_EQ(panel->enteredName(), "aZ7bcdefghi");
+    EXPECT_EQ(panel->nameLength(), 6);
+    EXPECT_EQ(panel->AddText("\u3084\u307e\u3060\u592a\u90ce\u3067\u3059"), 6);  // やまだ太郎 です: one too many
+    EXPECT_EQ(panel->nameLength(), 12);
+    EXPECT_TRUE(panel->isNameFull());
+    EXPECT_FALSE(panel->AddCharacter(U'x'));
+    auto* message = Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Message");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), Quillmoor::TextData::Get("Leaderboard.NameFull")) << "the panel says it is full";
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), panel->enteredName())
+        << "no cursor once full";
+    // A whole character goes, not its last byte.
+    panel->Backspace();
+    EXPECT_EQ(panel->nameLength(), 11);
+    EXPECT_EQ(panel->enteredName().substr(panel->enteredName().size() - 3), "\u90ce");
+    EXPECT_EQ(message->text(), Quillmoor::TextData::Get("Leaderboard.EnterName"));
     // The typed name is the panel's own; the component still goes by its object's name.
     EXPECT_EQ(static_cast<const Engine::Component*>(panel)->name(), "LeaderboardPanel");
 }
 
-TEST_F(LeaderboardPanelTest, NameIsTypedOnTheKeyboard) {
+TEST_F(LeaderboardPanelTest, NameIsTypedThroughTheTextInputWithItsComposition) {
+    EXPECT_FALSE(Engine::Input::textInputActive());
     LeaderboardPanel* panel = Show(10, 0);
     ASSERT_NE(panel, nullptr);
-    Key(KeyCode::K);
-    Engine::Input::QueueKey(KeyCode::LeftShift, true);
+    EXPECT_TRUE(Engine::Input::textInputActive()) << "the phone shows its keyboard for the entry";
+    auto* field = Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText");
+    ASSERT_NE(field, nullptr);
+
+    // An input method composes, then commits a word at once.
+    Engine::Input::QueueComposition("\u305f\u308d");  // たろ
     Frame();
-    Key(KeyCode::O);
-    Engine::Input::QueueKey(KeyCode::LeftShift, false);
+    EXPECT_EQ(panel->enteredName(), "");
+    EXPECT_EQ(field->text(), "\u305f\u308d_");
+    Key(KeyCode::Backspace);  // belongs to the composition, not the name
+    Engine::Input::QueueText("\u592a\u90ce");  // 太郎
     Frame();
-    Key(KeyCode::Alpha7);
-    Key(KeyCode::Space);  // not a letter or digit
-    Key(KeyCode::X);
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce");
+    EXPECT_EQ(field->text(), "\u592a\u90ce_");
+    // Keys alone type nothing: letters arrive as text.
+    Key(KeyCode::A);
+    Engine::Input::QueueText("7 x!");
+    Frame();
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce7x");
     Key(KeyCode::Backspace);
-    EXPECT_EQ(panel->enteredName(), "kO7");
-    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText")->text(), "kO7_");
+    EXPECT_EQ(panel->enteredName(), "\u592a\u90ce7");
     Key(KeyCode::Return);
     EXPECT_TRUE(panel->submitted());
+    EXPECT_FALSE(Engine::Input::textInputActive()) << "the keyboard goes with the entry";
     ASSERT_EQ(board->Entries(0).size(), 1u);
-    EXPECT_EQ(board->Entries(0)[0].name, "kO7");
+    EXPECT_EQ(board->Entries(0)[0].name, "\u592a\u90ce7");
+    EXPECT_EQ(Quillmoor::GlobalDataManager::instance()->GetString(Leaderboard::kNameKey), "\u592a\u90ce7");
+
+    // The next entry starts from the remembered name, and closing it drops the keyboard.
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/CloseButton"));
+    Frame();
+    LeaderboardPanel* next = Show(5, 0);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->enteredName(), "\u592a\u90ce7");
+    EXPECT_TRUE(Engine::Input::textInputActive());
+    ClickButton(Find<Quillmoor::ButtonBase>(next, "SafeArea/Sheet/CloseButton"));
+    Frame();
+    EXPECT_FALSE(Engine::Input::textInputActive());
+}
+
+TEST_F(LeaderboardPanelTest, ARememberedNameIsCleanedToTwelveLettersAndDigits) {
+    // Written by an older build or by hand: spaces, symbols and too many characters.
+    Quillmoor::GlobalDataManager::instance()->SetString(Leaderboard::kNameKey,
+                                                        "\u5c71 \u7530-\u592a\u90ce!abcdefghijklm");
+    EXPECT_EQ(board->RememberedName(), "\u5c71\u7530\u592a\u90ceabcdefgh");
 }
 
 TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
@@ -148,7 +207,7 @@ TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
     auto* submit = Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Entry/SubmitButton");
     ASSERT_NE(submit, nullptr);
     EXPECT_FALSE(submit->interactable()) << "nothing to submit without a name";
-    for (char16_t c : std::u16string(u"Deshi1")) panel->AddCharacter(c);
+    panel->AddText("Deshi1");
     EXPECT_TRUE(submit->interactable());
     ClickButton(submit);
 
@@ -159,7 +218,7 @@ TEST_F(LeaderboardPanelTest, SubmitStoresTheScoreAndRemembersTheName) {
     EXPECT_DOUBLE_EQ(stored[1].score, 995);
     EXPECT_EQ(panel->highlightedRow(), 1);
     EXPECT_EQ(panel->rows()[1].id, stored[1].id);
-    EXPECT_FALSE(panel->AddCharacter(u'z')) << "the entry is closed";
+    EXPECT_FALSE(panel->AddCharacter(U'z')) << "the entry is closed";
     // A second press stores nothing more.
     ClickButton(submit);
     EXPECT_EQ(board->Entries(1).size(), 4u);
@@ -183,7 +242,9 @@ TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
     EXPECT_EQ(panel->rows().size(), 100u);
     EXPECT_EQ(panel->page(), 0);
     EXPECT_FALSE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Entry")->gameObject()->activeSelf());
-    Key(KeyCode::A);
+    EXPECT_FALSE(Engine::Input::textInputActive()) << "no keyboard without an entry";
+    Engine::Input::QueueText("A");
+    Frame();
     EXPECT_TRUE(panel->enteredName().empty());
 
     // One that makes it pushes the hundredth off the list shown.
@@ -194,7 +255,7 @@ TEST_F(LeaderboardPanelTest, ScoreBelowTheHundredthOffersNoEntry) {
 }
 
 TEST_F(LeaderboardPanelTest, OnlyTheThreeBoardsExist) {
-    EXPECT_THROW(board->SendScoreAndShow(1, 3), std::invalid_argument);
+    EXPECT_THROW(board->SendScoreAndShow(1, 99), std::invalid_argument);
     EXPECT_THROW(board->SendScoreAndShow(1, -1), std::invalid_argument);
     EXPECT_EQ(ui->GetPanel<LeaderboardPanel>(), nullptr);
 }

@@ -307,6 +307,43 @@ TEST_F(PlayingPanelTest, PopUpsComeFromAPoolPrimedOnceWithTwentyFour) {
     EXPECT_EQ(pool->GetInstanceCount(key), PlayingPanel::kGetScorePoolSize);
 }
 
+// The tiles of one chop break a few pixels apart: their points gather into
+// one pop-up that counts up, instead of a pile of numbers over each other.
+TEST_F(PlayingPanelTest, PopUpsOfOneChopGatherIntoOneThatCountsUp) {
+    panel->Setup(GameMode::TimeAttack);
+    auto* getScoreRoot = RectOf("SafeArea/GetScoreRoot");
+    auto liveTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < getScoreRoot->childCount(); ++i)
+            if (getScoreRoot->GetChild(i)->gameObject()->activeSelf())
+                texts.push_back(getScoreRoot->GetChild(i)->gameObject()->GetComponent<Vornik::GetScore>()->score()->text());
+        return texts;
+    };
+    // A bonus: ten tiles in one frame.
+    for (int i = 0; i < 10; ++i) panel->PlayGetScore(1000.0f, {540.0f, 960.0f - 12.0f * i, 4.0f});
+    EXPECT_EQ(liveTexts(), std::vector<std::string>{"+10,000"});
+    Seconds(1.2f);
+    EXPECT_TRUE(liveTexts().empty());
+
+    // A chop: a tile every 0.1 s going down the stack, then a red one.
+    for (int i = 0; i < 8; ++i) {
+        panel->PlayGetScore(125.0f, {540.0f, 960.0f - 25.0f * i, 4.0f});
+        Seconds(0.1f);
+    }
+    EXPECT_EQ(liveTexts(), std::vector<std::string>{"+1,000"});
+    panel->PlayGetScore(-500.0f, {540.0f, 760.0f, 4.0f});
+    EXPECT_EQ(liveTexts(), (std::vector<std::string>{"+1,000", "-500"})) << "a loss stands on its own";
+
+    // The next chop, once the last pop-up has settled, starts its own.
+    Seconds(0.6f);
+    panel->PlayGetScore(125.0f, {540.0f, 960.0f, 4.0f});
+    EXPECT_EQ(liveTexts().back(), "+125");
+    EXPECT_GE(liveTexts().size(), 2u);
+    // Far away on the screen is another tile, not this stack.
+    panel->PlayGetScore(125.0f, {100.0f, 300.0f, 4.0f});
+    EXPECT_EQ(liveTexts().back(), "+125");
+}
+
 TEST_F(PlayingPanelTest, ShodanBannerOpensAndCloses) {
     StartGame(GameMode::TimeAttack);
     auto* banner = RectOf(kBanner);

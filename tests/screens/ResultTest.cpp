@@ -194,7 +194,7 @@ TEST(ResultTitleTable, BoardsAndShareKeysByMode) {
     EXPECT_STREQ(MainStateResult::TwitterMessageKey(GameMode::Choiwari), "Result.TwitterMessage1");
     EXPECT_STREQ(MainStateResult::TwitterMessageKey(GameMode::TimeAttack), "Result.TwitterMessage2");
     EXPECT_STREQ(MainStateResult::TwitterMessageKey(GameMode::Survival), "Result.TwitterMessage3");
-    EXPECT_THROW(MainStateResult::BoardOf(static_cast<GameMode>(3)), std::invalid_argument);
+    EXPECT_THROW(MainStateResult::BoardOf(static_cast<GameMode>(99)), std::invalid_argument);
     EXPECT_THROW(MainStateResult::TwitterMessageKey(static_cast<GameMode>(-1)), std::invalid_argument);
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "assets/EffectManager.h"
 #include "assets/PrefabManager.h"
@@ -40,7 +41,7 @@ inline const std::string kUiTestData = VORNIK_SOURCE_DIR "/tests/data/ui";
 // and effect managers) and Japanese texts. Every sound the sound manager
 // starts is recorded in `sounds`. Screen tests register their own component
 // types (Engine::TypeRegistry::Register<T>()) before creating their panels.
-class ScreenFixture : public ::testing::Test {
+class ScreenFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -54,9 +55,7 @@ protected:
         ASSERT_TRUE(ready);
         Engine::AudioDevice::Shutdown();
         Engine::AudioDevice::SetSilent(true);
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         Quillmoor::SystemLanguage::SetOverride("ja");
         Quillmoor::TextData::ClearCache();
@@ -75,9 +74,7 @@ protected:
         Frame();
     }
     void TearDown() override {
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::TearDown();
         Engine::Time::SetTimeScale(1.0f);
         Quillmoor::SystemLanguage::ClearOverride();
         Quillmoor::TextData::ClearCache();

@@ -147,5 +147,48 @@ TEST_F(ShodanGaugeTest, StopBeforeStartOnlyFades) {
     EXPECT_FLOAT_EQ(gauge->fill(), 0.0f);
 }
 
+// The gauge's animations outlive what they move: the fill image, the canvas
+// group or the gauge itself may be destroyed while one runs. The rest of the
+// animation must leave them alone, and a completion that belongs to a
+// destroyed gauge is dropped, as for any tween of a dead object.
+TEST_F(ShodanGaugeTest, AnimationsSurviveTheDestructionOfWhatTheyMove) {
+    enum class Animation { FadeIn, Fill, Stop };
+    enum class Victim { FillImage, CanvasGroup, Gauge };
+    struct Case {
+        const char* name;
+        Animation animation;
+        Victim victim;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"fill image during the fill", Animation::Fill, Victim::FillImage, true},
+        {"canvas group during the fade in", Animation::FadeIn, Victim::CanvasGroup, true},
+        {"canvas group during the stop", Animation::Stop, Victim::CanvasGroup, true},
+        {"gauge during the fill", Animation::Fill, Victim::Gauge, false},
+        {"gauge during the stop", Animation::Stop, Victim::Gauge, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        gauge->gameObject()->SetActive(true);
+        bool done = false;
+        auto onComplete = [&done] { done = true; };
+        switch (c.animation) {
+            case Animation::FadeIn: gauge->PlayIn(onComplete); break;
+            case Animation::Fill: gauge->StartGauge(onComplete); break;
+            case Animation::Stop: gauge->Stop(onComplete); break;
+        }
+        Seconds(0.2f);
+        switch (c.victim) {
+            case Victim::FillImage: Engine::Object::Destroy(gauge->transform()->GetChild(0)->gameObject()); break;
+            case Victim::CanvasGroup: Engine::Object::Destroy(group); break;
+            case Victim::Gauge: Engine::Object::Destroy(gauge); break;
+        }
+        Seconds(2.5f);
+        EXPECT_EQ(done, c.completes);
+    }
+}
+
 }  // namespace
 }  // namespace ScreenTests

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/AppLifecycle.h"
 #include "core/GameSetup.h"
 #include "core/GlobalDataManager.h"
 #include "core/Main.h"
@@ -94,12 +95,12 @@ TEST_F(TitlePanelTest, StartAndBackSwitchMenusAndASecondSetupKeepsOneHandler) {
 TEST_F(TitlePanelTest, SurvivalButtonGreyedWhileLockedAndOrdinaryOnceOpen) {
     panel->Setup(false);
     panel->PlayInModeSelect();
-    EXPECT_EQ(panel->survivalModeButton()->colors(), ButtonBase::invalidColorBlock);
-    EXPECT_TRUE(panel->survivalModeButton()->interactable()) << "greyed, yet still pressable";
+    EXPECT_EQ(panel->modeButton(GameMode::Survival)->colors(), ButtonBase::invalidColorBlock);
+    EXPECT_TRUE(panel->modeButton(GameMode::Survival)->interactable()) << "greyed, yet still pressable";
 
     panel->Setup(true);
     panel->PlayInModeSelect();
-    const ColorBlock& c = panel->survivalModeButton()->colors();
+    const ColorBlock& c = panel->modeButton(GameMode::Survival)->colors();
     auto expectColor = [](Engine::Color got, int r, int g, int b, int a) {
         EXPECT_NEAR(got.r, r / 255.0f, 1e-6f);
         EXPECT_NEAR(got.g, g / 255.0f, 1e-6f);
@@ -114,7 +115,7 @@ TEST_F(TitlePanelTest, SurvivalButtonGreyedWhileLockedAndOrdinaryOnceOpen) {
     EXPECT_FLOAT_EQ(c.colorMultiplier, 1.0f);
     EXPECT_FLOAT_EQ(c.fadeDuration, 0.1f);
     // Only the Survival button changes: the others keep the framework's colours.
-    EXPECT_EQ(panel->choiwariButton()->colors(), ButtonBase::defaultColorBlock);
+    EXPECT_EQ(panel->modeButton(GameMode::Choiwari)->colors(), ButtonBase::defaultColorBlock);
 }
 
 // The title state on a live Main, with the save data in a folder of its own.
@@ -172,7 +173,7 @@ protected:
         return panel;
     }
     void PressSurvival(TitlePanel* panel) {
-        Click(panel->survivalModeButton()->myRectTransform());
+        Click(panel->modeButton(GameMode::Survival)->myRectTransform());
         Seconds(0.25f);
     }
     void HoldKeys(std::initializer_list<Engine::KeyCode> keys) {
@@ -199,7 +200,7 @@ TEST_F(TitleStateTest, EntryShowsTheTopMenuWithTheTitleMusic) {
 TEST_F(TitleStateTest, LockedSurvivalIsRefusedWithTheMastersLine) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->survivalModeButton()->colors(), ButtonBase::invalidColorBlock);
+    EXPECT_EQ(panel->modeButton(GameMode::Survival)->colors(), ButtonBase::invalidColorBlock);
     sounds.clear();
     PressSurvival(panel);
     EXPECT_TRUE(main->IsState<MainStateTitle>());
@@ -234,7 +235,7 @@ TEST_F(TitleStateTest, LeftShiftAndLeftControlOpenALockedSurvival) {
 TEST_F(TitleStateTest, ChoiwariGoesThroughTheTutorial) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
-    Click(panel->choiwariButton()->myRectTransform());
+    Click(panel->modeButton(GameMode::Choiwari)->myRectTransform());
     ASSERT_TRUE(main->IsState<Vornik::MainStateTutorial>());
     EXPECT_EQ(static_cast<Vornik::MainStateTutorial*>(main->CurrentState())->gameMode(), GameMode::Choiwari);
     Frame();
@@ -252,8 +253,8 @@ TEST_F(TitleStateTest, AfterAnUnlockingResultTheBadgeShowsAndSurvivalStarts) {
     TitlePanel* panel = ToModeMenu();
     ASSERT_NE(panel, nullptr);
     EXPECT_TRUE(Shown(panel->menkyo()));
-    EXPECT_NEAR(panel->survivalModeButton()->colors().normalColor.r, 1.0f, 1e-6f);
-    EXPECT_NEAR(panel->survivalModeButton()->colors().pressedColor.r, 200 / 255.0f, 1e-6f);
+    EXPECT_NEAR(panel->modeButton(GameMode::Survival)->colors().normalColor.r, 1.0f, 1e-6f);
+    EXPECT_NEAR(panel->modeButton(GameMode::Survival)->colors().pressedColor.r, 200 / 255.0f, 1e-6f);
     PressSurvival(panel);
     ASSERT_TRUE(main->IsState<Vornik::MainStateTutorial>());
     EXPECT_EQ(static_cast<Vornik::MainStateTutorial*>(main->CurrentState())->gameMode(), GameMode::Survival);
@@ -302,6 +303,67 @@ TEST_F(TitleStateTest, CreditsAndTheHintTalkOpenOverTheTitle) {
     talk->onComplete();
     EXPECT_EQ(ui->GetPanel<Vornik::TalkPanel>(), nullptr) << "the finished talk is taken away";
     EXPECT_TRUE(main->IsState<MainStateTitle>());
+}
+
+// The back key takes the topmost step back: a sheet over the title closes,
+// the mode menu goes back to the top menu, and the top menu asks before
+// quitting, a question the back key answers no.
+TEST_F(TitleStateTest, TheBackKeyStepsBackAndOnTheTopMenuAsksBeforeQuitting) {
+    auto back = [] {
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, true);
+        Frame();
+        Engine::Input::QueueKey(Engine::KeyCode::Escape, false);
+        Seconds(0.5f);
+    };
+    auto* life = main->gameObject()->GetComponent<Vornik::AppLifecycle>();
+    ASSERT_NE(life, nullptr);
+    TitlePanel* panel = EnterTitle();
+    ASSERT_NE(panel, nullptr);
+    static_cast<MainStateTitle*>(main->CurrentState())->OnClickOption();
+    Seconds(0.5f);
+    ASSERT_NE(ui->GetPanel<Vornik::OptionPanel>(), nullptr);
+    back();
+    EXPECT_EQ(ui->GetPanel<Vornik::OptionPanel>(), nullptr);
+    EXPECT_EQ(life->quitDialog(), nullptr) << "one step at a time";
+
+    Click(panel->startButton()->myRectTransform());
+    Seconds(0.25f);
+    ASSERT_TRUE(Shown(panel->modeSelectRoot()));
+    back();
+    EXPECT_FALSE(Shown(panel->modeSelectRoot()));
+    EXPECT_TRUE(Shown(panel->topMenuRoot()));
+    EXPECT_EQ(life->quitDialog(), nullptr);
+
+    back();
+    ASSERT_NE(life->quitDialog(), nullptr);
+    EXPECT_FALSE(Engine::Application::quitRequested());
+    back();
+    Seconds(0.5f);
+    EXPECT_EQ(life->quitDialog(), nullptr);
+    EXPECT_FALSE(Engine::Application::quitRequested()) << "back answers no";
+    EXPECT_TRUE(main->IsState<MainStateTitle>());
+}
+
+TEST_F(TitleStateTest, TheModeMenuShowsTheBestOfEachModeAndHowToUnlockSurvival) {
+    auto* data = Quillmoor::GlobalDataManager::instance();
+    data->SetInt(Vornik::Main::kBestScoreTimeAttackKey, 123456);
+    data->SetInt(Vornik::Main::kBestScoreSurvivalKey, 17);
+    TitlePanel* panel = ToModeMenu();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(panel->normalBest(), nullptr);
+    EXPECT_FALSE(panel->choiwariBest()->gameObject()->activeSelf()) << "no game of it yet";
+    EXPECT_TRUE(panel->normalBest()->gameObject()->activeSelf());
+    EXPECT_NE(panel->normalBest()->text().find("123,456"), std::string::npos) << panel->normalBest()->text();
+    // Locked: the lock and the condition, not the best.
+    EXPECT_TRUE(Shown(panel->survivalLock()));
+    EXPECT_FALSE(panel->survivalBest()->gameObject()->activeSelf());
+
+    main->SetIsOpenSurvival(true);
+    panel = ToModeMenu();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(Shown(panel->survivalLock()));
+    EXPECT_TRUE(panel->survivalBest()->gameObject()->activeSelf());
+    EXPECT_NE(panel->survivalBest()->text().find("17"), std::string::npos) << panel->survivalBest()->text();
 }
 
 }  // namespace

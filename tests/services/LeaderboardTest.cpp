@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "EngineFixture.h"
 #include "core/GlobalDataManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Trace.h"
@@ -17,10 +18,10 @@ using Vornik::Leaderboard;
 namespace {
 
 // The component without an interface: what it stores and remembers.
-class LeaderboardTest : public ::testing::Test {
+class LeaderboardTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         dir = fs::temp_directory_path() /
               ("vornik-lb-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "-" +
                std::to_string(::getpid()));
@@ -34,7 +35,7 @@ protected:
     }
     void TearDown() override {
         Engine::Trace::Close();
-        Engine::World::Reset();
+        EngineFixture::TearDown();
         Engine::SaveStore::SetDirectoryOverride({});
         fs::remove_all(dir);
     }
@@ -59,7 +60,7 @@ TEST_F(LeaderboardTest, SubmitKeepsLettersAndDigitsOfAtMostTwelve) {
     EXPECT_EQ(board->Submit(2, "--- !!", 600), 0);
     EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 1);
     EXPECT_EQ(board->Entries(2).size(), 1u) << "a name with nothing left is not stored";
-    EXPECT_THROW(board->Submit(3, "Name", 1), std::invalid_argument);
+    EXPECT_THROW(board->Submit(99, "Name", 1), std::invalid_argument);
     EXPECT_THROW(board->Entries(-1), std::invalid_argument);
 }
 

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
@@ -133,14 +134,14 @@ int ClosedPort() {
     return ntohs(address.sin_port);
 }
 
-class SlackSenderTest : public ::testing::Test {
+class SlackSenderTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         setenv(SlackSender::SenderSetting, "Vornik Bot", 1);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         unsetenv(SlackSender::WebhookSetting);
         unsetenv(SlackSender::SenderSetting);
     }

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "core/GlobalDataManager.h"
 #include "engine/audio/AudioDevice.h"
@@ -78,7 +79,7 @@ private:
     fs::path _root;
 };
 
-class SoundManagerTest : public ::testing::Test {
+class SoundManagerTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() {
         Engine::EngineSetup::RegisterAll();
@@ -92,7 +93,7 @@ protected:
     void SetUp() override {
         Engine::AudioDevice::Shutdown();
         Engine::AudioDevice::SetSilent(true);
-        World::Reset();
+        EngineFixture::SetUp();
         // The services the sound manager stands on, brought up in the game's order.
         AssetManager::CreateObject(nullptr);
         saveData = GlobalDataManager::CreateObject(nullptr)->GetComponent<GlobalDataManager>();
@@ -104,7 +105,7 @@ protected:
         sound->onPlay = [this](AudioType type, const std::string& name) { started.emplace_back(type, name); };
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Engine::AudioDevice::Shutdown();
         Engine::AudioDevice::SetSilent(false);
     }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "assets/EffectManager.h"
 #include "assets/PrefabManager.h"
@@ -38,7 +39,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MiniGameMainTest : public ::testing::Test {
+class MiniGameMainTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool registered = [] {
@@ -51,11 +52,11 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         Engine::SaveStore::SetDirectoryOverride(dir);
-        World::Reset();
+        EngineFixture::SetUp();
         Engine::Application::SetTargetFrameRate(-1);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Quillmoor::UrlOpener::SetHandler(nullptr);
         Engine::SaveStore::SetDirectoryOverride({});
         fs::remove_all(dir);

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "TestNames.h"
 #include "ui/CompositeFormat.h"
 
 using Quillmoor::CompositeFormat;
@@ -50,7 +51,12 @@ INSTANTIATE_TEST_SUITE_P(
         IntCase{"{0:G}", 1000000, "1000000"},
         // Alignment pads the whole item.
         IntCase{"[{0,5}]", 42, "[   42]"}, IntCase{"[{0,-5}]", 42, "[42   ]"}, IntCase{"[{0,6:#,0}]", 1234, "[ 1,234]"},
-        IntCase{"[{0,2}]", 12345, "[12345]"}));
+        IntCase{"[{0,2}]", 12345, "[12345]"}),
+    [](const testing::TestParamInfo<IntCase>& info) {
+        const long long v = info.param.value;
+        return TestNames::Numbered(info.index, std::string(info.param.format) + " with " +
+                                                   (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v)));
+    });
 
 struct DoubleCase {
     const char* format;
@@ -81,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
         // A value that rounds to zero loses its sign and takes the zero section.
         DoubleCase{"{0:0}", -0.4, "0"}, DoubleCase{"{0:+0;-0;}", -0.4, "+0"}, DoubleCase{"{0:0;(0);nil}", -0.4, "nil"},
         DoubleCase{"{0:#,0}", std::numeric_limits<double>::infinity(), "Infinity"},
-        DoubleCase{"{0:F2}", std::numeric_limits<double>::quiet_NaN(), "NaN"}));
+        DoubleCase{"{0:F2}", std::numeric_limits<double>::quiet_NaN(), "NaN"}),
+    // The value is left out: its text is what the test is about.
+    [](const testing::TestParamInfo<DoubleCase>& info) {
+        return TestNames::Numbered(info.index, std::string(info.param.format) + " to " + info.param.expected);
+    });
 
 TEST(CompositeFormatTest, FloatsUseTheirOwnShortestDigits) {
     EXPECT_EQ(CompositeFormat::Format("{0}", 0.1f), "0.1");

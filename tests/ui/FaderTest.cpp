@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -25,12 +26,11 @@ namespace {
 
 // A camera at the origin looking along +z and a character 10 units in front
 // of it, under a fader placed off the origin.
-class FaderTest : public ::testing::Test {
+class FaderTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         Engine::RegisterRenderTypes();
-        Engine::World::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         camera = GameObject::Create("Camera")->AddComponent<Engine::Camera>();
         camera->SetCullingMask(~(1 << Fader::kWaterLayer));
@@ -46,10 +46,6 @@ protected:
         fader = root->AddComponent<Fader>();
         fader->SetCamera(camera);
         root->SetActive(true);
-    }
-    void TearDown() override {
-        Engine::World::Reset();
-        Engine::Screen::Reset();
     }
     static void Frames(int n) {
         for (int i = 0; i < n; ++i) Engine::World::Get().Step(1.0f / 60.0f);

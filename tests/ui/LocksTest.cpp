@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -79,19 +80,14 @@ protected:
     }
 };
 
-class InputManagerTest : public ::testing::Test {
+class InputManagerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         InputManager::CreateObject(nullptr);
         manager = InputManager::instance();
         probe = GameObject::Create("probe")->AddComponent<Probe>();
-    }
-    void TearDown() override {
-        World::Reset();
-        Engine::Screen::Reset();
     }
 
     static void Frame() { World::Get().Step(1.0f / 60.0f); }

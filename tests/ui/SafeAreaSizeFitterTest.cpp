@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/RectTransform.h"
 #include "engine/core/World.h"
@@ -20,11 +21,10 @@ namespace {
 
 // A 1080 x 2340 phone with a notch above y = 2250 and a home bar below y = 80,
 // and a camera-drawn canvas at 1:1 holding a full-screen content rect.
-class SafeAreaSizeFitterTest : public ::testing::Test {
+class SafeAreaSizeFitterTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
-        Screen::Reset();
+        EngineFixture::SetUp();
         Screen::SetResolution(1080, 2340);
         Screen::SetSafeArea(Rect(0.0f, 80.0f, 1080.0f, 2170.0f));
         camera = GameObject::Create("UiCamera")->AddComponent<Engine::Camera>();
@@ -40,10 +40,6 @@ protected:
         content = static_cast<RectTransform*>(contentObject->transform());
         Size(contentObject, {1080.0f, 2340.0f});
         fitter = contentObject->AddComponent<SafeAreaSizeFitter>();
-    }
-    void TearDown() override {
-        World::Reset();
-        Screen::Reset();
     }
     static void Size(GameObject* o, Vector2 size) { static_cast<RectTransform*>(o->transform())->SetSizeDelta(size); }
     static void Frame() { World::Get().Step(1.0f / 60.0f); }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/content/Resources.h"
 #include "engine/core/World.h"
 #include "ui/SystemLanguage.h"
@@ -15,7 +16,7 @@ inline const std::string kTables = VORNIK_SOURCE_DIR "/tests/data/TextTables";
 
 // A fresh world with one folder of text tables mounted (none for ""), the
 // device language set to `language`, and nothing cached from earlier tests.
-class TextFixture : public ::testing::Test {
+class TextFixture : public TestSupport::EngineFixture {
 protected:
     void Use(const std::string& folder, std::string_view language) {
         Unuse();
@@ -28,7 +29,7 @@ protected:
         Quillmoor::TextData::ClearCache();
     }
     void SetUp() override {
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         // The game's own tables live in the base content; these tests see
         // only the tables they mount.
         _hidden = Engine::Resources::SearchPath();
@@ -42,7 +43,7 @@ protected:
         Quillmoor::SystemLanguage::ClearOverride();
         Engine::Resources::Clear();
         Quillmoor::TextData::ClearCache();
-        Engine::World::Reset();
+        EngineFixture::TearDown();
     }
 
 private:

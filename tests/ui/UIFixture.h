@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "assets/AssetManager.h"
 #include "assets/AssetTypes.h"
 #include "engine/content/Resources.h"
@@ -32,7 +33,7 @@ class OtherPanel : public Quillmoor::PanelBase {
 // A fresh world on a 1080 x 1920 screen with the UI test content mounted, an
 // asset manager, and the UI manager made from its test template (cameras,
 // a root canvas with one canvas per layer, an event system).
-class UIFixture : public ::testing::Test {
+class UIFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         static const bool ready = [] {
@@ -44,20 +45,13 @@ protected:
             return Engine::Resources::Mount(kUiData);
         }();
         ASSERT_TRUE(ready);
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
+        EngineFixture::SetUp();
         Engine::Screen::SetResolution(1080, 1920);
         Quillmoor::AssetManager::CreateObject(nullptr);
         ui = Quillmoor::UIManager::LoadInstance();
         ASSERT_NE(ui, nullptr);
         ASSERT_EQ(Quillmoor::UIManager::instance(), ui);
         Frame();
-    }
-    void TearDown() override {
-        Engine::World::Reset();
-        Engine::Input::Reset();
-        Engine::Screen::Reset();
     }
 
     static void Frame() { Engine::World::Get().Step(1.0f / 60.0f); }

@@ -25,22 +25,13 @@ uniform float _NormalDistanceScale = 1.0;
 uniform float _LineScale = 1.0;
 uniform mat4 _ViewToWorld = mat4(1.0);
 uniform mat4 _ProjectionMatrix;
+#include "Shaders/Include/Color.glslh"
 
-#ifdef VERTEX
-in vec3 a_Position;
-in vec2 a_TexCoord;
-out vec2 v_uv;
-void main() {
-    v_uv = a_TexCoord;
-    gl_Position = vec4(a_Position.xy, 0.0, 1.0);
-}
-#endif
+#include "Shaders/Include/FullScreen.glslh"
 
 #ifdef FRAGMENT
 in vec2 v_uv;
 out vec4 fragColor;
-
-float Luminance(vec3 c) { return dot(c, vec3(0.2126, 0.7152, 0.0722)); }
 
 // Distance from the camera of what was drawn at uv; the far plane where
 // nothing was. Relative differences of it do not depend on how far away the

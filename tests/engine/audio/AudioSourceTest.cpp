@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "EngineFixture.h"
 #include "AudioTestUtil.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioLowPassFilter.h"
@@ -15,20 +16,20 @@ using namespace AudioTest;
 namespace {
 
 // Sources on a device-less world; frames of 1/8 s keep positions exact.
-class AudioSourceTest : public ::testing::Test {
+class AudioSourceTest : public TestSupport::EngineFixture {
 protected:
     static constexpr float kDt = 0.125f;
 
     void SetUp() override {
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(true);
-        World::Reset();
+        EngineFixture::SetUp();
         clip = SineClip("Kawara01", 0.5);
         source = GameObject::Create("Se")->AddComponent<AudioSource>();
         source->SetClip(clip);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(false);
     }
@@ -222,6 +223,44 @@ TEST_F(AudioSourceTest, LowPassCombinesTheSourceFilterWithFiltersOnItsObject) {
     EXPECT_FLOAT_EQ(filter->cutoffFrequency(), AudioSource::kNoLowPassCutoff);
     source->SetLowPass(-3.0f);
     EXPECT_FLOAT_EQ(source->lowPassCutoff(), 10.0f);
+}
+
+// The game pauses its sound with its clock: what plays stops where it is and
+// goes on from there; what was paused or stopped meanwhile stays so, and a
+// sound started during the pause (the pause sheet's button) plays.
+TEST_F(AudioSourceTest, TheDevicesPauseHoldsWhatPlaysAndResumesOnlyThat) {
+    auto make = [this](const char* name) {
+        auto* s = GameObject::Create(name)->AddComponent<AudioSource>();
+        s->SetClip(clip);
+        return s;
+    };
+    AudioSource* pausedBefore = make("PausedBefore");
+    AudioSource* stoppedDuring = make("StoppedDuring");
+    pausedBefore->Play();
+    Frame();
+    pausedBefore->Pause();
+    source->Play();
+    stoppedDuring->Play();
+    Frame();
+    ASSERT_FLOAT_EQ(source->time(), 0.125f);
+
+    AudioDevice::SetPaused(true);
+    EXPECT_TRUE(AudioDevice::paused());
+    EXPECT_TRUE(source->isPaused());
+    stoppedDuring->Stop();
+    AudioSource* button = make("Button");
+    button->Play();
+    Frame(2);
+    EXPECT_FLOAT_EQ(source->time(), 0.125f);
+    EXPECT_FLOAT_EQ(button->time(), 0.25f);
+
+    AudioDevice::SetPaused(false);
+    EXPECT_TRUE(source->isPlaying());
+    EXPECT_TRUE(pausedBefore->isPaused()) << "paused by the game, not by the pause";
+    EXPECT_FALSE(stoppedDuring->isPlaying());
+    EXPECT_FALSE(stoppedDuring->isPaused());
+    Frame();
+    EXPECT_FLOAT_EQ(source->time(), 0.25f);
 }
 
 }  // namespace

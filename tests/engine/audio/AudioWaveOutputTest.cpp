@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
+#include <cstdint>
+#include <vector>
 
 #include "AudioTestUtil.h"
+#include "EngineFixture.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioSource.h"
 
@@ -13,76 +14,119 @@ using namespace AudioTest;
 
 namespace {
 
-// A real device: OpenAL's wave backend mixes into a file in real time. OpenAL
-// keeps the first output file for the whole process, so the suite shares one.
-class AudioWaveOutputTest : public ::testing::Test {
+// Root mean square of 16-bit samples, as a fraction of full scale.
+double Rms(const std::vector<std::int16_t>& samples) {
+    if (samples.empty()) return 0.0;
+    double sum = 0.0;
+    for (std::int16_t v : samples) sum += (v / 32768.0) * (v / 32768.0);
+    return std::sqrt(sum / static_cast<double>(samples.size()));
+}
+
+// A real device that writes its mix to a file (OpenAL's wave backend). It
+// mixes in real time, so this only checks that the output goes where it was
+// sent; what the device does with the sound is checked on the on-demand
+// device below. OpenAL takes its settings once per process: this suite comes
+// first in the file.
+class AudioWaveOutputTest : public TestSupport::EngineFixture {
 protected:
-    static void SetUpTestSuite() { dir = new TempDir(); }
-    static void TearDownTestSuite() {
-        delete dir;
-        dir = nullptr;
-    }
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         AudioDevice::Shutdown();
         AudioDevice::SetSilent(false);
-        AudioDevice::SetWaveOutput(dir->File("mix.wav"));
+        AudioDevice::SetRenderOnDemand(0);
+        AudioDevice::SetWaveOutput(dir.File("mix.wav"));
         if (!AudioDevice::Open())
             GTEST_SKIP() << "OpenAL could not open its wave backend here (another OpenAL user in this process may "
                             "have fixed its settings first)";
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         AudioDevice::Shutdown();
         AudioDevice::SetWaveOutput("");
     }
-    static void Wait(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
-    static inline TempDir* dir = nullptr;
+    TempDir dir;
 };
 
-TEST_F(AudioWaveOutputTest, WritesTheMixToANonSilentWaveFile) {
-    auto* listener = GameObject::Create("Listener")->AddComponent<AudioListener>();
-    (void)listener;
+TEST_F(AudioWaveOutputTest, TheMixGoesToTheWaveFile) {
+    auto* source = GameObject::Create("Bgm")->AddComponent<AudioSource>();
+    source->SetClip(SineClip("Wind01", 0.25, 22050, 440.0, 0.8));
+    source->Play();
+    ASSERT_TRUE(source->isPlaying());
+    AudioDevice::Shutdown();
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open(dir.File("mix.wav").c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    sf_close(f);
+    EXPECT_GT(info.samplerate, 0);
+    EXPECT_GE(info.channels, 1);
+}
+
+// The device's real voices, mixed on the test's clock: the same behaviour as
+// on speakers, without waiting for it.
+class AudioOnDemandTest : public TestSupport::EngineFixture {
+protected:
+    static constexpr int kRate = 22050;
+
+    void SetUp() override {
+        EngineFixture::SetUp();
+        AudioDevice::Shutdown();
+        AudioDevice::SetSilent(false);
+        AudioDevice::SetRenderOnDemand(kRate);
+        if (!AudioDevice::Open()) GTEST_SKIP() << "this OpenAL has no loopback device";
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        AudioDevice::Shutdown();
+        AudioDevice::SetRenderOnDemand(0);
+    }
+    // The device mixes `seconds`, then a frame of the same length passes.
+    static std::vector<std::int16_t> Play(float seconds) {
+        std::vector<std::int16_t> mix = AudioDevice::Render(seconds);
+        World::Get().Step(seconds);
+        return mix;
+    }
+};
+
+TEST_F(AudioOnDemandTest, LoopsAndEndsHappenOnTheDevice) {
+    GameObject::Create("Listener")->AddComponent<AudioListener>();
     auto* source = GameObject::Create("Bgm")->AddComponent<AudioSource>();
     source->SetClip(SineClip("Wind01", 0.25, 22050, 440.0, 0.8));
     source->SetLoop(true);
     source->Play();
     ASSERT_TRUE(source->isPlaying());
-    Wait(400);
-    World::Get().Step(0.4f);
+    std::vector<std::int16_t> mix = Play(0.4f);
+    ASSERT_EQ(mix.size(), static_cast<std::size_t>(0.4 * kRate) * 2);
+    EXPECT_GT(Rms(mix), 0.05) << "the loop is heard";
     EXPECT_TRUE(source->isPlaying());  // looped on the device
 
     // A clip that is not looped ends on the device and the frame pass sees it.
     auto* once = GameObject::Create("Se")->AddComponent<AudioSource>();
     once->SetClip(SineClip("Kawara01", 0.05));
     once->Play();
-    Wait(300);
-    World::Get().Step(0.3f);
+    Play(0.3f);
     EXPECT_FALSE(once->isPlaying());
     EXPECT_FLOAT_EQ(once->time(), 0.0f);
 
-    // Closing the device leaves the source going silently.
+    // Stopped, the loop is no longer heard (after the mixer's short fade).
+    source->Stop();
+    std::vector<std::int16_t> after = Play(0.1f);
+    EXPECT_LT(Rms(std::vector<std::int16_t>(after.begin() + static_cast<std::ptrdiff_t>(after.size() / 2), after.end())),
+              1e-3);
+
+    // Closing the device leaves a playing source going silently.
+    source->Play();
+    Play(0.1f);
     AudioDevice::Shutdown();
     EXPECT_TRUE(source->isPlaying());
     float at = source->time();
     World::Get().Step(0.1f);
     EXPECT_NEAR(source->time(), std::fmod(at + 0.1f, 0.25f), 1e-4f);
-
-    SF_INFO info{};
-    SNDFILE* f = sf_open(dir->File("mix.wav").c_str(), SFM_READ, &info);
-    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
-    std::vector<float> mix(static_cast<std::size_t>(info.frames * info.channels));
-    sf_count_t got = sf_readf_float(f, mix.data(), info.frames);
-    sf_close(f);
-    ASSERT_GT(got, info.samplerate / 10) << "less than 0.1 s was mixed";
-    double sum = 0.0;
-    for (float v : mix) sum += static_cast<double>(v) * v;
-    double rms = std::sqrt(sum / static_cast<double>(mix.size()));
-    EXPECT_GT(rms, 0.05);
+    EXPECT_TRUE(AudioDevice::Render(0.1f).empty()) << "nothing mixes without a device";
 }
 
-TEST_F(AudioWaveOutputTest, VoicesOfStoppedAndDestroyedSourcesAreReused) {
+TEST_F(AudioOnDemandTest, VoicesOfStoppedAndDestroyedSourcesAreReused) {
     // Far more sources than the device has voices, one after another: each
     // must hand its voice back when it stops or goes away.
     LogCapture log;
@@ -95,9 +139,9 @@ TEST_F(AudioWaveOutputTest, VoicesOfStoppedAndDestroyedSourcesAreReused) {
         if (i % 3 == 0) s->Stop();
         else if (i % 3 == 1) Object::DestroyImmediate(s->gameObject());
         else Object::Destroy(s->gameObject());
-        if (i % 50 == 0) World::Get().Step(0.01f);
+        if (i % 50 == 0) Play(0.01f);
     }
-    World::Get().Step(0.01f);
+    Play(0.01f);
     EXPECT_EQ(CountContaining(log, LogLevel::Warning, "no more voices"), 0);
 
     // Low-pass filters on a device voice: set, changed and removed.

@@ -1,4 +1,5 @@
 #include "ContentFixture.h"
+#include "engine/reflect/Json.h"
 
 #include <cmath>
 

@@ -10,6 +10,7 @@
 #include "engine/core/Behaviour.h"
 #include "engine/core/ObjectTable.h"
 #include "engine/core/World.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 

@@ -5,6 +5,7 @@
 #include "engine/content/TemplateWriter.h"
 #include "engine/core/Log.h"
 #include "engine/core/RectTransform.h"
+#include "engine/reflect/Json.h"
 
 using namespace Engine;
 using namespace ContentTest;

@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 
 namespace EngineTest {
 
 // A fresh world per test, and a shared journal that test components write to.
-class WorldTest : public ::testing::Test {
+class WorldTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         journal().clear();
     }
-    void TearDown() override { Engine::World::Reset(); }
     static void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) Engine::World::Get().Step(1.0f / 60.0f);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/World.h"
 #include "engine/ik/FullBodyIK.h"
 
@@ -9,10 +10,10 @@ namespace {
 
 // A body with a left arm: shoulder at (−0.2, 1.4, 0), upper arm and forearm
 // 0.3 long hanging down, and a target somewhere in reach.
-class FullBodyIKTest : public ::testing::Test {
+class FullBodyIKTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         body = GameObject::Create("Body")->transform();
         upper = Child(body, "UpperArm", Vector3(-0.2f, 1.4f, 0.0f));
         fore = Child(upper, "Forearm", Vector3(0.0f, -0.3f, 0.0f));
@@ -22,7 +23,6 @@ protected:
         ik->SetBones({body, upper, fore, hand});
         ik->leftHandEffector().target = target;
     }
-    void TearDown() override { World::Reset(); }
     static Transform* Child(Transform* parent, const char* name, Vector3 local) {
         auto* t = GameObject::Create(name)->transform();
         t->SetParent(parent, false);

@@ -4,6 +4,7 @@
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputReplay.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Screen.h"
 
 using namespace Engine;
@@ -65,6 +66,32 @@ TEST(InputReplayTest, CommandsArriveInTheFrameTheirTimeIsReachedAtTheScreenCentr
     EXPECT_EQ(pressedFrame, 30);
     EXPECT_TRUE(Input::GetKey(KeyCode::LeftShift));
     EXPECT_EQ(Input::mousePosition(), Vector2(270, 585));
+    World::Reset();
+}
+
+// A script loses and regains the focus as a window would, and types text.
+TEST(InputReplayTest, FocusAndTextLinesReachTheApplicationAndInput) {
+    World::Reset();
+    auto replay = InputReplay::Parse(
+        "{\"at\": 0, \"press\": \"down\"}\n"
+        "{\"at\": 0.1, \"focus\": false}\n"
+        "{\"at\": 0.1, \"text\": \"\u592a\u90ce\"}\n"
+        "{\"at\": 0.2, \"focus\": true}\n"
+        "{\"at\": 0.2, \"composition\": \"\u305f\"}");
+    int token = World::Get().AddStageHook(FrameStage::Begin, [&] { replay.Feed(Time::realtimeSinceStartup()); });
+    bool releasedByFocus = false, sawText = false, wasUnfocused = false;
+    for (int f = 0; f < 20; ++f) {
+        World::Get().Step(1.0f / 60.0f);
+        wasUnfocused |= !Application::isFocused();
+        if (!Application::isFocused() && Input::GetMouseButtonUp(0)) releasedByFocus = true;
+        sawText |= Input::inputString() == "\u592a\u90ce";
+    }
+    World::Get().RemoveStageHook(token);
+    EXPECT_TRUE(wasUnfocused);
+    EXPECT_TRUE(releasedByFocus) << "the press held while the focus went is released";
+    EXPECT_TRUE(sawText);
+    EXPECT_TRUE(Application::isFocused());
+    EXPECT_EQ(Input::compositionString(), "\u305f");
     World::Reset();
 }
 

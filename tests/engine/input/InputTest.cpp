@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -21,10 +22,8 @@ protected:
     }
 };
 
-class InputTest : public ::testing::Test {
+class InputTest : public TestSupport::EngineFixture {
 protected:
-    void SetUp() override { World::Reset(); }
-    void TearDown() override { World::Reset(); }
 };
 
 TEST_F(InputTest, AnEventIsSeenInTheFrameAfterItWasQueuedAndAPressLastsOneFrame) {
@@ -50,6 +49,45 @@ TEST_F(InputTest, APressAndAReleaseInOneFrameAreBothSeen) {
     EXPECT_TRUE(Input::GetMouseButtonUp(0));
     EXPECT_FALSE(Input::GetMouseButton(0));
     EXPECT_EQ(Input::pointerEvents().size(), 2u);
+}
+
+// Typed text is read in the frame after it arrived, once; an input method's
+// composition stays up until it changes or text is committed.
+TEST_F(InputTest, TextIsReadForOneFrameAndACommitEndsTheComposition) {
+    Input::QueueComposition("\u305f");
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::compositionString(), "\u305f");
+    EXPECT_EQ(Input::inputString(), "");
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::compositionString(), "\u305f") << "kept across frames";
+    Input::QueueText("\u7530");
+    Input::QueueText("7");
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::inputString(), "\u75307") << "both commits of the frame";
+    EXPECT_EQ(Input::compositionString(), "");
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::inputString(), "");
+}
+
+// The focus going with a finger down: the press is released, as a phone
+// cancels a touch, and a pointer already released in the queue is not
+// released twice.
+TEST_F(InputTest, ReleasingHeldPointersEndsEveryPressOnce) {
+    Input::QueuePointer({0, PointerPhase::Down, Vector2(10, 20)});
+    Input::QueuePointer({1, PointerPhase::Down, Vector2(30, 40)});
+    World::Get().Step(1.0f / 60.0f);
+    ASSERT_TRUE(Input::GetMouseButton(0));
+    Input::QueuePointer({1, PointerPhase::Up, Vector2(30, 40)});
+    Input::ReleaseHeldPointers();
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    int ups = 0;
+    for (const PointerEvent& e : Input::pointerEvents()) ups += e.phase == PointerPhase::Up;
+    EXPECT_EQ(ups, 2) << "one each";
+    Input::ReleaseHeldPointers();
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_TRUE(Input::pointerEvents().empty()) << "nothing is down any more";
 }
 
 TEST(KeyCodeTest, NamesRoundTrip) {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Ref.h"
 #include "engine/core/World.h"
 #include "engine/physics/BoxCollider.h"
@@ -27,16 +28,8 @@ public:
     void OnTriggerEnter(Engine::Collider* other) override { triggers.push_back(other); }
 };
 
-class Fixture : public ::testing::Test {
+class Fixture : public TestSupport::EngineFixture {
 protected:
-    void SetUp() override {
-        Engine::World::Reset();
-        Engine::PhysicsWorld::Reset();
-    }
-    void TearDown() override {
-        Engine::World::Reset();
-        Engine::PhysicsWorld::Reset();
-    }
     static void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) Engine::World::Get().Step(1.0f / 60.0f);
     }

@@ -20,6 +20,7 @@
 #include "engine/input/ReplayClick.h"
 #include "engine/platform/EngineSetup.h"
 #include "engine/platform/GameRun.h"
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/TypeRegistry.h"
 #include "engine/save/SaveStore.h"
 #include "engine/ui/Button.h"

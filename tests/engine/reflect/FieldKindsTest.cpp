@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/World.h"
+#include "engine/reflect/EnumNames.h"
+#include "engine/reflect/FieldCodec.h"
+#include "engine/reflect/Json.h"
 #include "engine/reflect/TypeInfo.h"
 #include "engine/reflect/TypeRegistry.h"
 
@@ -115,10 +119,8 @@ struct Case {
     const char* written;  // null: the input itself
 };
 
-class FieldKindsTest : public ::testing::Test {
+class FieldKindsTest : public TestSupport::EngineFixture {
 protected:
-    void SetUp() override { World::Reset(); }
-    void TearDown() override { World::Reset(); }
 
     const FieldBinding& Field(const char* name) {
         const FieldBinding* f = AllKinds::StaticTypeInfo().FindField(name);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/reflect/FieldCodec.h"
 #include "engine/reflect/JsonUtility.h"
 
 using namespace Engine;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "EngineFixture.h"
 #include "engine/core/World.h"
 #include "engine/math/Mathf.h"
 #include "engine/platform/Screen.h"
@@ -11,13 +12,9 @@ using namespace Engine;
 
 namespace {
 
-class CameraTest : public ::testing::Test {
+class CameraTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override { Screen::SetResolution(540, 1170); }
-    void TearDown() override {
-        World::Reset();
-        Screen::Reset();
-    }
     Camera* MakeCamera(Vector3 pos = Vector3::zero(), Quaternion rot = Quaternion::identity()) {
         GameObject* o = GameObject::Create("Camera");
         o->transform()->SetPosition(pos);

@@ -9,6 +9,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "EngineFixture.h"
 #include "engine/core/Log.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
@@ -33,7 +34,7 @@ namespace {
 std::unique_ptr<SdlBackend> g_backend;
 std::string g_why;
 
-class GLTest : public ::testing::Test {
+class GLTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() {
         if (g_backend || !g_why.empty()) return;
@@ -52,7 +53,7 @@ protected:
         Screen::SetResolution(120, 200);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::ClearRendererFeatures();
         Renderer::SetRenderScale(1.0f);
         Light::SetAmbientColor(Color(0.2f, 0.2f, 0.2f, 1.0f));
@@ -140,6 +141,26 @@ TEST_F(GLTest, BrokenOrMissingShadersDrawMagentaAndSayWhy) {
     cube->GetComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(Shader::Find("Shaders/Nope")));
     Renderer::RenderCamera(*cam);
     EXPECT_EQ(target->ReadPixel(16, 16), Color32(255, 0, 255, 255));
+}
+
+// Every shader of the game's content builds with its shared includes, under
+// the GLSL version the renderer asks for.
+TEST_F(GLTest, EveryContentShaderCompilesAndLinks) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(VORNIK_SOURCE_DIR) / "content";
+    int count = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(root / "Shaders")) {
+        if (entry.path().extension() != ".glsl") continue;
+        std::string name = fs::relative(entry.path(), root).replace_extension().generic_string();
+        SCOPED_TRACE(name);
+        LogCapture log;
+        auto shader = Shader::Find(name);
+        ASSERT_NE(shader, nullptr);
+        EXPECT_TRUE(shader->Use());
+        EXPECT_EQ(log.Count(LogLevel::Error), 0);
+        ++count;
+    }
+    EXPECT_GE(count, 8);
 }
 
 TEST_F(GLTest, OverlayCamerasDrawOverTheBaseClearingDepthOnly) {

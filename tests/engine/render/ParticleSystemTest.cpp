@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
 #include "engine/render/ParticleSystem.h"
@@ -8,9 +9,8 @@ using namespace Engine;
 
 namespace {
 
-class ParticleSystemTest : public ::testing::Test {
+class ParticleSystemTest : public TestSupport::EngineFixture {
 protected:
-    void TearDown() override { World::Reset(); }
     ParticleSystem* Make(bool playOnAwake = true) {
         GameObject* o = GameObject::Create("Effect", GameObject::Options{.active = false});
         auto* ps = o->AddComponent<ParticleSystem>();

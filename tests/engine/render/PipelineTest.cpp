@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "EngineFixture.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/render/Camera.h"
@@ -26,10 +27,10 @@ public:
     bool IsActive() const override { return weight.value() > 0.0f; }
 };
 
-class VolumeTest : public ::testing::Test {
+class VolumeTest : public TestSupport::EngineFixture {
 protected:
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         VolumeManager::Update();
     }
     Volume* MakeVolume(float weight, float priority = 0.0f) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
@@ -34,13 +35,12 @@ using UI::TextAnchor;
 
 namespace {
 
-class TextMeshTest : public ::testing::Test {
+class TextMeshTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
+        EngineFixture::SetUp();
         if (!UI::Text::defaultFont()) GTEST_SKIP() << "no system font to lay text out with";
     }
-    void TearDown() override { World::Reset(); }
 
     static void Frame() { World::Get().Step(1.0f / 60.0f); }
 

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "EngineFixture.h"
 #include "engine/core/World.h"
 #include "engine/platform/Screen.h"
 #include "engine/platform/SdlBackend.h"
@@ -32,7 +33,7 @@ constexpr int kWidth = 120, kHeight = 200;
 std::unique_ptr<SdlBackend> g_backend;
 std::string g_why;
 
-class UiDrawTest : public ::testing::Test {
+class UiDrawTest : public TestSupport::EngineFixture {
 protected:
     static void SetUpTestSuite() {
         // Another suite of this program may already have made the context.
@@ -52,11 +53,11 @@ protected:
     static void TearDownTestSuite() { g_backend.reset(); }
     void SetUp() override {
         if (!GraphicsDevice::available()) GTEST_SKIP() << "no off-screen GL context: " << g_why;
-        World::Reset();
+        EngineFixture::SetUp();
         Screen::SetResolution(kWidth, kHeight);
     }
     void TearDown() override {
-        World::Reset();
+        EngineFixture::TearDown();
         Renderer::SetRenderScale(1.0f);
     }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
@@ -15,13 +16,12 @@ namespace RoutineTest {
 
 // A fresh world per case and a log that hooks and routines write to, each
 // entry tagged with the frame it was written in.
-class RoutineFixture : public ::testing::Test {
+class RoutineFixture : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        Engine::World::Reset();
+        EngineFixture::SetUp();
         log().clear();
     }
-    void TearDown() override { Engine::World::Reset(); }
 
     static void Frame(int n = 1, float dt = 1.0f / 60.0f) {
         for (int i = 0; i < n; ++i) Engine::World::Get().Step(dt);

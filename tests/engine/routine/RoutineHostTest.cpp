@@ -171,6 +171,7 @@ TEST_F(RoutineHosts, StopAllFromInsideARoutine) {
     Frame(3);
     EXPECT_EQ(after, 1);
     EXPECT_EQ(Routines::Count(), 1u);
+    World::Reset();  // before the probes go out of scope
 }
 
 TEST_F(RoutineHosts, StoppingOwnHandleAndFromAPredicate) {
@@ -200,6 +201,7 @@ TEST_F(RoutineHosts, StoppingOwnHandleAndFromAPredicate) {
     Routines::Stop(RoutineHandle{});
     EXPECT_TRUE(fresh.IsRunning());
     EXPECT_FALSE(p.destroyed);
+    World::Reset();  // before the probe goes out of scope
 }
 
 TEST_F(RoutineHosts, RoutinesStartedAndStoppedFromRoutines) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Time.h"
 #include "engine/core/World.h"
@@ -47,7 +48,7 @@ public:
     }
 };
 
-class SequencerTest : public ::testing::Test {
+class SequencerTest : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
         timeline = std::make_shared<TimelineAsset>();
@@ -59,7 +60,6 @@ protected:
         director = GameObject::Create("Director")->AddComponent<PlayableDirector>();
         director->SetPlayableAsset(timeline);
     }
-    void TearDown() override { World::Reset(); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) World::Get().Step(0.1f);
     }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "EngineFixture.h"
 #include "engine/core/World.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Screen.h"
@@ -20,16 +21,11 @@ using namespace Engine::UI;
 
 // A fresh world with a 1080 x 1920 screen: canvases there map one canvas unit
 // to one pixel, which keeps expected positions readable.
-class UiWorld : public ::testing::Test {
+class UiWorld : public TestSupport::EngineFixture {
 protected:
     void SetUp() override {
-        World::Reset();
-        Screen::Reset();
+        EngineFixture::SetUp();
         Screen::SetResolution(1080, 1920);
-    }
-    void TearDown() override {
-        World::Reset();
-        Screen::Reset();
     }
 
     static void Frame() { World::Get().Step(1.0f / 60.0f); }
