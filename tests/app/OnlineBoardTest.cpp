@@ -100,7 +100,9 @@ private:
 std::unique_ptr<Bot> StartGame(const std::string& dir, int port, unsigned seed, const std::string& extra = {}) {
     std::ofstream(dir + "/settings.json") << Json{{"boardUrl", "http://127.0.0.1:" + std::to_string(port)}}.dump();
     setenv("VORNIK_CONFIG", (dir + "/settings.json").c_str(), 1);
-    return std::make_unique<Bot>(dir, seed, 1.0 / 60.0, extra);
+    auto bot = std::make_unique<Bot>(dir, seed, 1.0 / 60.0, extra);
+    unsetenv("VORNIK_CONFIG");  // the game has it; later games of other tests do not
+    return bot;
 }
 
 // Runs frames until a trace line matches, for up to `seconds` of real time
@@ -166,13 +168,9 @@ double PlayChoiwari(Bot& bot, int chops) {
 bool SubmitFromTheRankingScreen(Bot& bot, const std::string& name) {
     bot.Click("ResultPanel._rankingButton", 0.6);
     if (!bot.WaitForEvent("leaderboard", 3.0)) return false;
-    for (char c : name) {
-        std::string key(1, static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
-        bot.Key(key, true);
-        bot.RunFrames(1);
-        bot.Key(key, false);
-        bot.RunFrames(1);
-    }
+    // Typed through the platform's text input, as a phone's keyboard does.
+    bot.Send({{"text", name}});
+    bot.RunFrames(2);
     bot.Click("LeaderboardPanel._submitButton");
     return true;
 }
@@ -249,14 +247,14 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
     const double secondScore = PlayChoiwari(*bot, 4);
     ASSERT_GT(secondScore, firstScore);
     const std::size_t from = bot->mark();
-    ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "bo"));
+    ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "\u30bf\u30ed\u30a6"));
     auto submitted = WaitReal(*bot, Answer("submit"), 60, from, "answer to the submission");
     ASSERT_TRUE(submitted);
     EXPECT_EQ((*submitted)["rank"], 1);
     auto top = WaitReal(*bot, Answer("top"), 10, (*submitted)["_index"], "the board read again");
     ASSERT_TRUE(top);
     ASSERT_EQ((*top)["entries"].size(), 2u) << (*top).dump();
-    EXPECT_EQ((*top)["entries"][0]["name"], "bo") << (*top).dump();
+    EXPECT_EQ((*top)["entries"][0]["name"], "\u30bf\u30ed\u30a6") << "any script: " << (*top).dump();
     EXPECT_EQ((*top)["entries"][1]["name"], "ana");
     EXPECT_EQ((*top)["entries"][1]["rank"], 2) << "the first player moved down";
     EXPECT_EQ(bot->Finish(), 0);

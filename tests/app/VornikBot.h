@@ -91,6 +91,13 @@ public:
             close(toChild[1]);
             close(fromChild[0]);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // No online board unless the test names one: a server someone
+            // runs on this machine must not see the tests' games.
+            if (!getenv("VORNIK_CONFIG")) {
+                const std::string offline = _options.saveDir + "/offline-settings.json";
+                std::ofstream(offline) << R"({"boardUrl": ""})";
+                setenv("VORNIK_CONFIG", offline.c_str(), 1);
+            }
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);

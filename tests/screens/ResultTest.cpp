@@ -232,7 +232,7 @@ protected:
         {
             std::ofstream config(dir / "settings.json");
             config << R"({"shareUrl": "https://share.test", "storeUrl": "https://store.test",
-                          "developerId": "MakerId"})";
+                          "developerId": "MakerId", "boardUrl": ""})";
         }
         setenv("VORNIK_CONFIG", (dir / "settings.json").c_str(), 1);
         Quillmoor::LinkSettings::Reload();
@@ -374,10 +374,8 @@ TEST_F(ResultStateTest, SurvivalSharesAndRanksTheSuccessCount) {
                                     "%0a"));
 
     result->OnClickRanking();
-    // The hand-over; the online board's requests follow it.
     auto events = Events("leaderboard");
-    ASSERT_GE(events.size(), 1u);
-    EXPECT_FALSE(events[0].contains("request"));
+    ASSERT_EQ(events.size(), 1u);
     EXPECT_EQ(events[0]["board"], 1);
     EXPECT_EQ(events[0]["score"], 25.0);
     auto* board = Vornik::Leaderboard::instance();
