@@ -225,6 +225,9 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         auto mine = WaitReal(*bot, Answer("player"), 10, (*submitted)["_index"], "the player's entry");
         ASSERT_TRUE(mine);
         EXPECT_EQ((*mine)["rank"], 1);
+        // The own entry shows with the page, whichever answer comes first.
+        ASSERT_TRUE(WaitReal(*bot, Answer("top"), 10, (*submitted)["_index"], "the board read again"));
+        bot->RunFrames(2);
 
         // The entry opens its run: the bytes the game recorded.
         const std::size_t beforeWatch = bot->mark();
