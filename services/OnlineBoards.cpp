@@ -357,6 +357,10 @@ void OnlineBoards::Wait(const SubmissionQueue::Submission& submission, const Boa
 
 void OnlineBoards::Finished(const SubmissionQueue::Submission& submission, Outcome outcome) {
     _sending = false;
+    // Said even when no screen is open to say it (a score sent at start-up).
+    if (outcome.kind == Outcome::Kind::Rejected)
+        Engine::Log::Warning("The online board refused a score of {} on board {}: {}{}{}", submission.score,
+                             submission.board, outcome.reason, outcome.detail.empty() ? "" : " - ", outcome.detail);
     _backoff = 0.0;
     try {
         _queue->Remove(submission.key);
