@@ -132,9 +132,9 @@ void OnlineBoards::NoteReply(const BoardReply& reply) {
     _reachable = back;
 }
 
-void OnlineBoards::Get(const char* what, std::string path, std::function<void(const BoardReply&)> done) {
+void OnlineBoards::Get(std::string path, std::function<void(const BoardReply&)> done) {
     _client.Send("GET", path, {}, {}, BoardClient::kReadTimeoutMs,
-                 [this, what, done = std::move(done)](const BoardReply& reply) {
+                 [this, done = std::move(done)](const BoardReply& reply) {
                      NoteReply(reply);
                      done(reply);
                  });
@@ -151,7 +151,7 @@ void OnlineBoards::Top(int board, int period, const std::string& after, int limi
             if (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == ':') clean += c;
         path += "&after=" + clean;
     }
-    Get("top", std::move(path), [done = std::move(done)](const BoardReply& reply) {
+    Get(std::move(path), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         std::vector<OnlineEntry> entries = ReadEntries(doc.value("entries", Json::array()));
         std::string next = Text(doc, "next");
@@ -173,7 +173,7 @@ void OnlineBoards::Around(int board, int period, int neighbours, AroundDone done
     TraceRequest("player", board);
     std::string path = "/v1/boards/" + std::to_string(board) + "/players/" + *who + "?" + PeriodQuery(period) +
                        "&neighbours=" + std::to_string(std::clamp(neighbours, 0, 50));
-    Get("player", std::move(path), [done = std::move(done)](const BoardReply& reply) {
+    Get(std::move(path), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         std::optional<OnlineEntry> entry = ReadEntry(doc.value("entry", Json()));
         Json extra = Json::object();
@@ -188,7 +188,7 @@ void OnlineBoards::RankFor(int board, int period, double score, RankDone done) {
     TraceRequest("rank", board);
     std::string path = "/v1/boards/" + std::to_string(board) + "/rank?score=" +
                        std::to_string(std::llround(std::max(0.0, score))) + "&" + PeriodQuery(period);
-    Get("rank", std::move(path), [done = std::move(done)](const BoardReply& reply) {
+    Get(std::move(path), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         int rank = Rank(doc);
         TraceAnswer("rank", reply, {{"rank", rank}});
@@ -202,7 +202,7 @@ void OnlineBoards::DownloadRun(std::int64_t run, RunDone done) {
         done(false, {});
         return;
     }
-    Get("run", "/v1/runs/" + std::to_string(run), [done = std::move(done)](const BoardReply& reply) {
+    Get("/v1/runs/" + std::to_string(run), [done = std::move(done)](const BoardReply& reply) {
         Json doc = Parse(reply);
         std::optional<std::string> bytes;
         if (reply.status == 200 && !Text(doc, "data").empty()) bytes = FromBase64(Text(doc, "data"));

@@ -92,7 +92,7 @@ private:
     void Wait(const SubmissionQueue::Submission& submission, const BoardReply& reply);
     void Finished(const SubmissionQueue::Submission& submission, Outcome outcome);
     void NoteReply(const BoardReply& reply);
-    void Get(const char* what, std::string path, std::function<void(const BoardReply&)> done);
+    void Get(std::string path, std::function<void(const BoardReply&)> done);
 
     BoardClient _client;
     std::unique_ptr<SubmissionQueue> _queue;
