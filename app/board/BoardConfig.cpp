@@ -1,7 +1,9 @@
 #include "board/BoardConfig.h"
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
+#include <thread>
 
 namespace Vornik::Board {
 
@@ -29,7 +31,7 @@ std::string BoardConfig::Usage() {
            "  --port-file FILE       write the bound port there (with --port 0)\n"
            "  --verifier PATH        the run verifier (default: vornik-verify beside this program)\n"
            "  --game-versions 1,2    run versions accepted (default: those the verifier names)\n"
-           "  --threads N            network threads (4)\n"
+           "  --threads N            network threads (one per core, 2 to 16)\n"
            "  --workers N            verification workers (4); --queue N waiting submissions (64)\n"
            "  --cpu-limit S          CPU seconds per verification (20); --wall-limit S (60)\n"
            "  --max-body BYTES       request body cap (524288); --max-run BYTES decoded run cap (262144)\n"
@@ -38,11 +40,13 @@ std::string BoardConfig::Usage() {
            "  --rate-address R       requests a second per address (50), burst twice that\n"
            "  --rate-submit R        submissions a second per player (0.2), burst 10\n"
            "  --trusted-proxy ADDR   take the client address from that proxy's X-Forwarded-For\n"
+           "  --cache-seconds S      how long a top-N page may be answered from memory (1; 0: never)\n"
            "  --allow-origin ORIGIN  let web pages of ORIGIN (https://host[:port], or *) call the API; repeatable\n";
 }
 
 BoardConfig BoardConfig::Parse(const std::vector<std::string>& args) {
     BoardConfig c;
+    c.threads = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 2u, 16u));
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& flag = args[i];
         auto value = [&]() -> const std::string& {
@@ -85,6 +89,7 @@ BoardConfig BoardConfig::Parse(const std::vector<std::string>& args) {
             c.addressRate = Number(flag, value(), 0.001, 1e9);
             c.addressBurst = c.addressRate * 2;
         } else if (flag == "--rate-submit") c.submitRate = Number(flag, value(), 0.001, 1e9);
+        else if (flag == "--cache-seconds") c.cacheSeconds = Number(flag, value(), 0, 60);
         else if (flag == "--trusted-proxy") c.trustedProxy = value();
         else if (flag == "--allow-origin") {
             const std::string& origin = value();

@@ -31,6 +31,10 @@ struct BoardConfig {
     std::string trustedProxy;  // its X-Forwarded-For names the client
     std::vector<std::string> allowOrigins;  // browser origins allowed to call the API ("*": any)
     double drainSeconds = 15;
+    // How long a top-N page may be answered from memory. This process's own
+    // writes renew the pages at once; another process's writes to a shared
+    // PostgreSQL database show after at most this long.
+    double cacheSeconds = 1.0;
 
     // Throws std::invalid_argument naming the flag at fault.
     static BoardConfig Parse(const std::vector<std::string>& args);

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 
@@ -197,7 +198,8 @@ BoardService::BoardService(const BoardConfig& config, Store& store, const Verifi
       _pool(pool),
       _versions(std::move(versions)),
       _addressLimit(config.addressRate, config.addressBurst),
-      _submitLimit(config.submitRate, config.submitBurst) {}
+      _submitLimit(config.submitRate, config.submitBurst),
+      _pages(config.cacheSeconds) {}
 
 BoardService::~BoardService() = default;
 
@@ -307,6 +309,7 @@ ApiResponse BoardService::Rename(const ApiRequest& request, const std::string& p
     auto name = DisplayName::Normalize((*body)["name"].get<std::string>(), why);
     if (!name) return Error(400, "bad name", why);
     if (!_store.Rename(player, *name)) return Error(404, "unknown player");
+    _pages.Invalidate();  // the pages show names
     return Ok({{"player", player}, {"name", *name}});
 }
 
@@ -325,11 +328,17 @@ ApiResponse BoardService::Top(int board, const std::string& queryText) {
         after = ParseCursor(query->at("after"));
         if (!after) return Error(400, "bad cursor", "pass back the 'next' value of the previous page");
     }
+    const std::string key = std::to_string(board) + "/" + *period + "/" + std::to_string(limit) + "/" +
+                            (after ? query->at("after") : std::string());
+    if (auto kept = _pages.Get(key)) return {200, *kept, 0};
+    const std::uint64_t generation = _pages.generation();
     std::vector<Entry> entries = _store.Top(board, *period, static_cast<int>(limit), after);
     Json list = Json::array();
     for (const Entry& e : entries) list.push_back(EntryJson(e));
     Json next = entries.size() == static_cast<std::size_t>(limit) ? Json(CursorOf(entries.back())) : Json(nullptr);
-    return Ok({{"board", board}, {"period", *period}, {"entries", list}, {"next", next}});
+    ApiResponse response = Ok({{"board", board}, {"period", *period}, {"entries", list}, {"next", next}});
+    _pages.Put(key, generation, response.body);
+    return response;
 }
 
 ApiResponse BoardService::Around(int board, const std::string& player, const std::string& queryText) {
@@ -396,9 +405,14 @@ void BoardService::Submit(const ApiRequest& request, int board, Reply reply) {
     const double claimed = b["score"].get<double>();
     if (!(claimed >= 0 && claimed <= static_cast<double>(RankBuckets::kMaxScore)) || claimed != std::floor(claimed))
         return reply(Error(400, "malformed", "'score' is a whole number from 0"));
-    if (!b.contains("version") || !b["version"].is_number_integer())
-        return reply(Error(400, "malformed", "'version' must be a whole number"));
-    const int version = b["version"].get<int>();
+    // Checked against int's range before the conversion: 2^32 + 1 would
+    // otherwise wrap to a supported version.
+    const bool versionFits = b.contains("version") && b["version"].is_number_integer() &&
+                             (b["version"].is_number_unsigned()
+                                  ? b["version"].get<std::uint64_t>() <= static_cast<std::uint64_t>(INT_MAX)
+                                  : b["version"].get<std::int64_t>() >= INT_MIN && b["version"].get<std::int64_t>() <= INT_MAX);
+    if (!versionFits) return reply(Error(400, "malformed", "'version' must be a whole number in range"));
+    const int version = static_cast<int>(b["version"].get<std::int64_t>());
     if (std::find(_versions.begin(), _versions.end(), version) == _versions.end())
         return reply(Error(422, "unsupported version", "this server verifies runs of versions " + Json(_versions).dump()));
     const std::string encoded = text("run");
@@ -433,7 +447,10 @@ void BoardService::Submit(const ApiRequest& request, int board, Reply reply) {
         Submission s{player, board, score, version, RunCodec::Compress(runBytes), key, Periods::NowMicros(), {}};
         s.periods = Periods::KeysAt(s.at);
         try {
-            reply(Ok(Accepted(_store.Submit(s))));
+            const SubmitResult result = _store.Submit(s);
+            // Before the answer: a client that reads after it sees its score.
+            if (!result.replayed) _pages.Invalidate();
+            reply(Ok(Accepted(result)));
         } catch (const StoreError& error) {
             reply(StoreFailure(error));
         } catch (const std::exception& error) {

@@ -9,6 +9,7 @@
 
 #include "board/BoardConfig.h"
 #include "board/RateLimiter.h"
+#include "board/ReadCache.h"
 
 namespace Vornik::Board {
 
@@ -64,6 +65,7 @@ private:
     std::vector<int> _versions;
     RateLimiter _addressLimit;
     RateLimiter _submitLimit;
+    ReadCache _pages;  // top-N pages, the read nearly every client makes
 };
 
 }  // namespace Vornik::Board

@@ -9,11 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include <signal.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <list>
 #include <mutex>
 #include <optional>
@@ -38,8 +38,6 @@ std::chrono::steady_clock::duration Seconds(double s) {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(s));
 }
 
-std::mutex logMutex;
-
 // One line per request; the query string holds no secrets (tokens travel
 // in the Authorization header, which is never written).
 void LogRequest(const std::string& address, const std::string& method, const std::string& target, int status,
@@ -48,8 +46,14 @@ void LogRequest(const std::string& address, const std::string& method, const std
                        std::to_string(milliseconds).substr(0, std::to_string(milliseconds).find('.') + 3) + "ms\n";
     for (char& c : line)
         if ((c < 0x20 && c != '\n') || c == 0x7f) c = '?';  // a target cannot forge log lines
-    std::lock_guard lock(logMutex);
-    std::fputs(line.c_str(), stderr);
+    // One write call per line, no lock among the network threads: a write
+    // of a few hundred bytes is not interleaved with another's (to a pipe up
+    // to PIPE_BUF, to a file by the kernel's lock on its offset).
+    for (std::size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(STDERR_FILENO, line.data() + done, line.size() - done);
+        if (n <= 0) break;  // a lost log line must not stop the server
+        done += static_cast<std::size_t>(n);
+    }
 }
 
 }  // namespace

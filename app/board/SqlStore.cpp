@@ -55,6 +55,16 @@ const std::vector<Migration>& Migrations() {
              "CREATE TABLE submissions (player TEXT NOT NULL, key TEXT NOT NULL, result TEXT NOT NULL,"
              " PRIMARY KEY (player, key))",
          }},
+        // 2: the listing's index carries the entry's run too, so pages and
+        // neighbours are read from the index alone, without a lookup per row.
+        {{
+             "CREATE INDEX entries_listing ON entries (board, period, nscore, at, player, run)",
+             "DROP INDEX entries_order",
+         },
+         {
+             "CREATE INDEX entries_listing ON entries (board, period, nscore, at, player) INCLUDE (run)",
+             "DROP INDEX entries_order",
+         }},
     };
     return migrations;
 }
@@ -78,19 +88,33 @@ SubmitResult ParseResult(const std::string& text) {
 
 std::int64_t RankIn(SqlConnection& c, int board, const std::string& period, std::int64_t score) {
     // One scalar subquery per level, each a seek on the primary key and a
-    // walk over at most 1024 count rows. (One WHERE with the ranges joined
+    // walk over at most 512 count rows. (One WHERE with the ranges joined
     // by OR is planned by SQLite as a scan of every count row of the board.)
     const auto ranges = RankBuckets::Above(score);
     if (ranges.empty()) return 1;
     std::string sql = "SELECT 0";
     std::vector<SqlValue> values = {std::int64_t{board}, period};
-    for (const RankBuckets::Range& range : ranges) {
+    auto sum = [&](int level, std::int64_t first, std::int64_t last) {
         const int p = static_cast<int>(values.size()) + 1;
-        sql += " + (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = $" +
+        values.insert(values.end(), {std::int64_t{level}, first, last});
+        return "(SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = $" +
                std::to_string(p) + " AND bucket BETWEEN $" + std::to_string(p + 1) + " AND $" + std::to_string(p + 2) + ")";
-        values.push_back(std::int64_t{range.level});
-        values.push_back(range.firstBucket);
-        values.push_back(range.lastBucket);
+    };
+    for (const RankBuckets::Range& range : ranges) {
+        // Below the top level a range is the rest of one bucket of the level
+        // above; when the part of that bucket up to the score is the shorter
+        // walk, the range's count is the bucket's count less that part.
+        if (range.level + 1 < RankBuckets::kLevels) {
+            const std::int64_t parent = RankBuckets::BucketOf(score, range.level + 1);
+            const std::int64_t parentFirst = parent << RankBuckets::kBits;
+            const std::int64_t own = RankBuckets::BucketOf(score, range.level);
+            if (own - parentFirst + 1 < range.lastBucket - range.firstBucket + 1) {
+                sql += " + " + sum(range.level + 1, parent, parent);
+                sql += " - " + sum(range.level, parentFirst, own);
+                continue;
+            }
+        }
+        sql += " + " + sum(range.level, range.firstBucket, range.lastBucket);
     }
     return 1 + c.Exec(sql, values).Int(0, 0);
 }

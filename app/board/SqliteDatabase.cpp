@@ -10,6 +10,11 @@ namespace Vornik::Board {
 
 namespace {
 
+// Beyond this the file is read with read(); a million entries take about 200 MB.
+constexpr std::int64_t kMapBytes = std::int64_t{4} << 30;
+// Log pages after which it is folded into the file (SQLite's default mark).
+constexpr int kCheckpointPages = 1000;
+
 StoreError ErrorOf(sqlite3* db, int code, const std::string& doing) {
     const std::string message = doing + ": " + (db ? sqlite3_errmsg(db) : sqlite3_errstr(code));
     switch (code & 0xff) {
@@ -39,8 +44,14 @@ public:
         if (writer) {
             Exec("PRAGMA journal_mode=WAL", {});
             Exec("PRAGMA synchronous=FULL", {});
+            // Checkpoints run on a thread of their own (Checkpoints);
+            // the log hook set by SqliteDatabase replaces SQLite's own.
         } else {
             Exec("PRAGMA query_only=1", {});
+            // Reads of a large board touch pages all over the file: mapped,
+            // they are read in place rather than copied in by a system call
+            // each, and the page cache is shared by every reader.
+            Exec("PRAGMA mmap_size=" + std::to_string(kMapBytes), {});
         }
         Exec("PRAGMA foreign_keys=ON", {});
     }
@@ -117,24 +128,133 @@ private:
     std::unordered_map<std::string, sqlite3_stmt*> _statements;
 };
 
-SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) { _writer = Open(true); }
+SqliteDatabase::SqliteDatabase(std::string path) : _path(std::move(path)) {
+    // SQLite counts its memory use under one process-wide mutex at every
+    // allocation, which serialises the readers of all threads; nothing here
+    // reads the counts. Only possible before SQLite's first use in the
+    // process (else it answers SQLITE_MISUSE and keeps counting).
+    static const int unused = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0);
+    (void)unused;
+    _writer = Open(true);
+    // A log left by a crash or a bulk load is folded in and emptied now,
+    // while nothing else uses the file: pages read from the log are copied
+    // in by a system call each, pages of the file are mapped.
+    sqlite3_wal_checkpoint_v2(_writer->handle(), nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+    sqlite3_wal_hook(
+        _writer->handle(),
+        [](void* self, sqlite3*, const char*, int pages) {
+            if (pages >= kCheckpointPages) {
+                auto* database = static_cast<SqliteDatabase*>(self);
+                {
+                    std::lock_guard lock(database->_checkpointMutex);
+                    database->_checkpointDue = true;
+                }
+                database->_checkpointWake.notify_all();
+            }
+            return SQLITE_OK;
+        },
+        this);
+    _checkpointer = std::thread([this] { Checkpoints(); });
+}
 
-SqliteDatabase::~SqliteDatabase() = default;
+SqliteDatabase::~SqliteDatabase() {
+    {
+        std::lock_guard lock(_checkpointMutex);
+        _stopping = true;
+    }
+    _checkpointWake.notify_all();
+    _checkpointer.join();
+}
 
 std::unique_ptr<SqliteConnection> SqliteDatabase::Open(bool writer) {
     return std::make_unique<SqliteConnection>(_path, writer);
 }
 
 void SqliteDatabase::Write(const std::function<void(SqlConnection&)>& work) {
+    PendingWrite mine{&work, nullptr, false};
+    std::unique_lock lock(_queueMutex);
+    _queue.push_back(&mine);
+    while (!mine.done) {
+        if (_committing) {
+            _committed.wait(lock);
+            continue;
+        }
+        // No commit under way: this caller commits everything queued.
+        _committing = true;
+        std::vector<PendingWrite*> batch;
+        batch.swap(_queue);
+        lock.unlock();
+        Commit(batch);
+        lock.lock();
+        for (PendingWrite* pending : batch) pending->done = true;
+        _committing = false;
+        _committed.notify_all();
+    }
+    if (mine.error) std::rethrow_exception(mine.error);
+}
+
+void SqliteDatabase::Commit(const std::vector<PendingWrite*>& batch) {
     std::lock_guard lock(_writeMutex);
-    _writer->Exec("BEGIN IMMEDIATE", {});
+    sqlite3* db = _writer->handle();
+    auto failAll = [&](std::exception_ptr error) {
+        for (PendingWrite* pending : batch)
+            if (!pending->error) pending->error = error;
+    };
+    auto rollBack = [&] {
+        // A failed statement may already have ended the transaction.
+        if (!sqlite3_get_autocommit(db)) sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    };
     try {
-        work(*_writer);
+        _writer->Exec("BEGIN IMMEDIATE", {});
+    } catch (...) {
+        return failAll(std::current_exception());
+    }
+    const bool alone = batch.size() == 1;
+    for (PendingWrite* pending : batch) {
+        try {
+            if (!alone) _writer->Exec("SAVEPOINT batched", {});
+            (*pending->work)(*_writer);
+            if (!alone) _writer->Exec("RELEASE batched", {});
+        } catch (...) {
+            pending->error = std::current_exception();
+            if (alone || sqlite3_get_autocommit(db)) {
+                // The transaction is gone (or was this write's alone): the
+                // writes before it in the batch are lost with it.
+                rollBack();
+                return failAll(pending->error);
+            }
+            // Only this write is undone; the others go on.
+            sqlite3_exec(db, "ROLLBACK TO batched", nullptr, nullptr, nullptr);
+            sqlite3_exec(db, "RELEASE batched", nullptr, nullptr, nullptr);
+        }
+    }
+    try {
         _writer->Exec("COMMIT", {});
     } catch (...) {
-        // A failed COMMIT may already have ended the transaction.
-        if (!sqlite3_get_autocommit(_writer->handle())) sqlite3_exec(_writer->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
-        throw;
+        rollBack();
+        failAll(std::current_exception());
+    }
+}
+
+// Folds the log into the main file once it has grown past SQLite's usual
+// mark, off the commit path: a commit only appends to the log and syncs it.
+// A passive checkpoint never waits for readers or the writer; what it cannot
+// fold now it folds at a later commit's call.
+void SqliteDatabase::Checkpoints() {
+    std::unique_ptr<SqliteConnection> connection;
+    std::unique_lock lock(_checkpointMutex);
+    for (;;) {
+        _checkpointWake.wait(lock, [this] { return _stopping || _checkpointDue; });
+        if (_stopping) return;
+        _checkpointDue = false;
+        lock.unlock();
+        try {
+            if (!connection) connection = std::make_unique<SqliteConnection>(_path, true);
+            sqlite3_wal_checkpoint_v2(connection->handle(), nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        } catch (const StoreError&) {
+            // The file cannot be opened now (disk full, gone): try again later.
+        }
+        lock.lock();
     }
 }
 

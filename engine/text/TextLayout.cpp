@@ -8,6 +8,7 @@
 
 #include "engine/text/Font.h"
 #include "engine/text/GlyphAtlas.h"
+#include "engine/text/Unicode.h"
 
 namespace Engine {
 
@@ -19,46 +20,6 @@ enum : std::uint8_t {
     kBreakBefore = 4,
     kHardBreak = 8,
 };
-
-// Decodes one character at `i` and moves past it; a malformed sequence reads as
-// U+FFFD and skips one byte, as HarfBuzz does.
-char32_t DecodeUtf8(std::string_view s, std::size_t& i) {
-    const auto b0 = static_cast<unsigned char>(s[i]);
-    if (b0 < 0x80) {
-        ++i;
-        return b0;
-    }
-    int length = 0;
-    char32_t code = 0, least = 0;
-    if ((b0 & 0xE0) == 0xC0) {
-        length = 2, code = b0 & 0x1F, least = 0x80;
-    } else if ((b0 & 0xF0) == 0xE0) {
-        length = 3, code = b0 & 0x0F, least = 0x800;
-    } else if ((b0 & 0xF8) == 0xF0) {
-        length = 4, code = b0 & 0x07, least = 0x10000;
-    } else {
-        ++i;
-        return 0xFFFD;
-    }
-    if (i + length > s.size()) {
-        ++i;
-        return 0xFFFD;
-    }
-    for (int k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(s[i + k]);
-        if ((b & 0xC0) != 0x80) {
-            ++i;
-            return 0xFFFD;
-        }
-        code = (code << 6) | (b & 0x3F);
-    }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        ++i;
-        return 0xFFFD;
-    }
-    i += length;
-    return code;
-}
 
 bool IsSpace(char32_t c) { return c == U' ' || c == U'\t'; }
 
@@ -257,7 +218,7 @@ void TextLayout::Itemise() {
     std::size_t i = 0;
     while (i < s.size()) {
         const auto offset = static_cast<std::uint32_t>(i);
-        const char32_t c = DecodeUtf8(s, i);
+        const char32_t c = Unicode::Decode(s, i);
         if (c == U'\r' && i < s.size() && s[i] == '\n') ++i;  // "\r\n" is one break
         const auto length = static_cast<std::uint8_t>(i - offset);
         if (c == U'\n' || c == U'\r') {

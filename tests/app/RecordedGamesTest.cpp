@@ -20,11 +20,6 @@ namespace {
 // Every recorded game uses this seed; tests/app/compare-traces.sh passes it.
 constexpr unsigned kSeed = 7;
 
-void ReachTitle(Bot& bot) {
-    ASSERT_TRUE(bot.WaitForState("MainStateTitle", 10.0));
-    bot.RunSeconds(1.0);
-}
-
 std::optional<Json> PlayBonus(Bot& bot, double seconds) {
     auto start = bot.WaitFor(
         [](const Json& e) { return e["event"] == "sound" && e["channel"] == "Se" && e["name"] == "ShakuHachi"; }, 5.0,
@@ -109,15 +104,9 @@ double MixedChop(int n, const Json& stack) {
 
 TEST(RecordedGames, DISABLED_Choiwari) {
     Bot bot(TempDir("rec-choiwari"), kSeed);
-    ReachTitle(bot);
-    bot.Click("TitlePanel._startButton");
-    bot.Click("TitlePanel._choiwariButton");
-    ASSERT_TRUE(bot.WaitForState("MainStateTutorial"));
-    bot.RunSeconds(0.5);
-    bot.Click("TalkPanel._skipButton", 0.8);
-    bot.Click("TalkPanel._readFinishButton", 0.8);
-    bot.Click("TalkPanel._screenTap");
-    ASSERT_TRUE(bot.WaitForState("MainStatePlaying", 3.0));
+    ASSERT_TRUE(bot.ReachTitle());
+    bot.ChooseMode("_choiwariButton");
+    ASSERT_TRUE(bot.PassChoiwariTutorial());
     ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
     PlayUntilTheEnd(bot, MixedChop, [](int) { return 1.84; });
     ASSERT_FALSE(bot.All("shodan").empty()) << "the game reached a bonus";
@@ -127,7 +116,7 @@ TEST(RecordedGames, DISABLED_Choiwari) {
 
 TEST(RecordedGames, DISABLED_TimeAttackWithEveryBonusResult) {
     Bot bot(TempDir("rec-timeattack"), kSeed);
-    ReachTitle(bot);
+    ASSERT_TRUE(bot.ReachTitle());
     bot.Click("TitlePanel._startButton");
     bot.Click("TitlePanel._normalButton");
     ASSERT_TRUE(bot.WaitForState("MainStatePlaying", 2.0));
@@ -144,7 +133,7 @@ TEST(RecordedGames, DISABLED_TimeAttackWithEveryBonusResult) {
 
 TEST(RecordedGames, DISABLED_LongSurvival) {
     Bot bot(TempDir("rec-survival"), kSeed);
-    ReachTitle(bot);
+    ASSERT_TRUE(bot.ReachTitle());
     bot.Click("TitlePanel._startButton");
     bot.Key("LeftShift", true);
     bot.Key("LeftControl", true);

@@ -186,6 +186,31 @@ public:
                        _lastClick, "message " + type);
     }
 
+    // The steps every game takes on its way in. Each answers whether the
+    // screen it waits for came.
+
+    // The title is up and its fade-in is over; then `linger` more seconds on it.
+    bool ReachTitle(double linger = 0.0) {
+        if (!WaitForState("MainStateTitle", 10.0)) return false;
+        RunSeconds(1.0 + linger);
+        return true;
+    }
+    // The mode menu opened and a mode's button ("_normalButton", ...) pressed.
+    void ChooseMode(const std::string& modeButton) {
+        Click("TitlePanel._startButton");
+        Click("TitlePanel." + modeButton);
+    }
+    // Choiwari's introduction: Start1 skipped, the paper of Start2 read, the
+    // one line of Start3 tapped away, `linger` more seconds before the skip.
+    bool PassChoiwariTutorial(double linger = 0.0) {
+        if (!WaitForState("MainStateTutorial")) return false;
+        RunSeconds(0.5 + linger);
+        Click("TalkPanel._skipButton", 0.8);
+        Click("TalkPanel._readFinishButton", 0.8);
+        Click("TalkPanel._screenTap");
+        return WaitForState("MainStatePlaying", 3.0).has_value();
+    }
+
     // A click on a button by panel field, then enough frames for its bounce.
     void Click(const std::string& target, double settle = 0.5) {
         _lastClick = _events.size();

@@ -7,11 +7,6 @@ using namespace VornikTest;
 
 namespace {
 
-void ReachTitle(Bot& bot) {
-    ASSERT_TRUE(bot.WaitForState("MainStateTitle", 10.0));
-    bot.RunSeconds(1.0);
-}
-
 // The back key: Escape pressed and released over two frames.
 void Back(Bot& bot) {
     bot.Key("Escape", true);
@@ -28,7 +23,7 @@ std::optional<Json> WaitForPause(Bot& bot, bool paused, std::size_t from, const 
 
 TEST(VornikPhoneTest, TheFocusAndTheBackKeyPauseTheGameUntilThePlayerResumesOrLeaves) {
     Bot bot(TempDir("pause"));
-    ReachTitle(bot);
+    ASSERT_TRUE(bot.ReachTitle());
     bot.Click("TitlePanel._startButton");
     bot.Click("TitlePanel._normalButton");
     ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
@@ -92,15 +87,9 @@ TEST(VornikPhoneTest, TheFocusAndTheBackKeyPauseTheGameUntilThePlayerResumesOrLe
 
 TEST(VornikPhoneTest, PlayAgainSkipsTheIntroductionAndTheResultMarksANewBest) {
     Bot bot(TempDir("retry"));
-    ReachTitle(bot);
-    bot.Click("TitlePanel._startButton");
-    bot.Click("TitlePanel._choiwariButton");
-    ASSERT_TRUE(bot.WaitForState("MainStateTutorial"));
-    bot.RunSeconds(0.5);
-    bot.Click("TalkPanel._skipButton", 0.8);
-    bot.Click("TalkPanel._readFinishButton", 0.8);
-    bot.Click("TalkPanel._screenTap");
-    ASSERT_TRUE(bot.WaitForState("MainStatePlaying", 3.0));
+    ASSERT_TRUE(bot.ReachTitle());
+    bot.ChooseMode("_choiwariButton");
+    ASSERT_TRUE(bot.PassChoiwariTutorial());
     ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
 
     // A clean chop vibrates the phone.
@@ -160,7 +149,7 @@ TEST(VornikPhoneTest, PlayAgainSkipsTheIntroductionAndTheResultMarksANewBest) {
 
 TEST(VornikPhoneTest, ANameTypedAsTextIsStoredWithTheScoreAndVibrationCanBeTurnedOff) {
     Bot bot(TempDir("name"));
-    ReachTitle(bot);
+    ASSERT_TRUE(bot.ReachTitle());
     bot.Click("TitlePanel._optionButton", 1.0);
     const std::size_t beforeSwitch = bot.mark();
     bot.Click("OptionPanel._vibrationButton");

@@ -7,27 +7,6 @@ using namespace VornikTest;
 
 namespace {
 
-// The title is up and its fade-in is over.
-void ReachTitle(Bot& bot) {
-    ASSERT_TRUE(bot.WaitForState("MainStateTitle", 10.0));
-    bot.RunSeconds(1.0);
-}
-
-void ChooseMode(Bot& bot, const std::string& modeButton) {
-    bot.Click("TitlePanel._startButton");
-    bot.Click("TitlePanel." + modeButton);
-}
-
-// Start1 skipped, the paper of Start2 read, the one line of Start3 tapped away.
-void PassChoiwariTutorial(Bot& bot) {
-    ASSERT_TRUE(bot.WaitForState("MainStateTutorial"));
-    bot.RunSeconds(0.5);
-    bot.Click("TalkPanel._skipButton", 0.8);
-    bot.Click("TalkPanel._readFinishButton", 0.8);
-    bot.Click("TalkPanel._screenTap");
-    ASSERT_TRUE(bot.WaitForState("MainStatePlaying", 3.0));
-}
-
 // The master's first message after `event`.
 std::string MessageAfter(const Bot& bot, const std::optional<Json>& event) {
     auto roushi = bot.FindAfter("roushi", *event);
@@ -64,9 +43,9 @@ std::optional<Json> Retire(Bot& bot, const std::string& button = "PlayingPanel._
 
 TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheResultAndTitle) {
     Bot bot(TempDir("choiwari"));
-    ReachTitle(bot);
-    ChooseMode(bot, "_choiwariButton");
-    PassChoiwariTutorial(bot);
+    ASSERT_TRUE(bot.ReachTitle());
+    bot.ChooseMode("_choiwariButton");
+    ASSERT_TRUE(bot.PassChoiwariTutorial());
     ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
 
     // Level 1 draws stacks 1, 1, 1, 1 (ten tiles, eight good, 0.1 s each)
@@ -184,7 +163,7 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
 
 TEST(VornikPlayTest, SurvivalOpensWithBothKeysAndEndsAtTheFirstFailedChop) {
     Bot bot(TempDir("survival"));
-    ReachTitle(bot);
+    ASSERT_TRUE(bot.ReachTitle());
     bot.Click("TitlePanel._privacyPolicyButton");
     auto policy = bot.WaitForEvent("url", 1.0);
     ASSERT_TRUE(policy);
@@ -243,8 +222,8 @@ TEST(VornikPlayTest, ATimeAttackGameEndsByTheClockAndItsUnlockSurvivesARestart) 
     const std::string saves = TempDir("timeattack");
     {
         Bot bot(saves, 3);
-        ReachTitle(bot);
-        ChooseMode(bot, "_normalButton");
+        ASSERT_TRUE(bot.ReachTitle());
+        bot.ChooseMode("_normalButton");
         ASSERT_TRUE(bot.WaitForState("MainStatePlaying", 2.0)) << "the timed game has no tutorial";
         ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
 
@@ -288,8 +267,8 @@ TEST(VornikPlayTest, ATimeAttackGameEndsByTheClockAndItsUnlockSurvivesARestart) 
     }
     // Started again on the same save data: Survival opens without any key.
     Bot bot(saves, 4);
-    ReachTitle(bot);
-    ChooseMode(bot, "_survivalModeButton");
+    ASSERT_TRUE(bot.ReachTitle());
+    bot.ChooseMode("_survivalModeButton");
     EXPECT_TRUE(bot.WaitForState("MainStateTutorial", 2.0));
     EXPECT_FALSE(bot.Find("roushi"));
     EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();
@@ -312,8 +291,8 @@ bool Whole(const Json& number) {
 
 TEST_P(VornikPerfectGameTest, ScoresAreWholeAndTheResultIsTheSumOfEveryChopAndBonus) {
     Bot bot(TempDir("perfect"), GetParam());
-    ReachTitle(bot);
-    ChooseMode(bot, "_normalButton");
+    ASSERT_TRUE(bot.ReachTitle());
+    bot.ChooseMode("_normalButton");
     ASSERT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
 
     double sum = 0.0;

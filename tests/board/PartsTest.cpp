@@ -9,6 +9,7 @@
 #include "board/Periods.h"
 #include "board/RankBuckets.h"
 #include "board/RateLimiter.h"
+#include "board/ReadCache.h"
 #include "board/RunCodec.h"
 #include "board/Tokens.h"
 
@@ -151,6 +152,37 @@ TEST(RateLimiterTest, ABurstPassesThenTheRateHolds) {
     EXPECT_TRUE(limiter.Allow("b", retry, start)) << "keys are apart";
     EXPECT_TRUE(limiter.Allow("a", retry, start + std::chrono::milliseconds(600)));
     EXPECT_FALSE(limiter.Allow("a", retry, start + std::chrono::milliseconds(700)));
+}
+
+TEST(ReadCacheTest, AnAnswerIsKeptUntilAWriteOrItsTimeToLive) {
+    using namespace std::chrono_literals;
+    ReadCache cache(1.0, 2);
+    const auto t = ReadCache::Clock::now();
+    cache.Put("a", cache.generation(), "A", t);
+    ASSERT_NE(cache.Get("a", t + 999ms), nullptr);
+    EXPECT_EQ(*cache.Get("a", t), "A");
+    EXPECT_EQ(cache.Get("a", t + 1s), nullptr) << "past its time to live";
+    EXPECT_EQ(cache.Get("b", t), nullptr);
+
+    // An answer read before a write but put after it is never served.
+    const std::uint64_t before = cache.generation();
+    cache.Invalidate();
+    EXPECT_EQ(cache.Get("a", t), nullptr) << "a write drops what is kept";
+    cache.Put("a", before, "old", t);
+    EXPECT_EQ(cache.Get("a", t), nullptr);
+    cache.Put("a", cache.generation(), "new", t);
+    EXPECT_EQ(*cache.Get("a", t), "new");
+
+    // Full: a new key waits until what is kept has gone stale.
+    cache.Put("b", cache.generation(), "B", t);
+    cache.Put("c", cache.generation(), "C", t + 500ms);
+    EXPECT_EQ(cache.Get("c", t + 500ms), nullptr);
+    cache.Put("c", cache.generation(), "C", t + 1500ms);
+    EXPECT_EQ(*cache.Get("c", t + 1500ms), "C");
+
+    ReadCache off(0);
+    off.Put("a", off.generation(), "A", t);
+    EXPECT_EQ(off.Get("a", t), nullptr) << "a time to live of 0 keeps nothing";
 }
 
 TEST(BoardConfigTest, FlagsAreReadAndBadOnesNamed) {

@@ -142,7 +142,9 @@ TEST(ServerTest, ReadsRankPlayersAcrossPeriodsWithNeighbours) {
     EXPECT_TRUE(client.Get("/v1/boards/1/top?period=day&date=2001-01-01").json["entries"].empty()) << "a past day";
     EXPECT_TRUE(client.Get("/v1/boards/1/players/" + players[0].id + "?period=all").json["below"].empty());
 
-    // Rename: the new name shows on the board; another player's token cannot.
+    // Rename: the new name shows on the board, also on a page read (and
+    // kept) before; another player's token cannot.
+    EXPECT_EQ(client.Get("/v1/boards/1/top").json["entries"][0]["name"], "P0");
     Reply renamed = client.Send("PUT", "/v1/players/" + players[0].id + "/name", Json{{"name", "  Ｎｅｗ  Name"}}.dump(),
                                 players[0].auth());
     ASSERT_EQ(renamed.status, 200) << renamed.body;
@@ -189,6 +191,9 @@ TEST(ServerTest, BadRequestsGetAClearErrorAndChangeNothing) {
         {"unknown board", "POST", "/v1/boards/3/submissions", good.dump(), auth, 404, "unknown board"},
         {"board not a number", "GET", "/v1/boards/x/top", "", {}, 404, "unknown board"},
         {"future version", "POST", "/v1/boards/0/submissions", with("version", 2), auth, 422, "unsupported version"},
+        // 2^32 + 1 would wrap to the supported version 1 in an int.
+        {"version past int", "POST", "/v1/boards/0/submissions", with("version", 4294967297LL), auth, 400, "malformed"},
+        {"version past int64", "POST", "/v1/boards/0/submissions", with("version", UINT64_MAX), auth, 400, "malformed"},
         {"fractional score", "POST", "/v1/boards/0/submissions", with("score", 1.5), auth, 400, "malformed"},
         {"negative score", "POST", "/v1/boards/0/submissions", with("score", -1), auth, 400, "malformed"},
         {"huge score", "POST", "/v1/boards/0/submissions", with("score", 999999999999999999.0), auth, 400, "malformed"},

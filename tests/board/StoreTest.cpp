@@ -2,8 +2,11 @@
 // exact ranks with ties, one best entry per player and period, paging,
 // neighbours, idempotent submissions and migrations.
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <random>
+#include <set>
+#include <thread>
 
 #include "board/BoardTestSupport.h"
 #include "board/PostgresDatabase.h"
@@ -180,6 +183,55 @@ TEST_P(StoreTest, ARetriedSubmissionCountsOnceAndGetsTheFirstAnswer) {
     // Keys belong to their player.
     const std::string b = AddPlayer("b");
     EXPECT_FALSE(Submit(b, 100, 3, {"all"}, 0, "same-key").replayed);
+}
+
+// Submissions from many threads at once (committed together where the
+// store batches them): each lands exactly once with the rank it was told,
+// and one that fails (its player is unknown) takes none of the others down.
+TEST_P(StoreTest, ConcurrentSubmissionsAllLandAndAFailingOneTakesNoneDown) {
+    constexpr int kThreads = 12, kEach = 15;
+    std::vector<std::string> players;
+    for (int t = 0; t < kThreads; ++t) players.push_back(AddPlayer("c" + std::to_string(t)));
+    std::vector<std::vector<SubmitResult>> results(kThreads);
+    std::atomic<int> failures{0}, wrongFailures{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kEach; ++i) {
+                // Distinct scores, rising per player, so each one is a new best.
+                const std::int64_t score = 1000 + i * kThreads + t;
+                results[t].push_back(store->Submit({players[t], 0, score, 1, "r", "k" + std::to_string(i), score, {"all"}}));
+                try {
+                    store->Submit({Tokens::NewPlayerId(), 0, 5, 1, "r", "bad" + std::to_string(i), 1, {"all"}});
+                } catch (const StoreError& e) {
+                    ++(e.kind() == StoreError::Kind::Conflict ? failures : wrongFailures);
+                }
+            }
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(failures, kThreads * kEach);
+    EXPECT_EQ(wrongFailures, 0);
+    std::set<std::int64_t> runs;
+    for (int t = 0; t < kThreads; ++t)
+        for (int i = 0; i < kEach; ++i) {
+            const SubmitResult& r = results[t][i];
+            EXPECT_FALSE(r.replayed);
+            runs.insert(r.run);
+            // Told its rank among everything committed before it: never
+            // better than its place once all are in.
+            const std::int64_t score = 1000 + i * kThreads + t;
+            EXPECT_GE(r.ranks.at(0).rank, 1);
+            EXPECT_LE(r.ranks.at(0).rank, kThreads);
+            EXPECT_EQ(r.ranks.at(0).best, score);
+        }
+    EXPECT_EQ(runs.size(), static_cast<std::size_t>(kThreads * kEach)) << "every submission stored once";
+    std::vector<Entry> top = store->Top(0, "all", 100, std::nullopt);
+    ASSERT_EQ(top.size(), static_cast<std::size_t>(kThreads)) << "the failed ones left no entry";
+    for (int t = 0; t < kThreads; ++t) {
+        EXPECT_EQ(top[t].player, players[kThreads - 1 - t]);
+        EXPECT_EQ(top[t].score, 1000 + (kEach - 1) * kThreads + (kThreads - 1 - t));
+        EXPECT_EQ(top[t].rank, t + 1);
+    }
 }
 
 TEST_P(StoreTest, RunsPlayersAndRenamesAreKept) {

@@ -79,6 +79,26 @@ TEST_P(LayoutTest, TheUnlockBadgeCoversNeitherTheModeMenusHeadingNorItsFirstButt
     EXPECT_FALSE(badge.Overlaps(WorldBox(Node(panel, "SafeArea/Logo"))));
 }
 
+// The badge's lettering is a label in the player's language, not part of its
+// image, and it stays inside the seal's red disc (144 of the image's 256 pixels).
+TEST_P(LayoutTest, TheUnlockBadgeIsLetteredInThePlayersLanguageInsideItsSeal) {
+    auto* panel = CreatePanel<Vornik::TitlePanel>();
+    ASSERT_NE(panel, nullptr);
+    panel->Setup(true);
+    Frames(2);
+    auto* label = Find<UiTextBase>(panel, "SafeArea/Menkyo/Label");
+    ASSERT_NE(label, nullptr) << "the badge has a label of its own";
+    const std::string& text = Quillmoor::TextData::Get("Title.Menkyo");
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(label->text(), text);
+    if (std::string(GetParam()) == "en") {
+        for (unsigned char c : text) EXPECT_LT(c, 0x80) << "English lettering: " << text;
+    }
+    label->Rebuild();
+    const float disc = dynamic_cast<Engine::RectTransform*>(panel->menkyo())->rect().width * 144.0f / 256.0f;
+    EXPECT_LE(label->layout().size().x, disc) << text;
+}
+
 TEST_P(LayoutTest, ATitleOfTwoLinesFitsUnderItsCaptionAndTheSmallButtonsKeepTheirLabelsInside) {
     auto* panel = CreatePanel<Vornik::ResultPanel>();
     ASSERT_NE(panel, nullptr);

@@ -52,9 +52,9 @@ INSTANTIATE_TEST_SUITE_P(
         // Alignment pads the whole item.
         IntCase{"[{0,5}]", 42, "[   42]"}, IntCase{"[{0,-5}]", 42, "[42   ]"}, IntCase{"[{0,6:#,0}]", 1234, "[ 1,234]"},
         IntCase{"[{0,2}]", 12345, "[12345]"}),
-    [](const testing::TestParamInfo<IntCase>& info) {
-        const long long v = info.param.value;
-        return TestNames::Numbered(info.index, std::string(info.param.format) + " with " +
+    [](const testing::TestParamInfo<IntCase>& c) {
+        const long long v = c.param.value;
+        return TestNames::Numbered(c.index, std::string(c.param.format) + " with " +
                                                    (v < 0 ? "minus" + std::to_string(-v) : std::to_string(v)));
     });
 
@@ -89,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
         DoubleCase{"{0:#,0}", std::numeric_limits<double>::infinity(), "Infinity"},
         DoubleCase{"{0:F2}", std::numeric_limits<double>::quiet_NaN(), "NaN"}),
     // The value is left out: its text is what the test is about.
-    [](const testing::TestParamInfo<DoubleCase>& info) {
-        return TestNames::Numbered(info.index, std::string(info.param.format) + " to " + info.param.expected);
+    [](const testing::TestParamInfo<DoubleCase>& c) {
+        return TestNames::Numbered(c.index, std::string(c.param.format) + " to " + c.param.expected);
     });
 
 TEST(CompositeFormatTest, FloatsUseTheirOwnShortestDigits) {

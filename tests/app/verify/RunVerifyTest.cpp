@@ -44,13 +44,6 @@ struct RecordedGame {
 
 // --- games played by the bot ------------------------------------------------
 
-void ReachTitle(Bot& bot, double linger) {
-    ASSERT_TRUE(bot.WaitForState("MainStateTitle", 10.0));
-    // A player lingers on the title as long as they like: the run does not
-    // depend on it (the verifier spends a fixed time there).
-    bot.RunSeconds(1.0 + linger);
-}
-
 std::optional<Json> RetireAndSkip(Bot& bot) {
     bot.Click("PlayingPanel._retireButton");
     if (!bot.WaitForRoushi("Sokomade", 2.0)) return std::nullopt;
@@ -72,15 +65,9 @@ RecordedGame Finish(Bot& bot, const std::optional<Json>& result, const std::stri
 
 // Choiwari through its tutorial: chops of every kind, then retired.
 RecordedGame PlayChoiwari(Bot& bot, const std::string& record, double linger) {
-    ReachTitle(bot, linger);
-    bot.Click("TitlePanel._startButton");
-    bot.Click("TitlePanel._choiwariButton");
-    EXPECT_TRUE(bot.WaitForState("MainStateTutorial"));
-    bot.RunSeconds(0.5 + linger);
-    bot.Click("TalkPanel._skipButton", 0.8);
-    bot.Click("TalkPanel._readFinishButton", 0.8);
-    bot.Click("TalkPanel._screenTap");
-    EXPECT_TRUE(bot.WaitForState("MainStatePlaying", 3.0));
+    EXPECT_TRUE(bot.ReachTitle(linger));
+    bot.ChooseMode("_choiwariButton");
+    EXPECT_TRUE(bot.PassChoiwariTutorial(linger));
     EXPECT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
     for (double seconds : {0.85, 0.75, 0.95, 0.35}) EXPECT_TRUE(bot.Chop(seconds)) << bot.Tail();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(bot.ChopSuccess()) << bot.Tail();
@@ -89,7 +76,7 @@ RecordedGame PlayChoiwari(Bot& bot, const std::string& record, double linger) {
 
 // A whole TimeAttack game: perfect chops and good bonuses until the clock ends it.
 RecordedGame PlayTimeAttack(Bot& bot, const std::string& record) {
-    ReachTitle(bot, 2.5);
+    EXPECT_TRUE(bot.ReachTitle(2.5));
     bot.Click("TitlePanel._startButton");
     bot.Click("TitlePanel._normalButton");
     EXPECT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
@@ -123,7 +110,7 @@ RecordedGame PlayTimeAttack(Bot& bot, const std::string& record) {
 
 // Survival opened with the two keys: two successes, then a tile released early.
 RecordedGame PlaySurvival(Bot& bot, const std::string& record) {
-    ReachTitle(bot, 0.0);
+    EXPECT_TRUE(bot.ReachTitle(0.0));
     bot.Click("TitlePanel._startButton");
     bot.Key("LeftShift", true);
     bot.Key("LeftControl", true);
