@@ -18,6 +18,7 @@
 #include "screens/LoadingPanel.h"
 #include "screens/MainStateTitle.h"
 #include "services/AudioType.h"
+#include "services/Leaderboard.h"
 #include "services/SoundManager.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
@@ -84,6 +85,8 @@ void Main::Awake() {
     SetupSaveData();
     // Pause on losing the focus, and the back key.
     if (!gameObject()->GetComponent<AppLifecycle>()) gameObject()->AddComponent<AppLifecycle>();
+    // From start-up, so scores waiting for the online board go out now.
+    Leaderboard::GetOrCreate();
 
     if (ui) {
         _fadePanel = ui->CreatePanel<Quillmoor::FadePanel>(kFadePanelPath, CanvasType::Overlay);

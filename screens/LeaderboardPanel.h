@@ -10,6 +10,7 @@
 #include "engine/math/Color.h"
 #include "engine/reflect/FieldList.h"
 #include "services/LeaderboardStore.h"
+#include "services/OnlineBoards.h"
 #include "ui/PanelBase.h"
 #include "engine/ui/Image.h"
 #include "ui/ButtonBase.h"
@@ -18,12 +19,18 @@
 namespace Vornik {
 
 // The ranking screen of the leaderboard component, on the dialog layer over
-// the game: one board's best 100 in pages of ten rows (rank, name, score),
-// the player's new score highlighted at the place it would take, a name
+// the game. Offline it lists this device's board: the best 100 in pages of
+// ten rows (rank, name, score) with the new score highlighted at the place
+// it would take. Online it has tabs for all time, this week and today, the
+// top of the online board in pages of ten, the player's own entry with the
+// entries just above and below, and the new score's rank before it is sent;
+// a row of the online board opens its run to watch. A status line says
+// plainly when the server cannot be reached or a score waits. Below: a name
 // entry, a submit button and a close button. The name is typed through the
 // platform's text input (a phone's on-screen keyboard, an input method's
 // composition): letters and digits of any script, at most kMaxNameLength
-// characters. The panel only reports the submit; the component stores.
+// characters. The panel only reports what is pressed; the component reads,
+// stores and sends.
 class LeaderboardPanel : public Quillmoor::PanelBase {
     ENGINE_COMPONENT(LeaderboardPanel, Quillmoor::PanelBase)
 public:
@@ -46,6 +53,42 @@ public:
 
     // Called with the entered name when the submit button is pressed.
     std::function<void(const std::string& name)> onSubmit;
+
+    // --- The online board ---
+    enum class OnlineState { Off, Loading, Shown, Unreachable };
+    // Shows the tabs and waits for the online board of `period` (0 all
+    // time, 1 this week, 2 today).
+    void ShowOnlineLoading(int period);
+    // One page of the online board's top, its first page being `page`;
+    // `hasNext` when the server has more.
+    void ShowOnlineTop(int period, int page, std::vector<OnlineEntry> entries, bool hasNext);
+    // The player's entry between its neighbours (`mine` is its index in
+    // `rows`, -1 when the player has none on this period).
+    void ShowMine(int period, std::vector<OnlineEntry> rows, int mine);
+    // The rank the new score would take on `period`, before it is sent.
+    void ShowPendingRank(int period, int rank);
+    // The server did not answer: the local board stays, and the line says so.
+    void ShowUnreachable();
+    // What became of the submission of this screen's score.
+    void ShowOutcome(const OnlineBoards::Outcome& outcome);
+    // A run could not be opened.
+    void ShowRunUnavailable();
+
+    // A tab was chosen, another page asked for, an entry opened to watch.
+    std::function<void(int period)> onPeriod;
+    std::function<void(int period, int page)> onOnlinePage;
+    std::function<void(const OnlineEntry& entry)> onWatch;
+
+    OnlineState onlineState() const { return _onlineState; }
+    int period() const { return _period; }
+    // The online rows of the page shown, with the pending score among them
+    // (empty player) when its rank falls on the page.
+    const std::vector<OnlineEntry>& onlineRows() const { return _onlineRows; }
+    const std::vector<OnlineEntry>& mineRows() const { return _mineRows; }
+    int pendingRank() const { return _pendingRank; }
+    // Index in onlineRows() of the pending score, or -1.
+    int onlineHighlightedRow() const { return _onlineHighlight; }
+    Quillmoor::UiTextBase* statusText() const { return _statusText.get(); }
 
     // Name entry: a typed character is kept when it is a letter or digit of
     // any script (Engine::Unicode::IsLetterOrDigit) and the name is shorter
@@ -98,6 +141,15 @@ private:
     void RefreshName();
     void RefreshMessage();
     void ReadKeyboard();
+    void RefreshOnline();
+    void RefreshMine();
+    void RefreshTabs();
+    // The status line; `key` names it in the trace (nothing when empty).
+    void SetStatus(std::string_view key, std::string_view text, std::string_view reason = {});
+    void PaintRow(Engine::UI::Image* image, Quillmoor::UiTextBase* rank, Quillmoor::UiTextBase* name,
+                  Quillmoor::UiTextBase* score, int rankValue, std::string_view nameText, double scoreValue,
+                  bool highlighted);
+    void Watch(const OnlineEntry* entry);
     // Asks the platform for text input while the entry is open and shown.
     void UpdateTextInput();
 
@@ -115,6 +167,20 @@ private:
     Engine::Ref<Quillmoor::UiTextBase> _nameText;
     Engine::Ref<Quillmoor::ButtonBase> _submitButton;
     Engine::Ref<Quillmoor::ButtonBase> _closeButton;
+    Engine::Ref<Quillmoor::UiTextBase> _statusText;
+    Engine::Ref<Engine::RectTransform> _tabsRoot;
+    Engine::Ref<Quillmoor::ButtonBase> _allTabButton;
+    Engine::Ref<Quillmoor::ButtonBase> _weekTabButton;
+    Engine::Ref<Quillmoor::ButtonBase> _dayTabButton;
+    std::vector<Engine::Ref<Engine::UI::Image>> _tabImages;
+    std::vector<Engine::Ref<Quillmoor::ButtonBase>> _rowButtons;
+    Engine::Ref<Engine::RectTransform> _mineRoot;
+    std::vector<Engine::Ref<Engine::UI::Image>> _mineImages;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _mineRankTexts;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _mineNameTexts;
+    std::vector<Engine::Ref<Quillmoor::UiTextBase>> _mineScoreTexts;
+    std::vector<Engine::Ref<Quillmoor::ButtonBase>> _mineButtons;
+    Engine::Ref<Quillmoor::ButtonBase> _myRowButton;
 
     int _board = 0;
     double _score = 0.0;
@@ -129,6 +195,17 @@ private:
     bool _submitted = false;
     int _heldLocks = 0;
     std::function<void()> _pendingClose;
+    OnlineState _onlineState = OnlineState::Off;
+    int _period = 0;
+    int _onlinePage = 0;
+    bool _onlineHasNext = false;
+    std::vector<OnlineEntry> _onlineTop;   // as the server sent the page
+    std::vector<OnlineEntry> _onlineRows;  // with the pending score
+    std::vector<OnlineEntry> _mineRows;
+    int _mineIndex = -1;
+    int _pendingRank = 0;
+    int _onlineHighlight = -1;
+    bool _sent = false;  // the server accepted this screen's score
 
     static void DeclareFields(Engine::FieldList<LeaderboardPanel>& f);
 };

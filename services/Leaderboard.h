@@ -2,12 +2,14 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/SingletonBehaviour.h"
 #include "engine/core/Ref.h"
 #include "services/LeaderboardStore.h"
+#include "services/OnlineBoards.h"
 
 namespace Vornik {
 
@@ -17,7 +19,11 @@ class LeaderboardPanel;
 // numbered board (each game mode's own, GameModeRules::leaderboardBoard: 0
 // TimeAttack, 1 Survival, 2 Choiwari) and shows its own
 // ranking screen over the game, where the player may enter the score under a
-// name. Scores stay on this machine (LeaderboardStore); nothing is sent.
+// name. Every score is kept on this machine (LeaderboardStore, the offline
+// copy); when an online board is set (LinkSettings::boardUrl) the finished
+// game's recorded run goes to it too, through a durable queue (OnlineBoards),
+// and the screen shows the online boards. The component lives for the whole
+// run from start-up, so what waits in the queue is sent at the next start.
 class Leaderboard : public Quillmoor::SingletonBehaviour<Leaderboard> {
     ENGINE_COMPONENT(Leaderboard, Quillmoor::BehaviourBase)
 public:
@@ -50,10 +56,35 @@ public:
 
     LeaderboardPanel* panel() const { return _panel.get(); }
 
+    // The online boards, made on first use; null when no server is set or
+    // the program is the simulation-only one (a verifier never goes online).
+    OnlineBoards* online();
+    // Uses `url` for the online boards from now on (empty: none).
+    void SetBoardUrl(std::string url);
+
+protected:
+    void Update() override;
+
 private:
+    void ShowPeriod(int period);
+    void ShowOnlinePage(int period, int page);
+    void WatchRun(const OnlineEntry& entry);
+    void OnOutcome(const OnlineBoards::Outcome& outcome);
+
     mutable std::unique_ptr<LeaderboardStore> _store;
     std::filesystem::path _directory;
     Engine::Ref<LeaderboardPanel> _panel;
+    std::unique_ptr<OnlineBoards> _online;
+    bool _onlineTried = false;
+    std::optional<std::string> _boardUrl;  // set by SetBoardUrl, else the link settings
+    // The finished game's run, taken when its screen opened.
+    std::vector<std::uint8_t> _run;
+    std::vector<std::uint8_t> _lastSentRun;
+    // The key of the submission this screen sent, so its answer is shown.
+    std::string _submittedKey;
+    // Cursors of the online pages shown so far (page i starts after cursor i).
+    std::vector<std::string> _cursors;
+    int _requestSerial = 0;  // answers to an older screen or tab are dropped
 };
 
 }  // namespace Vornik

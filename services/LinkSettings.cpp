@@ -94,6 +94,12 @@ bool LinkSettings::Apply(std::string_view json, const std::string& source) {
     take("storeUrl", [&](std::string v) { SetAddress(_storeUrl, std::move(v), "storeUrl", source); });
     take("siteUrl", [&](std::string v) { SetAddress(_siteUrl, std::move(v), "siteUrl", source); });
     take("developerId", [this](std::string v) { SetDeveloperId(std::move(v)); });
+    take("boardUrl", [&](std::string v) {
+        if (v.empty())
+            _boardUrl.clear();
+        else
+            SetAddress(_boardUrl, std::move(v), "boardUrl", source);
+    });
     return true;
 }
 
@@ -116,6 +122,14 @@ bool LinkSettings::SetAddress(std::string& slot, std::string url, const char* ke
 bool LinkSettings::SetShareUrl(std::string url) { return SetAddress(_shareUrl, std::move(url), "shareUrl", "Link settings"); }
 bool LinkSettings::SetStoreUrl(std::string url) { return SetAddress(_storeUrl, std::move(url), "storeUrl", "Link settings"); }
 bool LinkSettings::SetSiteUrl(std::string url) { return SetAddress(_siteUrl, std::move(url), "siteUrl", "Link settings"); }
+
+bool LinkSettings::SetBoardUrl(std::string url) {
+    if (url.empty()) {
+        _boardUrl.clear();
+        return true;
+    }
+    return SetAddress(_boardUrl, std::move(url), "boardUrl", "Link settings");
+}
 
 std::string LinkSettings::PrivacyPolicyUrl() const { return _siteUrl + kPrivacyPolicyPath; }
 

@@ -11,7 +11,8 @@ namespace Quillmoor {
 // store. The content file "Settings/Links" gives the build's values; the
 // user's config file ($VORNIK_CONFIG, else $XDG_CONFIG_HOME/vornik/settings.json,
 // else ~/.config/vornik/settings.json) may override them key by key. Keys:
-// "shareUrl", "storeUrl", "siteUrl", "developerId"; other keys of the config
+// "shareUrl", "storeUrl", "siteUrl", "developerId", "boardUrl" (the online
+// leaderboard server; empty: no online board); other keys of the config
 // file belong to other settings and are ignored. A file that does not parse,
 // or a key whose value is not a string, is logged as an error naming the file
 // and leaves the earlier value in place; so does an address that is not an
@@ -24,6 +25,8 @@ public:
     static constexpr const char* kDefaultStoreUrl = "https://play.google.com";
     static constexpr const char* kDefaultSiteUrl = "https://quillmoor.example";
     static constexpr const char* kDefaultDeveloperId = "Quillmoor";
+    // The server `make board` starts on this machine.
+    static constexpr const char* kDefaultBoardUrl = "http://127.0.0.1:8080";
     static constexpr const char* kPrivacyPolicyPath = "/PrivacyPolicy/top.html";
 
     // The values of this run, read on first use.
@@ -45,6 +48,8 @@ public:
     const std::string& storeUrl() const { return _storeUrl; }
     const std::string& siteUrl() const { return _siteUrl; }
     const std::string& developerId() const { return _developerId; }
+    // The online leaderboard server; empty when the game plays offline.
+    const std::string& boardUrl() const { return _boardUrl; }
 
     // False, with a warning and the earlier value kept, for anything but an
     // http or https address with a host and no query or fragment.
@@ -52,6 +57,8 @@ public:
     bool SetStoreUrl(std::string url);
     bool SetSiteUrl(std::string url);
     void SetDeveloperId(std::string id) { _developerId = std::move(id); }
+    // An empty address turns the online board off.
+    bool SetBoardUrl(std::string url);
 
     // The maker's privacy-policy page.
     std::string PrivacyPolicyUrl() const;
@@ -63,6 +70,7 @@ private:
     std::string _storeUrl = kDefaultStoreUrl;
     std::string _siteUrl = kDefaultSiteUrl;
     std::string _developerId = kDefaultDeveloperId;
+    std::string _boardUrl = kDefaultBoardUrl;
 };
 
 }  // namespace Quillmoor

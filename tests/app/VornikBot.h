@@ -91,6 +91,13 @@ public:
             close(toChild[1]);
             close(fromChild[0]);
             setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            // No online board unless the test names one: a server someone
+            // runs on this machine must not see the tests' games.
+            if (!getenv("VORNIK_CONFIG")) {
+                const std::string offline = _options.saveDir + "/offline-settings.json";
+                std::ofstream(offline) << R"({"boardUrl": ""})";
+                setenv("VORNIK_CONFIG", offline.c_str(), 1);
+            }
             std::vector<char*> argv;
             for (auto& a : args) argv.push_back(a.data());
             argv.push_back(nullptr);
@@ -300,6 +307,17 @@ public:
         _pid = -1;
         _exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return _exitCode;
+    }
+
+    // Ends the program at once (SIGKILL), as a crash or a flat battery would.
+    void Kill() {
+        if (_pid <= 0) return;
+        kill(_pid, SIGKILL);
+        close(_in);
+        close(_out);
+        waitpid(_pid, nullptr, 0);
+        _pid = -1;
+        _exitCode = -1;
     }
 
     std::string Tail(std::size_t count = 15) const {

@@ -214,9 +214,10 @@ TEST_F(MainTest, ServicesAreCreatedInOrderAtTheRootAndSurviveSceneLoads) {
     World::Get().RootObjects(World::kPersistentScene, roots);
     std::vector<std::string> names;
     for (Engine::GameObject* o : roots) names.push_back(o->name());
-    // The UI manager belongs to the scene and is not among them.
+    // The UI manager belongs to the scene and is not among them; the game's
+    // leaderboard comes last, so what waits for the online board goes out.
     EXPECT_EQ(names, (std::vector<std::string>{"AssetManager", "GlobalDataManager", "SoundManager", "PrefabManager",
-                                                "EffectManager", "GraphicsManager"}));
+                                                "EffectManager", "GraphicsManager", "Leaderboard"}));
 }
 
 TEST_F(MainTest, PacingAndCameraStackAreSetAtCreation) {

@@ -38,6 +38,7 @@ protected:
         board = Leaderboard::GetOrCreate();
         ASSERT_NE(board, nullptr);
         board->SetDirectory(dir);
+        board->SetBoardUrl("");  // this device's board; the online one has tests of its own
     }
     void TearDown() override {
         ScreenFixture::TearDown();
@@ -105,6 +106,79 @@ TEST_F(LeaderboardPanelTest, NewScoreIsHighlightedWhereItWouldRank) {
     // The last page shows the one remaining row.
     EXPECT_TRUE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row0")->gameObject()->activeSelf());
     EXPECT_FALSE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row1")->gameObject()->activeSelf());
+}
+
+Vornik::OnlineEntry Entry(int rank, const std::string& name, double score, std::int64_t run = 0) {
+    Vornik::OnlineEntry e;
+    e.rank = rank;
+    e.player = name + "-id";
+    e.name = name;
+    e.score = score;
+    e.run = run;
+    return e;
+}
+
+// What the component hands the screen from the server, shown; and this
+// device's board again when the server does not answer.
+TEST_F(LeaderboardPanelTest, TheOnlineBoardShowsThePendingScoreAtItsRankAndFallsBackToThisDevice) {
+    Fill(0, 3);
+    LeaderboardPanel* panel = Show(855, 0);
+    ASSERT_NE(panel, nullptr);
+    panel->AddText("Deshi");
+    std::vector<int> periods;
+    std::vector<std::int64_t> watched;
+    panel->onPeriod = [&](int p) { periods.push_back(p); };
+    panel->onWatch = [&](const Vornik::OnlineEntry& e) { watched.push_back(e.run); };
+
+    EXPECT_FALSE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Tabs")->gameObject()->activeSelf()) << "offline: no tabs";
+    panel->ShowOnlineLoading(0);
+    EXPECT_TRUE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Tabs")->gameObject()->activeSelf());
+    EXPECT_EQ(panel->statusText()->text(), Quillmoor::TextData::Get("Leaderboard.Connecting"));
+
+    panel->ShowPendingRank(0, 2);
+    panel->ShowOnlineTop(0, 0, {Entry(1, "Ana", 900, 11), Entry(2, "Bo", 850, 12), Entry(3, "Cy", 800, 13)}, false);
+    ASSERT_EQ(panel->onlineRows().size(), 4u);
+    EXPECT_EQ(panel->onlineHighlightedRow(), 1);
+    struct Row {
+        const char* rank;
+        const char* name;
+    } rows[] = {{"1", "Ana"}, {"2", "Deshi"}, {"3", "Bo"}, {"4", "Cy"}};  // below the new score, one down
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const std::string row = "SafeArea/Sheet/Rows/Row" + std::to_string(i);
+        EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, row + "/Rank")->text(), rows[i].rank);
+        EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, row + "/Name")->text(), rows[i].name);
+        EXPECT_EQ(Find<Engine::UI::Image>(panel, row)->color(),
+                  i == 1 ? LeaderboardPanel::kHighlightColor : LeaderboardPanel::kRowColor);
+    }
+    EXPECT_FALSE(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Rows/Row4")->gameObject()->activeSelf());
+
+    panel->ShowMine(0, {Entry(4, "Dee", 700, 21), Entry(5, "Deshi", 650, 22), Entry(6, "Eve", 600, 23)}, 1);
+    EXPECT_TRUE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Mine")->gameObject()->activeSelf());
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Mine/Row1/Rank")->text(), "5");
+    EXPECT_EQ(Find<Engine::UI::Image>(panel, "SafeArea/Sheet/Mine/Row1")->color(), LeaderboardPanel::kHighlightColor);
+
+    // A row opens its run; the pending one has none to open.
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Rows/Row2"));
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Rows/Row1"));
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Mine/Row1"));
+    EXPECT_EQ(watched, (std::vector<std::int64_t>{12, 22}));
+    ClickButton(Find<Quillmoor::ButtonBase>(panel, "SafeArea/Sheet/Tabs/DayTab"));
+    EXPECT_EQ(periods, std::vector<int>{2});
+
+    panel->ShowUnreachable();
+    EXPECT_EQ(panel->onlineState(), LeaderboardPanel::OnlineState::Unreachable);
+    EXPECT_EQ(Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Rows/Row0/Name")->text(), "P0") << "this device's board";
+    EXPECT_FALSE(Find<Engine::RectTransform>(panel, "SafeArea/Sheet/Mine")->gameObject()->activeSelf());
+    EXPECT_NE(panel->statusText()->text().find(Quillmoor::TextData::Get("Leaderboard.Offline")), std::string::npos);
+
+    Vornik::OnlineBoards::Outcome refused;
+    refused.kind = Vornik::OnlineBoards::Outcome::Kind::Rejected;
+    refused.reason = "mismatch";
+    panel->ShowOutcome(refused);
+    EXPECT_NE(panel->statusText()->text().find(Quillmoor::TextData::Get("Leaderboard.Reason.mismatch")),
+              std::string::npos)
+        << panel->statusText()->text();
 }
 
 TEST_F(LeaderboardPanelTest, NameTakesTwelveLettersAndDigitsOfAnyScript) {

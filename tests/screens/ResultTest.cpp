@@ -232,7 +232,7 @@ protected:
         {
             std::ofstream config(dir / "settings.json");
             config << R"({"shareUrl": "https://share.test", "storeUrl": "https://store.test",
-                          "developerId": "MakerId"})";
+                          "developerId": "MakerId", "boardUrl": ""})";
         }
         setenv("VORNIK_CONFIG", (dir / "settings.json").c_str(), 1);
         Quillmoor::LinkSettings::Reload();

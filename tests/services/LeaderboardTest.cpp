@@ -32,6 +32,7 @@ protected:
         data->Setup();
         board = Leaderboard::GetOrCreate();
         ASSERT_NE(board, nullptr);
+        board->SetBoardUrl("");  // this device's board only
     }
     void TearDown() override {
         Engine::Trace::Close();

@@ -80,7 +80,30 @@ TEST_F(LinkSettingsTest, ShippedContentFileGivesTheBuildsAddresses) {
     EXPECT_EQ(links.storeUrl(), "https://play.google.com");
     EXPECT_EQ(links.developerId(), "Quillmoor");
     EXPECT_TRUE(links.siteUrl().starts_with("https://"));
+    EXPECT_EQ(links.boardUrl(), "http://127.0.0.1:8080") << "the server `make board` starts";
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0);
+}
+
+TEST_F(LinkSettingsTest, TheOnlineBoardIsMovedOrTurnedOffByTheConfigFile) {
+    struct Case {
+        const char* json;
+        const char* board;
+        int warnings;
+    } cases[] = {
+        {R"({"boardUrl": "https://boards.test/api/"})", "https://boards.test/api", 0},
+        {R"({"boardUrl": ""})", "", 0},                                   // off: the game plays offline
+        {R"({"boardUrl": "boards.test"})", "http://127.0.0.1:8080", 1},   // no scheme: refused
+        {R"({"boardUrl": "https://b.test/?x=1"})", "http://127.0.0.1:8080", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        Write(dir / "user.json", c.json);
+        ScopedEnv config("VORNIK_CONFIG", (dir / "user.json").string());
+        Engine::LogCapture log;
+        LinkSettings links = LinkSettings::Load();
+        EXPECT_EQ(links.boardUrl(), c.board);
+        EXPECT_EQ(log.Count(Engine::LogLevel::Warning), c.warnings);
+    }
 }
 
 TEST_F(LinkSettingsTest, ConfigFileOverridesKeyByKey) {
