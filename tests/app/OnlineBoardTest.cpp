@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 
 #include <chrono>
+#include <set>
 #include <thread>
 
 #include "app/VornikBot.h"
@@ -199,6 +200,24 @@ Stored ReadQueue(const std::string& dir) {
     return stored;
 }
 
+// The game's own events from the frame play began, with their frames counted
+// from there: a watched run must give the same list as the game it recorded.
+std::vector<Json> GameEvents(const std::vector<Json>& trace) {
+    static const std::set<std::string> kinds = {"stack", "chop", "shodan", "result", "roushi"};
+    std::vector<Json> out;
+    long start = -1;
+    for (const Json& e : trace) {
+        if (e["event"] == "state" && e["name"] == "MainStatePlaying") start = e["frame"].get<long>();
+        if (start < 0 || !kinds.count(e["event"].get<std::string>())) continue;
+        Json copy = e;
+        copy.erase("t");
+        copy.erase("_index");
+        copy["frame"] = e["frame"].get<long>() - start;
+        out.push_back(copy);
+    }
+    return out;
+}
+
 std::string AllOf(const Bot& bot) {
     std::string text;
     for (const Json& e : bot.events()) text += e.dump() + "\n";
@@ -236,6 +255,27 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         ASSERT_TRUE(run);
         EXPECT_EQ((*run)["status"], 200);
         EXPECT_EQ((*run)["bytes"], ReadAll(first + "/run.bin").size());
+
+        // Watching it plays the same game again: the same game events at the
+        // same frames of play as the game that was submitted.
+        auto spectate = [](const char* action) {
+            return [action](const Json& e) { return e["event"] == "spectate" && e["action"] == action; };
+        };
+        ASSERT_TRUE(bot->WaitFor(spectate("open"), 5.0, beforeWatch, "the spectator"));
+        auto ended = bot->WaitFor(spectate("ended"), 120.0, beforeWatch, "the end of the watched run");
+        ASSERT_TRUE(ended) << bot->Tail();
+        const std::vector<Json>& all = bot->events();
+        const std::vector<Json> played(all.begin(), all.begin() + static_cast<long>(from));
+        const std::vector<Json> watched(all.begin() + static_cast<long>(beforeWatch),
+                                        all.begin() + static_cast<long>((*ended)["_index"].get<std::size_t>()));
+        const std::vector<Json> original = GameEvents(played), again = GameEvents(watched);
+        ASSERT_FALSE(original.empty());
+        EXPECT_EQ(again, original);
+        // Closed, the game is back on its title and the ranking screen over it.
+        bot->Click("SpectatePanel._closeButton");
+        ASSERT_TRUE(bot->WaitFor(spectate("closed"), 3.0, beforeWatch, "the spectator closed"));
+        ASSERT_TRUE(bot->WaitForState("MainStateTitle", 3.0));
+        bot->RunSeconds(1.0);
 
         Stored stored = ReadQueue(first);
         EXPECT_EQ(stored.waiting, 0);
