@@ -1,11 +1,132 @@
 #include "services/BoardClient.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <charconv>
 
 #include "engine/core/Log.h"
+
+#ifdef __EMSCRIPTEN__
+
+// In the browser the page's fetch carries the requests; its callbacks run
+// between frames, and Poll hands their answers to the handlers as the native
+// client does. The browser follows redirects itself and hides Retry-After
+// from a page unless the server exposes it, so retries use their own backoff.
+#include <emscripten/fetch.h>
+
+#include <cstring>
+
+namespace Vornik {
+
+struct BoardClient::Transfer {
+    emscripten_fetch_t* fetch = nullptr;
+    std::string url;
+    std::string method;
+    std::string body;
+    std::string authorization;
+    const char* headers[7] = {};
+    BoardReply reply;
+    Done done;
+    bool ended = false;
+    ~Transfer() {
+        if (!fetch) return;
+        // Closing an unfinished fetch reports it to the callbacks: not to us.
+        fetch->userData = nullptr;
+        emscripten_fetch_close(fetch);
+    }
+};
+
+BoardClient::BoardClient(std::string baseUrl) : _baseUrl(std::move(baseUrl)) { (void)_multi; }
+
+BoardClient::~BoardClient() { CancelAll(); }
+
+void BoardClient::Send(std::string_view method, std::string_view path, std::string body, std::string_view token,
+                       long timeoutMs, Done done) {
+    auto transfer = std::make_unique<Transfer>();
+    Transfer& t = *transfer;
+    t.done = std::move(done);
+    t.body = std::move(body);
+    t.url = _baseUrl + std::string(path);
+    t.method = std::string(method);
+    int h = 0;
+    t.headers[h++] = "Accept";
+    t.headers[h++] = "application/json";
+    if (!t.body.empty()) {
+        t.headers[h++] = "Content-Type";
+        t.headers[h++] = "application/json";
+    }
+    if (!token.empty()) {
+        t.authorization = "Bearer " + std::string(token);
+        t.headers[h++] = "Authorization";
+        t.headers[h++] = t.authorization.c_str();
+    }
+    t.headers[h] = nullptr;
+    emscripten_fetch_attr_t attr;
+    emscripten_fetch_attr_init(&attr);
+    std::strncpy(attr.requestMethod, t.method.c_str(), sizeof attr.requestMethod - 1);
+    attr.requestHeaders = t.headers;
+    if (!t.body.empty()) {
+        attr.requestData = t.body.data();
+        attr.requestDataSize = t.body.size();
+    }
+    attr.attributes = EMSCRIPTEN_FETCH_LOAD_TO_MEMORY;
+    attr.timeoutMSecs = static_cast<unsigned long>(timeoutMs);
+    attr.userData = &t;
+    auto ended = [](emscripten_fetch_t* fetch) {
+        auto* ending = static_cast<Transfer*>(fetch->userData);
+        if (!ending) return;
+        ending->ended = true;
+        // Status 0: no answer (no connection, refused by the browser, timed out).
+        ending->reply.status = fetch->status;
+        if (fetch->status == 0)
+            ending->reply.error = "no answer from the server";
+        else if (fetch->data && fetch->numBytes > 0)
+            ending->reply.body.assign(fetch->data, static_cast<std::size_t>(fetch->numBytes));
+    };
+    attr.onsuccess = ended;
+    attr.onerror = ended;
+    t.fetch = emscripten_fetch(&attr, t.url.c_str());
+    if (!t.fetch) {
+        t.reply.error = "could not create a request";
+        _ended.push_back(std::move(transfer));
+        return;
+    }
+    _transfers.push_back(std::move(transfer));
+}
+
+void BoardClient::Finish(Transfer&, int) {}
+
+void BoardClient::Poll() {
+    if (_transfers.empty() && _ended.empty()) return;
+    for (auto it = _transfers.begin(); it != _transfers.end();) {
+        if (!(*it)->ended) {
+            ++it;
+            continue;
+        }
+        _ended.push_back(std::move(*it));
+        it = _transfers.erase(it);
+    }
+    std::vector<std::unique_ptr<Transfer>> ended;
+    ended.swap(_ended);
+    for (auto& transfer : ended) {
+        if (!transfer->done) continue;
+        try {
+            transfer->done(transfer->reply);
+        } catch (const std::exception& e) {
+            Engine::Log::Error("An answer of the online board could not be used: {}", e.what());
+        }
+    }
+}
+
+void BoardClient::CancelAll() {
+    _transfers.clear();
+    _ended.clear();
+}
+
+}  // namespace Vornik
+
+#else
+
+#include <curl/curl.h>
 
 namespace Vornik {
 
@@ -160,3 +281,5 @@ void BoardClient::CancelAll() {
 }
 
 }  // namespace Vornik
+
+#endif

@@ -1,12 +1,14 @@
 #include "services/OnlineBoards.h"
 
+#include <random>
 #include <nlohmann/json.hpp>
-#include <sodium.h>
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 #include "engine/core/Log.h"
+#include "engine/core/Base64.h"
 #include "engine/core/Trace.h"
 #include "engine/input/RunRecording.h"
 
@@ -16,21 +18,14 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string Base64(std::span<const std::uint8_t> bytes) {
-    std::string text(sodium_base64_encoded_len(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-    sodium_bin2base64(text.data(), text.size(), bytes.data(), bytes.size(), sodium_base64_VARIANT_ORIGINAL);
-    text.resize(text.size() - 1);  // the terminating zero
-    return text;
-}
+std::string Base64(std::span<const std::uint8_t> bytes) { return Engine::Base64::Encode(bytes); }
 
-std::optional<std::string> FromBase64(const std::string& text) {
-    std::string bytes(text.size() / 4 * 3 + 3, '\0');
-    std::size_t length = 0;
-    if (sodium_base642bin(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size(), text.data(), text.size(),
-                          nullptr, &length, nullptr, sodium_base64_VARIANT_ORIGINAL) != 0)
-        return std::nullopt;
-    bytes.resize(length);
-    return bytes;
+std::optional<std::string> FromBase64(const std::string& text) { return Engine::Base64::Decode(text); }
+
+// Spreads retries of many players over time; not a secret.
+double Jitter() {
+    static std::minstd_rand generator{std::random_device{}()};
+    return static_cast<double>(generator() % 1000) / 1000.0;
 }
 
 Json Parse(const BoardReply& reply) {
@@ -99,7 +94,6 @@ void TraceAnswer(const char* what, const BoardReply& reply, const Json& extra = 
 
 OnlineBoards::OnlineBoards(std::string baseUrl, const std::filesystem::path& directory)
     : _client(std::move(baseUrl)), _queue(std::make_unique<SubmissionQueue>(directory)) {
-    if (sodium_init() < 0) Engine::Log::Error("No random source: online submissions are not spread out");
     try {
         _waiting = _queue->waiting();
     } catch (const std::exception& e) {
@@ -348,7 +342,7 @@ void OnlineBoards::Wait(const SubmissionQueue::Submission& submission, const Boa
     _backoff = _backoff == 0.0 ? kFirstBackoffSeconds : std::min(_backoff * 2.0, kLongestBackoffSeconds);
     double seconds = std::max(_backoff, static_cast<double>(reply.retryAfter));
     // A little jitter, so that many games coming back at once do not arrive together.
-    seconds *= 1.0 + 0.25 * (static_cast<double>(randombytes_uniform(1000)) / 1000.0);
+    seconds *= 1.0 + 0.25 * (Jitter());
     _nextAttempt = Clock::now() + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
     Outcome outcome{Outcome::Kind::Waiting, submission.key, submission.board, submission.score, {0, 0, 0}, {}, {}};
     outcome.reason = reply.answered() ? "status " + std::to_string(reply.status) : reply.error;

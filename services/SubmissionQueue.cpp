@@ -1,6 +1,6 @@
 #include "services/SubmissionQueue.h"
 
-#include <sodium.h>
+#include <random>
 
 #include <stdexcept>
 
@@ -35,13 +35,16 @@ SubmissionQueue::SubmissionQueue(const std::filesystem::path& directory)
 }
 
 std::string SubmissionQueue::NewKey() {
-    static const bool ready = sodium_init() >= 0;
-    if (!ready) throw std::runtime_error("no random source for submission keys");
-    unsigned char bytes[16];
-    randombytes_buf(bytes, sizeof bytes);
-    char hex[sizeof bytes * 2 + 1];
-    sodium_bin2hex(hex, sizeof hex, bytes, sizeof bytes);
-    return hex;
+    // The system's random source (getrandom on Linux, the browser's crypto in
+    // a page): keys of two players or two games never meet.
+    std::random_device source;
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string key;
+    for (int i = 0; i < 4; ++i) {
+        const std::uint32_t word = source();
+        for (int shift = 28; shift >= 0; shift -= 4) key += kHex[(word >> shift) & 15];
+    }
+    return key;
 }
 
 std::string SubmissionQueue::Enqueue(int board, std::int64_t score, std::string_view name, std::string_view run,
