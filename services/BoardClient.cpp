@@ -105,16 +105,7 @@ void BoardClient::Poll() {
         _ended.push_back(std::move(*it));
         it = _transfers.erase(it);
     }
-    std::vector<std::unique_ptr<Transfer>> ended;
-    ended.swap(_ended);
-    for (auto& transfer : ended) {
-        if (!transfer->done) continue;
-        try {
-            transfer->done(transfer->reply);
-        } catch (const std::exception& e) {
-            Engine::Log::Error("An answer of the online board could not be used: {}", e.what());
-        }
-    }
+    CallEnded();
 }
 
 void BoardClient::CancelAll() {
@@ -260,6 +251,22 @@ void BoardClient::Poll() {
             _transfers.erase(it);
         }
     }
+    CallEnded();
+}
+
+void BoardClient::CancelAll() {
+    for (auto& transfer : _transfers) curl_multi_remove_handle(static_cast<CURLM*>(_multi), transfer->easy);
+    _transfers.clear();
+    _ended.clear();
+}
+
+}  // namespace Vornik
+
+#endif
+
+namespace Vornik {
+
+void BoardClient::CallEnded() {
     // Handlers may start new requests: they run on a list of their own.
     std::vector<std::unique_ptr<Transfer>> ended;
     ended.swap(_ended);
@@ -274,12 +281,4 @@ void BoardClient::Poll() {
     }
 }
 
-void BoardClient::CancelAll() {
-    for (auto& transfer : _transfers) curl_multi_remove_handle(static_cast<CURLM*>(_multi), transfer->easy);
-    _transfers.clear();
-    _ended.clear();
-}
-
 }  // namespace Vornik
-
-#endif

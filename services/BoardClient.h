@@ -57,6 +57,8 @@ public:
 private:
     struct Transfer;
     void Finish(Transfer& transfer, int result);
+    // Calls the handlers of the transfers that ended.
+    void CallEnded();
 
     std::string _baseUrl;
     void* _multi = nullptr;

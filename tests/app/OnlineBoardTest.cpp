@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/VornikBot.h"
+#include "support/FreePort.h"
 
 // Without the server's libraries the build has no server to run.
 #if defined(BOARD_BIN) && defined(VERIFY_BIN)
@@ -24,17 +25,7 @@ std::string ReadAll(const std::string& path) {
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-int FreePort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
+using TestSupport::FreePort;
 
 // vornik-board on `port` with its data in `dir`, stopped with the test.
 class Board {

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "support/FreePort.h"
+
 namespace BoardTest {
 
 // Every folder made by TempDir, removed when the program ends (kept with
@@ -42,17 +44,7 @@ inline std::string ReadFile(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-inline int FreePort() {
-    int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t size = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-    close(fd);
-    return ntohs(address.sin_port);
-}
+using TestSupport::FreePort;
 
 inline int Shell(const std::string& command) {
     const int rc = std::system(command.c_str());

@@ -2,6 +2,7 @@
 // frame costs. Its conversations with a real server are in
 // tests/app/OnlineBoardTest.cpp.
 #include <gtest/gtest.h>
+#include "support/FreePort.h"
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -19,18 +20,7 @@ using Vornik::OnlineBoards;
 
 namespace {
 
-// A port nothing listens on: bound, read and closed.
-int ClosedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
+int ClosedPort() { return TestSupport::FreePort(); }
 
 std::vector<std::uint8_t> SomeRun() {
     Engine::RunRecording run;

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 #include <curl/curl.h>
 #include <gtest/gtest.h>
+#include "support/FreePort.h"
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -121,18 +122,7 @@ std::vector<std::pair<std::string, std::string>> DecodeForm(const std::string& b
     return fields;
 }
 
-// A loopback port with nothing listening on it.
-int ClosedPort() {
-    int s = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-    close(s);
-    return ntohs(address.sin_port);
-}
+int ClosedPort() { return TestSupport::FreePort(); }
 
 class SlackSenderTest : public TestSupport::EngineFixture {
 protected:
