@@ -70,7 +70,7 @@ const char* StepName(Vornik::MainStatePlaying::Step step) {
     return "?";
 }
 
-Json Measure(const GameSpec& game) {
+Json Measure(const ReplayedGame& game) {
     const Json expect = ReadExpect(game);
     const long rssStartup = ResidentBytes();
     const auto wallStart = Clock::now();
@@ -145,7 +145,7 @@ Json Measure(const GameSpec& game) {
 }
 
 // The whole recorded game with one screenshot at 30 s: its real-time factor.
-Json MeasureScreenshot(const GameSpec& game) {
+Json MeasureScreenshot(const ReplayedGame& game) {
     const std::string dir = FreshSaveDir(game.name + "-shot");
     const auto wallStart = Clock::now();
     const double cpuStart = CpuSeconds();
@@ -196,7 +196,7 @@ int main(int argc, char** argv) {
     int failures = 0;
     std::printf("%-22s %8s %10s %10s %9s %9s %9s %10s %8s %8s %8s %8s %8s %s\n", "game", "frames", "allocs/fr", "late a/fr", "allocFrms",
                 "mean µs", "p99 µs", "slowest ms", "RSS0 MB", "RSSp MB", "RSSe MB", "× real", "× CPU", "check");
-    for (const GameSpec& game : Games()) {
+    for (const ReplayedGame& game : Games()) {
         if (!only.empty() && game.name != only) continue;
         if (record) {
             Json r = InChild([&] { return Record(game); });

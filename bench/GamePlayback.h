@@ -48,15 +48,15 @@ namespace BenchGame {
 
 using Json = nlohmann::json;
 
-struct GameSpec {
+struct ReplayedGame {
     std::string name;      // file stem in bench/data/Replays
     std::string mode;      // "TimeAttack", "Choiwari", "Survival"
     unsigned seed = 1;
     int survivalChops = 0;  // Survival: successful chops before the closing miss
 };
 
-inline const std::vector<GameSpec>& Games() {
-    static const std::vector<GameSpec> games = {
+inline const std::vector<ReplayedGame>& Games() {
+    static const std::vector<ReplayedGame> games = {
         {"TimeAttackPerfect", "TimeAttack", 3, 0},
         {"Choiwari", "Choiwari", 5, 0},
         {"Survival1000", "Survival", 7, 1000},
@@ -65,8 +65,8 @@ inline const std::vector<GameSpec>& Games() {
 }
 
 inline std::filesystem::path ReplayDir() { return std::filesystem::path(VORNIK_SOURCE_DIR) / "bench/data/Replays"; }
-inline std::filesystem::path ReplayPath(const GameSpec& g) { return ReplayDir() / (g.name + ".jsonl"); }
-inline std::filesystem::path ExpectPath(const GameSpec& g) { return ReplayDir() / (g.name + ".result.json"); }
+inline std::filesystem::path ReplayPath(const ReplayedGame& g) { return ReplayDir() / (g.name + ".jsonl"); }
+inline std::filesystem::path ExpectPath(const ReplayedGame& g) { return ReplayDir() / (g.name + ".result.json"); }
 
 // Resident memory in bytes, read without touching the heap.
 inline long ResidentBytes() {
@@ -155,7 +155,7 @@ inline Json InChild(const std::function<Json()>& body) {
 // delivery and is written down with the time of the frame it was given in.
 class Recorder {
 public:
-    Recorder(const GameSpec& game, float dt) : _game(game), _dt(dt) {
+    Recorder(const ReplayedGame& game, float dt) : _game(game), _dt(dt) {
         _replay.SetExtension([](const Engine::InputReplay::Command& c) {
             if (!c.body.contains("click")) return false;
             Engine::ReplayClick::Queue(c.body["click"].get<std::string>());
@@ -293,7 +293,7 @@ private:
         }
     }
 
-    GameSpec _game;
+    ReplayedGame _game;
     float _dt;
     Engine::InputReplay _replay = Engine::InputReplay::Parse("", "recorder");
     std::vector<Json> _lines;
@@ -306,7 +306,7 @@ private:
 };
 
 // Records one game and checks it; returns what the playback must reach.
-inline Json Record(const GameSpec& game) {
+inline Json Record(const ReplayedGame& game) {
     const std::string dir = FreshSaveDir("record-" + game.name);
     const std::string trace = dir + "/trace.jsonl";
     auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--save-dir", dir, "--trace", trace});
@@ -348,7 +348,7 @@ inline Json Record(const GameSpec& game) {
     return expect;
 }
 
-inline Json ReadExpect(const GameSpec& game) {
+inline Json ReadExpect(const ReplayedGame& game) {
     std::ifstream in(ExpectPath(game));
     if (!in) throw std::runtime_error("no recorded result " + ExpectPath(game).string() + " (run with --record)");
     return Json::parse(in);
@@ -356,7 +356,7 @@ inline Json ReadExpect(const GameSpec& game) {
 
 // Whether the finished game reached the recorded result; the result state
 // holds it once the game is over.
-inline std::string CheckResult(const GameSpec& game, const Json& expect) {
+inline std::string CheckResult(const ReplayedGame& game, const Json& expect) {
     auto* result = CurrentState<Vornik::MainStateResult>();
     if (!result) return "the game did not reach its result";
     if (result->score() != expect["score"].get<int>() || result->redKawaraCount() != expect["red"].get<int>())

@@ -58,7 +58,7 @@ ChopCount ReadChops(const std::string& trace) {
     return c;
 }
 
-Json Measure(const GameSpec& game, int threads, double seconds) {
+Json Measure(const ReplayedGame& game, int threads, double seconds) {
     // Before the first GL call of this process: Mesa reads these once.
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
@@ -198,7 +198,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    const GameSpec& game = Games().front();  // the perfect Time Attack game
+    const ReplayedGame& game = Games().front();  // the perfect Time Attack game
     int failures = 0;
     std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
                 "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "driver/fr", "late own", "other a/fr", "chops",

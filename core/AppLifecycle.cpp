@@ -8,7 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/platform/Application.h"
 #include "gameplay/MainStatePlaying.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "screens/MainStateTitle.h"
 #include "screens/PausePanel.h"
 #include "ui/CanvasType.h"
@@ -49,8 +49,8 @@ void AppLifecycle::Update() {
         _wasFocused = focused;
         // A watched run plays on as it was recorded: pausing it or stopping
         // its clock would make it another game. (The viewer's back key closes
-        // the spectator, which keeps the viewer's input to itself.)
-        if (!MainStateSpectate::watching()) {
+        // the watch screen, which keeps the viewer's input to itself.)
+        if (!MainStateWatch::watching()) {
             if (focused)
                 OnFocusGained();
             else

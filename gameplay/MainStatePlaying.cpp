@@ -31,7 +31,7 @@
 #include "gameplay/Player.h"
 #include "graphics/RadialLine.h"
 #include "screens/MainStateResult.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "screens/MainStateTitle.h"
 #include "screens/PlayingPanel.h"
 #include "screens/Roushi.h"
@@ -809,7 +809,7 @@ void MainStatePlaying::GoToResult() {
     // Called by the fade as it completes: nothing is left to kill.
     _endFadeTween = Engine::Tween();
     if (_watched) {
-        MainStateSpectate::RunEnded(owner, mode, score, blue, red, black, yellow);
+        MainStateWatch::RunEnded(owner, mode, score, blue, red, black, yellow);
         return;
     }
     Engine::RunRecorder::EndRun(score);

@@ -76,8 +76,8 @@ public:
 
     GameMode gameMode() const { return _gameMode; }
     void SetGameMode(GameMode mode) { _gameMode = mode; }
-    // A watched game (a recorded run shown by the spectator) hands its result
-    // to the spectator instead of the result state, so it unlocks and stores
+    // A watched game (a recorded run shown by the watch screen) hands its result
+    // to the watch screen instead of the result state, so it unlocks and stores
     // nothing. Set through the state change's initializer; cleared on exit.
     bool watched() const { return _watched; }
     void SetWatched(bool value) { _watched = value; }

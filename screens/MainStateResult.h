@@ -53,7 +53,7 @@ public:
     void End();
     void Retry();
 
-    // The trace's "result" event of a finished game (the spectator's too).
+    // The trace's "result" event of a finished game (the watch screen's too).
     static void EmitResultTrace(GameMode mode, int score, int blue, int red, int black, int yellow);
 
     // The title's text key for a score ("Result.Name01" .. "Result.Name11").

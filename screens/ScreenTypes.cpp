@@ -6,7 +6,7 @@
 #include "screens/LeaderboardPanel.h"
 #include "screens/LoadingPanel.h"
 #include "screens/MainStateResult.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "screens/MainStateTitle.h"
 #include "screens/MainStateTutorial.h"
 #include "screens/OptionPanel.h"
@@ -15,7 +15,7 @@
 #include "screens/ResultPanel.h"
 #include "screens/Roushi.h"
 #include "screens/ShodanGauge.h"
-#include "screens/SpectatePanel.h"
+#include "screens/WatchPanel.h"
 #include "screens/TalkPanel.h"
 #include "screens/TitlePanel.h"
 #include "services/Leaderboard.h"
@@ -26,8 +26,8 @@ void RegisterScreenTypes() {
     Engine::TypeRegistry::Register<MainStateTitle>();
     Engine::TypeRegistry::Register<MainStateTutorial>();
     Engine::TypeRegistry::Register<MainStateResult>();
-    Engine::TypeRegistry::Register<MainStateSpectate>();
-    Engine::TypeRegistry::Register<SpectatePanel>();
+    Engine::TypeRegistry::Register<MainStateWatch>();
+    Engine::TypeRegistry::Register<WatchPanel>();
     Engine::TypeRegistry::Register<TitlePanel>();
     Engine::TypeRegistry::Register<TalkPanel>();
     Engine::TypeRegistry::Register<PlayingPanel>();

@@ -13,7 +13,7 @@
 #include "engine/input/RunRecording.h"
 #include "engine/platform/Application.h"
 #include "engine/platform/CommandLine.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "screens/MainStateTitle.h"
 
 namespace Vornik {
@@ -25,7 +25,7 @@ std::string ReadFile(const std::string& path) {
     if (!in) throw std::runtime_error("flag '--watch': cannot open '" + path + "'");
     // No more than a watched run may hold, and one byte to tell it is more.
     std::string bytes;
-    bytes.resize(MainStateSpectate::kMaxRunBytes + 1);
+    bytes.resize(MainStateWatch::kMaxRunBytes + 1);
     in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     if (in.bad()) throw std::runtime_error("flag '--watch': cannot read '" + path + "'");
     bytes.resize(static_cast<std::size_t>(in.gcount()));
@@ -33,13 +33,13 @@ std::string ReadFile(const std::string& path) {
 }
 
 // The run's own score, to show with it; a run that cannot be read shows 0
-// and is refused by the spectator.
+// and is refused by the watch screen.
 double RecordedScore(const std::string& bytes) {
     try {
         Engine::RunRecording::Limits limits;
-        limits.maxCompressedBytes = MainStateSpectate::kMaxRunBytes;
-        limits.maxRawBytes = MainStateSpectate::kMaxBodyBytes;
-        limits.maxFrames = MainStateSpectate::kMaxFrames;
+        limits.maxCompressedBytes = MainStateWatch::kMaxRunBytes;
+        limits.maxRawBytes = MainStateWatch::kMaxBodyBytes;
+        limits.maxFrames = MainStateWatch::kMaxFrames;
         const auto run = Engine::RunRecording::Decode(
             std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), limits);
         return static_cast<double>(run.score);
@@ -83,15 +83,15 @@ void WatchCommand::Start(const Engine::CommandLine& flags, bool headless) {
             if (++watch->settled < kTitleSettleFrames) return;
             watch->opened = true;
             const double score = RecordedScore(watch->bytes);
-            MainStateSpectate::Open(std::move(watch->bytes), watch->name, score, [] { Engine::Application::Quit(); });
+            MainStateWatch::Open(std::move(watch->bytes), watch->name, score, [] { Engine::Application::Quit(); });
             return;
         }
         if (!watch->headless) return;
-        auto* spectate = main->GetComponent<MainStateSpectate>();
-        if (!spectate) return;
-        const auto phase = spectate->phase();
-        if (phase != MainStateSpectate::Phase::Ended && phase != MainStateSpectate::Phase::Failed) return;
-        if (++watch->endFrames >= kHeadlessEndFrames) spectate->Close();
+        auto* watchState = main->GetComponent<MainStateWatch>();
+        if (!watchState) return;
+        const auto phase = watchState->phase();
+        if (phase != MainStateWatch::Phase::Ended && phase != MainStateWatch::Phase::Failed) return;
+        if (++watch->endFrames >= kHeadlessEndFrames) watchState->Close();
     });
 }
 

@@ -8,15 +8,15 @@ namespace Vornik {
 
 // `vornik --watch FILE [--watch-name NAME]`: the program starts as usual and,
 // once its title has settled, watches the recorded run in FILE through the
-// spectator (MainStateSpectate), with NAME and the run's own score on screen.
-// Closing the spectator ends the program; a headless program closes it by
+// watch screen (MainStateWatch), with NAME and the run's own score on screen.
+// Closing the watch screen ends the program; a headless program closes it by
 // itself a second after the run has ended or been refused, so that a script
 // or a test sees the whole run.
 class WatchCommand {
 public:
-    // Frames the title is left alone before the spectator opens, as a verifier does.
+    // Frames the title is left alone before the watch screen opens, as a verifier does.
     static constexpr int kTitleSettleFrames = 90;
-    // Frames a headless program shows the end before it closes the spectator.
+    // Frames a headless program shows the end before it closes the watch screen.
     static constexpr int kHeadlessEndFrames = 60;
 
     static void DeclareFlags(Engine::CommandLine& flags);

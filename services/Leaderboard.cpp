@@ -12,7 +12,7 @@
 #include "engine/text/Unicode.h"
 #include "gameplay/GameModeRules.h"
 #include "screens/LeaderboardPanel.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "services/LinkSettings.h"
 #include "ui/UIManager.h"
 
@@ -192,7 +192,7 @@ void Leaderboard::WatchRun(const OnlineEntry& entry) {
         }
         // The ranking screen steps aside while the run plays, and comes back.
         if (shown) shown->gameObject()->SetActive(false);
-        MainStateSpectate::Open(std::move(bytes), name, score, [this] {
+        MainStateWatch::Open(std::move(bytes), name, score, [this] {
             if (LeaderboardPanel* back = _panel.get()) back->gameObject()->SetActive(true);
         });
     });

@@ -44,10 +44,10 @@ class Work:
     def sox(*args):
         subprocess.run(["sox", "-R", "-V1", *map(str, args)], check=True)
 
-    def synth(self, duration, *spec, effects=()):
-        """A new file from sox's generators: synth DURATION spec... effects..."""
+    def synth(self, duration, *generators, effects=()):
+        """A new file from sox's generators: synth DURATION generators... effects..."""
         out = self.path()
-        self.sox("-n", "-r", RATE, "-c", 1, "-b", 16, out, "synth", duration, *spec, *effects)
+        self.sox("-n", "-r", RATE, "-c", 1, "-b", 16, out, "synth", duration, *generators, *effects)
         return out
 
     def silence(self, duration):

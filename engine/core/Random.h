@@ -18,7 +18,7 @@ public:
     // A float in [0, 1].
     static float value();
     static std::uint32_t NextUInt();
-    // The whole generator, to put back later: a spectator shows a recorded
+    // The whole generator, to put back later: a watch screen shows a recorded
     // game on the recorded seed and then gives the viewer's generator back.
     static std::mt19937 state() { return Engine(); }
     static void SetState(const std::mt19937& state) { Engine() = state; }

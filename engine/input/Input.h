@@ -37,7 +37,7 @@ public:
     static void QueueKey(KeyCode key, bool held) { _queuedKeys.push_back({key, held}); }
     // Moves the events queued so far (and not yet applied) into `pointers` and
     // `keys`, which are cleared first: the queue is left empty, and the vectors
-    // trade storage, so a steady frame allocates nothing. A spectator keeps the
+    // trade storage, so a steady frame allocates nothing. A watch screen keeps the
     // viewer's own input away from the game it shows this way.
     static void TakeQueued(std::vector<PointerEvent>& pointers, std::vector<KeyChange>& keys) {
         pointers.clear();

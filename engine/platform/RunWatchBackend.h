@@ -18,7 +18,7 @@ class RunRecording;
 // each frame gets its recorded time step and its recorded input, as a
 // verifier's playback does. The viewer's own input never reaches the world:
 // a Begin-stage hook takes it off the input queue (so scripted clicks and
-// platform events alike) and keeps it for the spectator's own controls.
+// platform events alike) and keeps it for the watch screen's own controls.
 //
 // Recorded pointer positions are scaled from the recorded screen to this
 // screen; the recorded screen changes only change that scale: the viewer's

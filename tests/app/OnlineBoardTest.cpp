@@ -249,11 +249,11 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
 
         // Watching it plays the same game again: the same game events at the
         // same frames of play as the game that was submitted.
-        auto spectate = [](const char* action) {
-            return [action](const Json& e) { return e["event"] == "spectate" && e["action"] == action; };
+        auto watchEvent = [](const char* action) {
+            return [action](const Json& e) { return e["event"] == "watch" && e["action"] == action; };
         };
-        ASSERT_TRUE(bot->WaitFor(spectate("open"), 5.0, beforeWatch, "the spectator"));
-        auto ended = bot->WaitFor(spectate("ended"), 120.0, beforeWatch, "the end of the watched run");
+        ASSERT_TRUE(bot->WaitFor(watchEvent("open"), 5.0, beforeWatch, "the watch screen"));
+        auto ended = bot->WaitFor(watchEvent("ended"), 120.0, beforeWatch, "the end of the watched run");
         ASSERT_TRUE(ended) << bot->Tail();
         const std::vector<Json>& all = bot->events();
         const std::vector<Json> played(all.begin(), all.begin() + static_cast<long>(from));
@@ -263,8 +263,8 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         ASSERT_FALSE(original.empty());
         EXPECT_EQ(again, original);
         // Closed, the game is back on its title and the ranking screen over it.
-        bot->Click("SpectatePanel._closeButton");
-        ASSERT_TRUE(bot->WaitFor(spectate("closed"), 3.0, beforeWatch, "the spectator closed"));
+        bot->Click("WatchPanel._closeButton");
+        ASSERT_TRUE(bot->WaitFor(watchEvent("closed"), 3.0, beforeWatch, "the watch screen closed"));
         ASSERT_TRUE(bot->WaitForState("MainStateTitle", 3.0));
         bot->RunSeconds(1.0);
 

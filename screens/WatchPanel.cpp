@@ -1,4 +1,4 @@
-#include "screens/SpectatePanel.h"
+#include "screens/WatchPanel.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,15 +10,15 @@
 
 namespace Vornik {
 
-void SpectatePanel::DeclareFields(Engine::FieldList<SpectatePanel>& f) {
-    f.Add("_nameText", &SpectatePanel::_nameText)
-        .Add("_scoreText", &SpectatePanel::_scoreText)
-        .Add("_closeButton", &SpectatePanel::_closeButton)
-        .Add("_messageRoot", &SpectatePanel::_messageRoot)
-        .Add("_messageText", &SpectatePanel::_messageText);
+void WatchPanel::DeclareFields(Engine::FieldList<WatchPanel>& f) {
+    f.Add("_nameText", &WatchPanel::_nameText)
+        .Add("_scoreText", &WatchPanel::_scoreText)
+        .Add("_closeButton", &WatchPanel::_closeButton)
+        .Add("_messageRoot", &WatchPanel::_messageRoot)
+        .Add("_messageText", &WatchPanel::_messageText);
 }
 
-void SpectatePanel::Setup(const std::string& playerName, double score, bool survival) {
+void WatchPanel::Setup(const std::string& playerName, double score, bool survival) {
     if (Quillmoor::UiTextBase* name = _nameText.get()) name->SetText(playerName);
     // A score as the server keeps it, a double; shown as the whole number it is.
     const double shown = std::isfinite(score) ? std::round(score) : 0.0;
@@ -27,34 +27,34 @@ void SpectatePanel::Setup(const std::string& playerName, double score, bool surv
         text->SetFormattedText(Quillmoor::TextData::Get(survival ? "Result.SurvivalScore" : "Result.Score"), whole);
 }
 
-void SpectatePanel::ShowMessage(const std::string& text) {
+void WatchPanel::ShowMessage(const std::string& text) {
     if (Quillmoor::UiTextBase* message = _messageText.get()) message->SetText(text);
     if (Engine::GameObject* root = _messageRoot.get()) root->SetActive(true);
 }
 
-void SpectatePanel::HideMessage() {
+void WatchPanel::HideMessage() {
     if (Engine::GameObject* root = _messageRoot.get()) root->SetActive(false);
 }
 
-bool SpectatePanel::messageShown() const {
+bool WatchPanel::messageShown() const {
     const Engine::GameObject* root = _messageRoot.get();
     return root && root->activeSelf();
 }
 
-const std::string& SpectatePanel::messageText() const {
+const std::string& WatchPanel::messageText() const {
     static const std::string none;
     const Quillmoor::UiTextBase* message = _messageText.get();
     return message ? message->text() : none;
 }
 
-void SpectatePanel::SetViewerInput(const std::vector<Engine::PointerEvent>* pointers,
+void WatchPanel::SetViewerInput(const std::vector<Engine::PointerEvent>* pointers,
                                    const std::vector<Engine::Input::KeyChange>* keys) {
     _viewerPointers = pointers;
     _viewerKeys = keys;
     _pressedOnClose = false;
 }
 
-void SpectatePanel::Update() {
+void WatchPanel::Update() {
     const auto& pointers = _viewerPointers ? *_viewerPointers : Engine::Input::pointerEvents();
     bool close = false;
     const Engine::RectTransform* button = _closeButton.get();
@@ -73,13 +73,13 @@ void SpectatePanel::Update() {
     if (close) CloseByViewer();
 }
 
-bool SpectatePanel::OnBackKey() {
+bool WatchPanel::OnBackKey() {
     if (_viewerKeys || !onClickClose) return false;
     CloseByViewer();
     return true;
 }
 
-void SpectatePanel::CloseByViewer() {
+void WatchPanel::CloseByViewer() {
     if (!onClickClose) return;
     if (auto* sound = Quillmoor::SoundManager::instance()) sound->PlaySE(kCloseSe);
     // The handler may take the panel down; a copy keeps the call whole.

@@ -13,15 +13,15 @@
 
 namespace Vornik {
 
-// What a spectator shows over the watched game: whose run it is, its score,
+// What a watch screen shows over the watched game: whose run it is, its score,
 // a close button, and a message box for a run that cannot be shown or has
 // ended. None of its graphics take pointer input: the watched game's own
 // recorded presses must reach the game's HUD wherever they land, so the close
-// button is pressed by the viewer's input, which the spectator keeps from the
+// button is pressed by the viewer's input, which the watch screen keeps from the
 // game and hands over each frame (a press and a release on the button, or
 // the Escape key).
-class SpectatePanel : public Quillmoor::PanelBase {
-    ENGINE_COMPONENT(SpectatePanel, Quillmoor::PanelBase)
+class WatchPanel : public Quillmoor::PanelBase {
+    ENGINE_COMPONENT(WatchPanel, Quillmoor::PanelBase)
 public:
     static constexpr const char* kCloseSe = "Button02";
 
@@ -39,7 +39,7 @@ public:
 
     std::function<void()> onClickClose;
 
-    // The back key closes the spectator once the world's input is the
+    // The back key closes the watch screen once the world's input is the
     // viewer's again (after the run, or for a refused one). While a run plays
     // the world's keys are the recorded player's: the viewer's own back key
     // comes with the viewer's input instead (Update).
@@ -66,7 +66,7 @@ private:
     // The viewer's press began on the close button.
     bool _pressedOnClose = false;
 
-    static void DeclareFields(Engine::FieldList<SpectatePanel>& f);
+    static void DeclareFields(Engine::FieldList<WatchPanel>& f);
 };
 
 }  // namespace Vornik

@@ -1,4 +1,4 @@
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 
 #include <random>
 
@@ -20,7 +20,7 @@
 #include "gameplay/Player.h"
 #include "screens/MainStateResult.h"
 #include "screens/MainStateTitle.h"
-#include "screens/SpectatePanel.h"
+#include "screens/WatchPanel.h"
 #include "ui/CanvasType.h"
 #include "ui/FadePanel.h"
 #include "ui/TextData.h"
@@ -36,13 +36,13 @@ constexpr float kEndFadeInDuration = 1.0f;
 
 bool gWatching = false;
 
-// What the spectator does, for scripts and tests: "open", "refused" (with the
+// What the watch screen does, for scripts and tests: "open", "refused" (with the
 // message's key), "ended" and "closed" (with the recorded frames played).
-void EmitSpectate(const char* action, const nlohmann::json& fields = nlohmann::json::object()) {
+void EmitWatch(const char* action, const nlohmann::json& fields = nlohmann::json::object()) {
     if (!Engine::Trace::enabled()) return;
     nlohmann::json j = fields;
     j["action"] = action;
-    Engine::Trace::Emit("spectate", std::move(j));
+    Engine::Trace::Emit("watch", std::move(j));
 }
 
 bool KnownMode(int mode) {
@@ -63,7 +63,7 @@ void ShowDojo(Main* owner) {
 
 }  // namespace
 
-struct MainStateSpectate::Session {
+struct MainStateWatch::Session {
     std::string bytes;
     Engine::RunRecording run;
     std::string playerName;
@@ -85,26 +85,26 @@ struct MainStateSpectate::Session {
     int endScore = 0, blue = 0, red = 0, black = 0, yellow = 0;
 };
 
-MainStateSpectate::MainStateSpectate() = default;
-MainStateSpectate::~MainStateSpectate() = default;
+MainStateWatch::MainStateWatch() = default;
+MainStateWatch::~MainStateWatch() = default;
 
-bool MainStateSpectate::watching() { return gWatching; }
+bool MainStateWatch::watching() { return gWatching; }
 
-std::size_t MainStateSpectate::framesPlayed() const {
+std::size_t MainStateWatch::framesPlayed() const {
     if (!_session) return 0;
     return _session->watch ? _session->watch->framesPlayed() : _session->framesPlayed;
 }
 
-void MainStateSpectate::Open(std::string run, std::string playerName, double score, std::function<void()> onClosed) {
+void MainStateWatch::Open(std::string run, std::string playerName, double score, std::function<void()> onClosed) {
     Main* main = Engine::World::Get().FindObjectOfType<Main>();
     if (!main || !main->CurrentState()) {
         Engine::Log::Error("A run can only be watched once the game is running");
         if (onClosed) onClosed();
         return;
     }
-    if (auto* current = main->GetComponent<MainStateSpectate>(); current && current->_phase != Phase::Idle)
+    if (auto* current = main->GetComponent<MainStateWatch>(); current && current->_phase != Phase::Idle)
         current->Close();
-    main->SetState<MainStateSpectate>([&](MainStateSpectate* state) {
+    main->SetState<MainStateWatch>([&](MainStateWatch* state) {
         state->_session = std::make_unique<Session>();
         state->_session->bytes = std::move(run);
         state->_session->playerName = std::move(playerName);
@@ -115,9 +115,9 @@ void MainStateSpectate::Open(std::string run, std::string playerName, double sco
     });
 }
 
-void MainStateSpectate::RunEnded(Main* owner, GameMode mode, int score, int blue, int red, int black, int yellow) {
+void MainStateWatch::RunEnded(Main* owner, GameMode mode, int score, int blue, int red, int black, int yellow) {
     if (!owner) return;
-    owner->SetState<MainStateSpectate>([=](MainStateSpectate* state) {
+    owner->SetState<MainStateWatch>([=](MainStateWatch* state) {
         if (!state->_session) return;
         Session& s = *state->_session;
         s.ended = true;
@@ -130,25 +130,25 @@ void MainStateSpectate::RunEnded(Main* owner, GameMode mode, int score, int blue
     });
 }
 
-void MainStateSpectate::OnEnter() {
+void MainStateWatch::OnEnter() {
     StateBehavior<Main>::OnEnter();
     switch (_phase) {
         case Phase::Starting: Begin(); break;
         case Phase::Watching:
             if (_session && _session->ended) ShowEnd();
-            else Fail("Spectate.Unavailable");
+            else Fail("Watch.Unavailable");
             break;
         case Phase::Failed:
         case Phase::Ended: break;
         case Phase::Idle:
             // Entered without a run to show.
             _session = std::make_unique<Session>();
-            Fail("Spectate.Malformed");
+            Fail("Watch.Malformed");
             break;
     }
 }
 
-void MainStateSpectate::OnExit() {
+void MainStateWatch::OnExit() {
     // Into the watched game: the overlay stays over it.
     if (_phase == Phase::Watching) {
         StateBehavior<Main>::OnExit();
@@ -157,37 +157,37 @@ void MainStateSpectate::OnExit() {
     if (_phase != Phase::Idle) {
         // Left some other way than Close: the same clean end.
         StopWatching();
-        EmitSpectate("closed", {{"frames", _session ? _session->framesPlayed : 0}});
+        EmitWatch("closed", {{"frames", _session ? _session->framesPlayed : 0}});
         _phase = Phase::Idle;
         auto onClosed = _session ? std::move(_session->onClosed) : nullptr;
         _session.reset();
         if (onClosed) onClosed();
     }
-    if (SpectatePanel* panel = _panel.get())
+    if (WatchPanel* panel = _panel.get())
         if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(panel);
     _panel = nullptr;
     StateBehavior<Main>::OnExit();
 }
 
-void MainStateSpectate::OnDestroy() {
+void MainStateWatch::OnDestroy() {
     StopWatching();
     _session.reset();
     StateBehavior<Main>::OnDestroy();
 }
 
-void MainStateSpectate::Begin() {
+void MainStateWatch::Begin() {
     Main* owner = Owner();
     Session& s = *_session;
-    EmitSpectate("open", {{"name", s.playerName}, {"score", s.score}, {"bytes", s.bytes.size()}});
+    EmitWatch("open", {{"name", s.playerName}, {"score", s.score}, {"bytes", s.bytes.size()}});
     ShowDojo(owner);
     if (Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr)
         fade->FadeIn(0.0f, Engine::Color::white());
     auto* ui = Quillmoor::UIManager::instance();
-    if (!_panel && ui) _panel = ui->CreatePanel<SpectatePanel>(Quillmoor::CanvasType::System);
-    if (SpectatePanel* panel = _panel.get()) {
-        Engine::Ref<MainStateSpectate> self(this);
+    if (!_panel && ui) _panel = ui->CreatePanel<WatchPanel>(Quillmoor::CanvasType::System);
+    if (WatchPanel* panel = _panel.get()) {
+        Engine::Ref<MainStateWatch> self(this);
         panel->onClickClose = [self] {
-            if (MainStateSpectate* state = self.get()) state->Close();
+            if (MainStateWatch* state = self.get()) state->Close();
         };
         panel->Setup(s.playerName, s.score, false);
         panel->HideMessage();
@@ -203,29 +203,29 @@ void MainStateSpectate::Begin() {
             limits);
     } catch (const Engine::RunRecording::Error& e) {
         Engine::Log::Warning("The run cannot be watched: {}", e.what());
-        Fail(e.problem() == Engine::RunRecording::Problem::WrongVersion ? "Spectate.WrongVersion"
-                                                                         : "Spectate.Malformed");
+        Fail(e.problem() == Engine::RunRecording::Problem::WrongVersion ? "Watch.WrongVersion"
+                                                                         : "Watch.Malformed");
         return;
     }
     if (!KnownMode(s.run.mode) || s.run.startStage > static_cast<std::uint8_t>(Engine::FrameStage::Destroy) ||
         !s.run.hasResult || s.run.frames.empty()) {
         Engine::Log::Warning("The run cannot be watched: its mode, start or end is not one this game plays");
-        Fail("Spectate.Malformed");
+        Fail("Watch.Malformed");
         return;
     }
-    if (SpectatePanel* panel = _panel.get())
+    if (WatchPanel* panel = _panel.get())
         panel->Setup(s.playerName, s.score, s.run.mode == static_cast<std::uint8_t>(GameMode::Survival));
 
     Engine::Application* app = Engine::Application::current();
     if (!app) {
         Engine::Log::Error("The run cannot be watched: no application runs the frames");
-        Fail("Spectate.Unavailable");
+        Fail("Watch.Unavailable");
         return;
     }
     s.random = Engine::Random::state();
     s.randomSaved = true;
     s.watch = Engine::RunWatchBackend::Install(*app, s.run, kBootDelta);
-    if (SpectatePanel* panel = _panel.get()) panel->SetViewerInput(&s.watch->viewerPointers(), &s.watch->viewerKeys());
+    if (WatchPanel* panel = _panel.get()) panel->SetViewerInput(&s.watch->viewerPointers(), &s.watch->viewerKeys());
     // The watched game takes the run's seed and records nothing of its own;
     // a game of the viewer's that was still being recorded is not theirs to finish.
     Engine::RunRecorder::AbandonRun();
@@ -236,17 +236,17 @@ void MainStateSpectate::Begin() {
     // As a verifier plays it: the next frame holds what was held, the one
     // after enters play in the recorded stage.
     s.enterFrame = static_cast<std::int64_t>(Engine::Time::frameCount()) + 2;
-    Engine::Ref<MainStateSpectate> self(this);
+    Engine::Ref<MainStateWatch> self(this);
     Engine::World& world = Engine::World::Get();
     s.enterHook = world.AddStageHook(static_cast<Engine::FrameStage>(s.run.startStage), [self] {
-        if (MainStateSpectate* state = self.get()) state->EnterPlay();
+        if (MainStateWatch* state = self.get()) state->EnterPlay();
     });
     s.checkHook = world.AddStageHook(Engine::FrameStage::Destroy, [self] {
-        if (MainStateSpectate* state = self.get()) state->CheckProgress();
+        if (MainStateWatch* state = self.get()) state->CheckProgress();
     });
 }
 
-void MainStateSpectate::EnterPlay() {
+void MainStateWatch::EnterPlay() {
     if (_phase != Phase::Starting || !_session) return;
     Session& s = *_session;
     if (static_cast<std::int64_t>(Engine::Time::frameCount()) < s.enterFrame) return;
@@ -262,70 +262,70 @@ void MainStateSpectate::EnterPlay() {
     });
     if (!Engine::RunRecorder::playbackBeganAsRecorded()) {
         Engine::Log::Warning("The run cannot be watched: it begins at another level than this game does");
-        Fail("Spectate.Unavailable");
+        Fail("Watch.Unavailable");
     }
 }
 
-void MainStateSpectate::CheckProgress() {
+void MainStateWatch::CheckProgress() {
     if (_phase != Phase::Watching || !_session || !_session->watch) return;
     // Every recorded frame is played and the game did not reach its result:
     // this build plays the run differently.
     if (_session->watch->finished() && !_session->ended) {
         Engine::Log::Warning("The watched run ended before its game's result");
-        Fail("Spectate.Unavailable");
+        Fail("Watch.Unavailable");
     }
     // The watched game went elsewhere than to its result (its recorded player
     // paused and left it): there is nothing more of it to show.
     Main* owner = Owner();
     if (_phase == Phase::Watching && owner && !owner->IsState<MainStatePlaying>()) {
         Engine::Log::Warning("The watched game was left before its result");
-        Fail("Spectate.Unavailable");
+        Fail("Watch.Unavailable");
     }
 }
 
-void MainStateSpectate::ShowEnd() {
+void MainStateWatch::ShowEnd() {
     Session& s = *_session;
     _phase = Phase::Ended;
     StopWatching();
     MainStateResult::EmitResultTrace(s.endMode, s.endScore, s.blue, s.red, s.black, s.yellow);
-    EmitSpectate("ended", {{"frames", s.framesPlayed}});
+    EmitWatch("ended", {{"frames", s.framesPlayed}});
     Main* owner = Owner();
     ShowDojo(owner);
     if (Quillmoor::FadePanel* fade = owner ? owner->fadePanel() : nullptr)
         fade->FadeIn(kEndFadeInDuration, Engine::Color::white());
-    ShowMessage("Spectate.Ended");
+    ShowMessage("Watch.Ended");
 }
 
-void MainStateSpectate::Fail(const char* messageKey) {
+void MainStateWatch::Fail(const char* messageKey) {
     _phase = Phase::Failed;
     StopWatching();
-    EmitSpectate("refused", {{"message", messageKey}, {"frames", _session ? _session->framesPlayed : 0}});
+    EmitWatch("refused", {{"message", messageKey}, {"frames", _session ? _session->framesPlayed : 0}});
     if (!_panel)
         if (auto* ui = Quillmoor::UIManager::instance())
-            _panel = ui->CreatePanel<SpectatePanel>(Quillmoor::CanvasType::System);
-    if (SpectatePanel* panel = _panel.get()) {
-        Engine::Ref<MainStateSpectate> self(this);
+            _panel = ui->CreatePanel<WatchPanel>(Quillmoor::CanvasType::System);
+    if (WatchPanel* panel = _panel.get()) {
+        Engine::Ref<MainStateWatch> self(this);
         panel->onClickClose = [self] {
-            if (MainStateSpectate* state = self.get()) state->Close();
+            if (MainStateWatch* state = self.get()) state->Close();
         };
         if (_session) panel->Setup(_session->playerName, _session->score, false);
     }
     ShowMessage(messageKey);
     // From inside the watched game: out of it, to this state, which shows why.
     Main* owner = Owner();
-    if (owner && !owner->IsState<MainStateSpectate>()) {
-        owner->SetState<MainStateSpectate>();
+    if (owner && !owner->IsState<MainStateWatch>()) {
+        owner->SetState<MainStateWatch>();
         if (Quillmoor::FadePanel* fade = owner->fadePanel()) fade->FadeIn(0.0f, Engine::Color::white());
         ShowDojo(owner);
     }
 }
 
-void MainStateSpectate::ShowMessage(const char* key) {
+void MainStateWatch::ShowMessage(const char* key) {
     _messageKey = key;
-    if (SpectatePanel* panel = _panel.get()) panel->ShowMessage(Quillmoor::TextData::Get(key));
+    if (WatchPanel* panel = _panel.get()) panel->ShowMessage(Quillmoor::TextData::Get(key));
 }
 
-void MainStateSpectate::StopWatching() {
+void MainStateWatch::StopWatching() {
     if (!_session) return;
     Session& s = *_session;
     Engine::World& world = Engine::World::Get();
@@ -333,7 +333,7 @@ void MainStateSpectate::StopWatching() {
     if (s.checkHook) world.RemoveStageHook(s.checkHook);
     s.enterHook = s.checkHook = 0;
     if (s.watch) {
-        if (SpectatePanel* panel = _panel.get()) panel->SetViewerInput(nullptr, nullptr);
+        if (WatchPanel* panel = _panel.get()) panel->SetViewerInput(nullptr, nullptr);
         // The application owns the watch backend: when it has gone (the
         // program is closing) the backend went with it.
         Engine::Application* app = Engine::Application::current();
@@ -353,10 +353,10 @@ void MainStateSpectate::StopWatching() {
     gWatching = false;
 }
 
-void MainStateSpectate::Close() {
+void MainStateWatch::Close() {
     if (_phase == Phase::Idle) return;
     StopWatching();
-    EmitSpectate("closed", {{"frames", _session ? _session->framesPlayed : 0}});
+    EmitWatch("closed", {{"frames", _session ? _session->framesPlayed : 0}});
     _phase = Phase::Idle;
     auto onClosed = _session ? std::move(_session->onClosed) : nullptr;
     Main* owner = Owner();
@@ -366,7 +366,7 @@ void MainStateSpectate::Close() {
         owner->SetState<MainStateTitle>();
         if (Quillmoor::FadePanel* fade = owner->fadePanel()) fade->FadeIn(0.0f, Engine::Color::white());
     }
-    if (SpectatePanel* panel = _panel.get())
+    if (WatchPanel* panel = _panel.get())
         if (auto* ui = Quillmoor::UIManager::instance()) ui->DestroyPanel(panel);
     _panel = nullptr;
     _session.reset();

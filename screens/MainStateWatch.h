@@ -17,7 +17,7 @@ class RunWatchBackend;
 
 namespace Vornik {
 
-class SpectatePanel;
+class WatchPanel;
 
 // Watching a recorded run: the game itself, in its own view (the dojo, the
 // student, the tiles, the HUD, the master and the gauge), driven by the
@@ -30,12 +30,12 @@ class SpectatePanel;
 // told it is watched) two frames later in the recorded stage of a frame, as a
 // verifier does, and is entered again when that game reaches its result,
 // which it shows instead of the result state. Closing goes to the title.
-class MainStateSpectate : public Quillmoor::DesignPattern::StateBehavior<Main> {
-    ENGINE_COMPONENT(MainStateSpectate, Quillmoor::DesignPattern::StateBehaviourBase)
+class MainStateWatch : public Quillmoor::DesignPattern::StateBehavior<Main> {
+    ENGINE_COMPONENT(MainStateWatch, Quillmoor::DesignPattern::StateBehaviourBase)
 public:
     // Plays `run` (the recording's bytes as the server stores them) with
     // `playerName` and `score` on screen. `onClosed` is called once the player
-    // has closed the spectator (mid-run, or after the run has ended), when
+    // has closed the watch screen (mid-run, or after the run has ended), when
     // the game is back at the title with nothing of the watched game left. A
     // run that cannot be played is said so on screen and closes the same way.
     // Opening while another run is watched closes that one first. Without a
@@ -58,7 +58,7 @@ public:
     void Close();
 
     Phase phase() const { return _phase; }
-    SpectatePanel* panel() const { return _panel.get(); }
+    WatchPanel* panel() const { return _panel.get(); }
     // The text key of the message on screen (empty: none).
     const std::string& messageKey() const { return _messageKey; }
     // The watched run's frames played so far.
@@ -69,8 +69,8 @@ public:
     void OnEnter() override;
     void OnExit() override;
 
-    MainStateSpectate();
-    ~MainStateSpectate() override;
+    MainStateWatch();
+    ~MainStateWatch() override;
 
 protected:
     void OnDestroy() override;
@@ -82,7 +82,7 @@ private:
     void EnterPlay();
     void CheckProgress();
     void ShowEnd();
-    // Shows why the run cannot be watched; the spectator stays until closed.
+    // Shows why the run cannot be watched; the watch screen stays until closed.
     void Fail(const char* messageKey);
     // Puts the program's backend, the recorder and the clock back.
     void StopWatching();
@@ -90,7 +90,7 @@ private:
 
     Phase _phase = Phase::Idle;
     std::unique_ptr<Session> _session;
-    Engine::Ref<SpectatePanel> _panel;
+    Engine::Ref<WatchPanel> _panel;
     std::string _messageKey;
 };
 

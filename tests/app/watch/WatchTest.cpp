@@ -1,5 +1,5 @@
 // Watching recorded runs: a game recorded by the real program and watched
-// through the spectator goes through the same game events at the same frames
+// through the watch screen goes through the same game events at the same frames
 // of play; watching touches none of the viewer's save data and records
 // nothing; a damaged run is refused with a message; closing at any point of
 // the watched game leaves nothing of it running.
@@ -42,9 +42,9 @@
 #include "engine/tween/Tweens.h"
 #include "gameplay/Kawara.h"
 #include "gameplay/KawaraBase.h"
-#include "screens/MainStateSpectate.h"
+#include "screens/MainStateWatch.h"
 #include "screens/MainStateTitle.h"
-#include "screens/SpectatePanel.h"
+#include "screens/WatchPanel.h"
 #include "services/UrlOpener.h"
 #include "ui/SystemLanguage.h"
 #include "ui/DialogPanel.h"
@@ -53,7 +53,7 @@
 #include "engine/ui/RectTransformUtility.h"
 
 using namespace VornikTest;
-using Vornik::MainStateSpectate;
+using Vornik::MainStateWatch;
 
 namespace {
 
@@ -170,16 +170,16 @@ TEST_P(WatchProgram, WatchingARecordedGameGoesThroughTheSameGame) {
     ASSERT_EQ(got.size(), expected.size());
     for (std::size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], expected[i]) << "event " << i;
 
-    // The spectator opened with the name, showed the end and closed (headless, by itself).
-    const auto spectate = Events(watched, "spectate");
-    ASSERT_EQ(spectate.size(), 3u);
-    EXPECT_EQ(spectate[0]["action"], "open");
-    EXPECT_EQ(spectate[0]["name"], "Taro");
-    EXPECT_EQ(spectate[0]["score"], Events(expected, "result")[0]["score"]);
-    EXPECT_EQ(spectate[1]["action"], "ended");
-    EXPECT_EQ(spectate[2]["action"], "closed");
+    // The watch screen opened with the name, showed the end and closed (headless, by itself).
+    const auto watchLines = Events(watched, "watch");
+    ASSERT_EQ(watchLines.size(), 3u);
+    EXPECT_EQ(watchLines[0]["action"], "open");
+    EXPECT_EQ(watchLines[0]["name"], "Taro");
+    EXPECT_EQ(watchLines[0]["score"], Events(expected, "result")[0]["score"]);
+    EXPECT_EQ(watchLines[1]["action"], "ended");
+    EXPECT_EQ(watchLines[2]["action"], "closed");
     EXPECT_EQ(Events(watched, "state").back()["name"], "MainStateTitle");
-    // No result state: the watched game's result is the spectator's.
+    // No result state: the watched game's result is the watch screen's.
     for (const Json& e : Events(watched, "state")) EXPECT_NE(e["name"], "MainStateResult");
 }
 
@@ -202,13 +202,13 @@ TEST(WatchProgramSaveData, WatchingTouchesNoSaveDataAndRecordsNoRun) {
                                      "/own.vrun --trace " + dir + "/trace.jsonl",
                                  dir);
     ASSERT_EQ(p.code, 0) << p.output;
-    ASSERT_EQ(Events(ReadTrace(dir + "/trace.jsonl"), "spectate").at(1)["action"], "ended");
+    ASSERT_EQ(Events(ReadTrace(dir + "/trace.jsonl"), "watch").at(1)["action"], "ended");
     EXPECT_EQ(DumpSaveFolder(dir + "/save"), before);
     EXPECT_FALSE(std::filesystem::exists(dir + "/own.vrun"));
     EXPECT_FALSE(std::filesystem::exists(dir + "/own.vrun.part"));
 }
 
-// A run made unreadable or unplayable in each way the spectator must refuse.
+// A run made unreadable or unplayable in each way the watch screen must refuse.
 struct Damage {
     const char* name;
     std::string (*make)(const std::string& run);
@@ -224,28 +224,28 @@ std::string Reencoded(const std::string& bytes, void (*change)(Engine::RunRecord
 }
 
 const Damage kDamages[] = {
-    {"empty", [](const std::string&) { return std::string(); }, "Spectate.Malformed"},
-    {"not a run", [](const std::string&) { return std::string("GIF89a this is no run at all"); }, "Spectate.Malformed"},
-    {"cut short", [](const std::string& r) { return r.substr(0, r.size() / 2); }, "Spectate.Malformed"},
+    {"empty", [](const std::string&) { return std::string(); }, "Watch.Malformed"},
+    {"not a run", [](const std::string&) { return std::string("GIF89a this is no run at all"); }, "Watch.Malformed"},
+    {"cut short", [](const std::string& r) { return r.substr(0, r.size() / 2); }, "Watch.Malformed"},
     {"flipped byte",
      [](const std::string& r) {
          std::string d = r;
          d[d.size() / 2] = static_cast<char>(d[d.size() / 2] ^ 0x20);
          return d;
      },
-     "Spectate.Malformed"},
+     "Watch.Malformed"},
     {"other version",
      [](const std::string& r) {
          std::string d = r;
          d[4] = 9;
          return d;
      },
-     "Spectate.WrongVersion"},
+     "Watch.WrongVersion"},
     {"unknown mode", [](const std::string& r) { return Reencoded(r, [](Engine::RunRecording& run) { run.mode = 9; }); },
-     "Spectate.Malformed"},
+     "Watch.Malformed"},
     {"no result",
      [](const std::string& r) { return Reencoded(r, [](Engine::RunRecording& run) { run.hasResult = false; }); },
-     "Spectate.Malformed"},
+     "Watch.Malformed"},
 };
 
 TEST(WatchProgramDamagedRuns, AreRefusedWithAMessageAndCloseCleanly) {
@@ -259,11 +259,11 @@ TEST(WatchProgramDamagedRuns, AreRefusedWithAMessageAndCloseCleanly) {
             RunProgram("--headless --save-dir " + dir + "/save --watch " + dir + "/run.vrun --trace " + dir + "/trace.jsonl", dir);
         ASSERT_EQ(p.code, 0) << p.output;
         const auto trace = ReadTrace(dir + "/trace.jsonl");
-        const auto spectate = Events(trace, "spectate");
-        ASSERT_EQ(spectate.size(), 3u);
-        EXPECT_EQ(spectate[1]["action"], "refused");
-        EXPECT_EQ(spectate[1]["message"], damage.message);
-        EXPECT_EQ(spectate[2]["action"], "closed");
+        const auto watchLines = Events(trace, "watch");
+        ASSERT_EQ(watchLines.size(), 3u);
+        EXPECT_EQ(watchLines[1]["action"], "refused");
+        EXPECT_EQ(watchLines[1]["message"], damage.message);
+        EXPECT_EQ(watchLines[2]["action"], "closed");
         for (const Json& e : Events(trace, "state")) EXPECT_NE(e["name"], "MainStatePlaying");
         EXPECT_EQ(Events(trace, "state").back()["name"], "MainStateTitle");
     }
@@ -317,7 +317,7 @@ public:
     void Frames(int n) {
         for (int i = 0; i < n; ++i) app->RunFrame();
     }
-    MainStateSpectate* spectate() const { return main ? main->GetComponent<MainStateSpectate>() : nullptr; }
+    MainStateWatch* watchState() const { return main ? main->GetComponent<MainStateWatch>() : nullptr; }
 
     std::unique_ptr<Engine::Application> app;
     Vornik::Main* main = nullptr;
@@ -333,7 +333,7 @@ int LiveStacks() {
     return n;
 }
 
-TEST(SpectateInProcess, ClosingAtAnyPointLeavesNothingOfTheWatchedGame) {
+TEST(WatchInProcess, ClosingAtAnyPointLeavesNothingOfTheWatchedGame) {
     const Recorded& original = Record("timeattack");
     ASSERT_FALSE(original.run.empty());
     // Frames after opening: the camera's approach, chopping, inside the first
@@ -357,22 +357,22 @@ TEST(SpectateInProcess, ClosingAtAnyPointLeavesNothingOfTheWatchedGame) {
         const std::size_t routinesAtTitle = Engine::Routines::Count();
         const int stacksAtTitle = LiveStacks();
         int closed = 0;
-        MainStateSpectate::Open(original.run, "Taro", 417000.0, [&] { ++closed; });
+        MainStateWatch::Open(original.run, "Taro", 417000.0, [&] { ++closed; });
         game.Frames(point.frames);
-        ASSERT_GT(game.spectate()->framesPlayed(), 0u);
-        const bool ended = game.spectate()->phase() == MainStateSpectate::Phase::Ended;
+        ASSERT_GT(game.watchState()->framesPlayed(), 0u);
+        const bool ended = game.watchState()->phase() == MainStateWatch::Phase::Ended;
         EXPECT_EQ(ended, point.frames >= end);
         if (point.frames > 1100 && point.frames < 1300) {
             EXPECT_LT(Engine::Time::timeScale(), 1.0f);
         }
 
         // The viewer taps the close button, as a finger would.
-        Engine::ReplayClick::Queue("SpectatePanel._closeButton");
+        Engine::ReplayClick::Queue("WatchPanel._closeButton");
         game.Frames(1);
         EXPECT_EQ(closed, 1);
         const std::size_t closedAt = game.trace.size();
         ASSERT_TRUE(game.main->IsState<Vornik::MainStateTitle>());
-        EXPECT_FALSE(MainStateSpectate::watching());
+        EXPECT_FALSE(MainStateWatch::watching());
         EXPECT_EQ(dynamic_cast<Engine::RunWatchBackend*>(&game.app->backend()), nullptr);
         EXPECT_EQ(Engine::Time::timeScale(), 1.0f);
 
@@ -421,7 +421,7 @@ void ExpectFits(Quillmoor::UiTextBase* label, const std::string& what) {
     EXPECT_LE(height, rect.height + 0.5f) << what << ": " << layout.lineCount() << " lines of " << label->text();
 }
 
-TEST(SpectateInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
+TEST(WatchInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
     const Recorded& original = Record("choiwari");
     ASSERT_FALSE(original.run.empty());
     // A 540 x 1170 phone with a notch above and a home bar below (origin lower left).
@@ -432,9 +432,9 @@ TEST(SpectateInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
         GameInProcess game(TempDir("layout"), language, safe);
         ASSERT_EQ(Engine::Screen::width(), 540);
         ASSERT_EQ(Engine::Screen::height(), 1170);
-        MainStateSpectate::Open(original.run, name, 999999999.0, nullptr);
+        MainStateWatch::Open(original.run, name, 999999999.0, nullptr);
         game.Frames(3);
-        Vornik::SpectatePanel* panel = game.spectate()->panel();
+        Vornik::WatchPanel* panel = game.watchState()->panel();
         ASSERT_NE(panel, nullptr);
         EXPECT_EQ(panel->nameText()->text(), name);
         ExpectFits(panel->nameText(), "name");
@@ -448,59 +448,59 @@ TEST(SpectateInProcess, TheOverlayFitsAPhoneInsideItsSafeAreaInBothLanguages) {
         EXPECT_GE(close.height, 44.0f);
         EXPECT_LE(ScreenRect(panel->nameText()->rectTransform()).x + ScreenRect(panel->nameText()->rectTransform()).width,
                   close.x);
-        for (const char* key : {"Spectate.Ended", "Spectate.Malformed", "Spectate.WrongVersion", "Spectate.Unavailable"}) {
+        for (const char* key : {"Watch.Ended", "Watch.Malformed", "Watch.WrongVersion", "Watch.Unavailable"}) {
             panel->ShowMessage(Quillmoor::TextData::Get(key));
             game.Frames(1);
             ExpectFits(panel->messageLabel(), key);
             EXPECT_TRUE(Inside(ScreenRect(panel->messageLabel()->rectTransform()), safe));
         }
-        game.spectate()->Close();
+        game.watchState()->Close();
     }
 }
 
-TEST(SpectateInProcess, TheProgramEndingMidRunLeavesNothingBehind) {
+TEST(WatchInProcess, TheProgramEndingMidRunLeavesNothingBehind) {
     // The window closed while a run is watched: the application and its
-    // backends go first, then the world with the spectator.
+    // backends go first, then the world with the watch screen.
     const Recorded& original = Record("choiwari");
     ASSERT_FALSE(original.run.empty());
     int closed = 0;
     {
         GameInProcess game(TempDir("quit"));
-        MainStateSpectate::Open(original.run, "Taro", 1.0, [&] { ++closed; });
+        MainStateWatch::Open(original.run, "Taro", 1.0, [&] { ++closed; });
         game.Frames(200);
-        ASSERT_TRUE(MainStateSpectate::watching());
+        ASSERT_TRUE(MainStateWatch::watching());
         ASSERT_NE(dynamic_cast<Engine::RunWatchBackend*>(&game.app->backend()), nullptr);
         game.app.reset();
         Engine::World::Reset();
-        EXPECT_FALSE(MainStateSpectate::watching());
+        EXPECT_FALSE(MainStateWatch::watching());
         EXPECT_EQ(Engine::RunRecorder::beganAtFrame(), -1);
     }
     // Nobody closed it: the program did.
     EXPECT_EQ(closed, 0);
 }
 
-TEST(SpectateInProcess, TheViewersFocusGoingDoesNotPauseTheWatchedGame) {
+TEST(WatchInProcess, TheViewersFocusGoingDoesNotPauseTheWatchedGame) {
     // The viewer switches to another window in the middle of a watched game
     // and back: the game was not the viewer's to pause, and plays on to the
     // recorded end.
     const Recorded& original = Record("choiwari");
     ASSERT_FALSE(original.run.empty());
     GameInProcess game(TempDir("focus"));
-    MainStateSpectate::Open(original.run, "Taro", 1.0, nullptr);
+    MainStateWatch::Open(original.run, "Taro", 1.0, nullptr);
     game.Frames(600);
     Engine::Application::SetFocused(false);
     game.Frames(120);
     Engine::Application::SetFocused(true);
-    for (int i = 0; i < 60 * 240 && game.spectate()->phase() == MainStateSpectate::Phase::Watching; ++i) game.Frames(1);
-    EXPECT_EQ(game.spectate()->phase(), MainStateSpectate::Phase::Ended);
+    for (int i = 0; i < 60 * 240 && game.watchState()->phase() == MainStateWatch::Phase::Watching; ++i) game.Frames(1);
+    EXPECT_EQ(game.watchState()->phase(), MainStateWatch::Phase::Ended);
     EXPECT_TRUE(Events(game.trace, "pause").empty());
     const auto expected = GameEvents(original.trace);
     const auto got = GameEvents(game.trace);
     EXPECT_EQ(got, expected);
-    game.spectate()->Close();
+    game.watchState()->Close();
 }
 
-TEST(SpectateInProcess, TheViewersBackKeyClosesItAndNothingElse) {
+TEST(WatchInProcess, TheViewersBackKeyClosesItAndNothingElse) {
     const Recorded& original = Record("choiwari");
     ASSERT_FALSE(original.run.empty());
     const int end = 2 + static_cast<int>(Engine::RunRecording::Decode(
@@ -511,7 +511,7 @@ TEST(SpectateInProcess, TheViewersBackKeyClosesItAndNothingElse) {
         SCOPED_TRACE(frames);
         GameInProcess game(TempDir("back"));
         int closed = 0;
-        MainStateSpectate::Open(original.run, "Taro", 1.0, [&] { ++closed; });
+        MainStateWatch::Open(original.run, "Taro", 1.0, [&] { ++closed; });
         game.Frames(frames);
         Engine::Input::QueueKey(Engine::KeyCode::Escape, true);
         game.Frames(1);
