@@ -145,11 +145,7 @@ double PlayChoiwari(Bot& bot, int chops) {
         bot.RunFrames(2);
     }
     bot.RunSeconds(0.5);
-    bot.Click("PlayingPanel._retireButton");
-    EXPECT_TRUE(bot.WaitForRoushi("Sokomade", 2.0));
-    bot.RunSeconds(1.0);
-    bot.Click("TalkPanel._skipButton");
-    auto result = bot.WaitForEvent("result", 5.0);
+    auto result = bot.Retire();
     if (!result) return -1;
     // The sheet comes in after a second and takes its buttons a moment later.
     bot.RunSeconds(2.5);

@@ -20,41 +20,20 @@ namespace {
 // Every recorded game uses this seed; tests/app/compare-traces.sh passes it.
 constexpr unsigned kSeed = 7;
 
-std::optional<Json> PlayBonus(Bot& bot, double seconds) {
-    auto start = bot.WaitFor(
-        [](const Json& e) { return e["event"] == "sound" && e["channel"] == "Se" && e["name"] == "ShakuHachi"; }, 5.0,
-        "gauge start");
-    if (!start) return std::nullopt;
-    if (seconds >= 0) {
-        const long press = (*start)["frame"].get<long>() + 1 + std::lround(seconds / bot.dt());
-        bot.RunFrames(press - 1 - bot.frame());
-        bot.Send({{"press", "down"}});
-        bot.RunFrames(1);
-        bot.Send({{"press", "up"}});
-    }
-    return bot.WaitFor([](const Json& e) { return e["event"] == "shodan"; }, 5.0, (*start)["_index"], "bonus result");
-}
-
-bool MasterSaid(const Bot& bot, const std::string& type) {
-    for (const Json& m : bot.All("roushi"))
-        if (m["type"] == type) return true;
-    return false;
-}
-
 // Plays chops until the clock (or a failed Survival chop) ends the game.
 // `chop(n)` gives the seconds of the n-th chop for its stack, `bonus(n)` when
 // the n-th bonus gauge is stopped (negative: never).
 void PlayUntilTheEnd(Bot& bot, const std::function<double(int, const Json&)>& chop,
                      const std::function<double(int)>& bonus, int maxChops = 100000) {
     int chops = 0, bonuses = 0;
-    while (!MasterSaid(bot, "Sokomade") && chops < maxChops) {
+    while (!bot.MasterSaid("Sokomade") && chops < maxChops) {
         auto stack = bot.NextStack(false);
         if (!stack) break;
         auto line = bot.Chop(chop(chops++, *stack), false);
         if (!line) break;
         bot.RunFrames(2);
         if (auto said = bot.FindAfter("roushi", *line); said && (*said)["type"] == "Shodan") {
-            ASSERT_TRUE(PlayBonus(bot, bonus(bonuses++)));
+            ASSERT_TRUE(bot.PlayBonus(bonus(bonuses++)));
         }
     }
 }

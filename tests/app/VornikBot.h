@@ -211,6 +211,40 @@ public:
         return WaitForState("MainStatePlaying", 3.0).has_value();
     }
 
+    // Whether the master has said a line of this type since the start.
+    bool MasterSaid(const std::string& type) const {
+        for (const Json& m : All("roushi"))
+            if (m["type"] == type) return true;
+        return false;
+    }
+    // Waits for the bonus gauge to start filling and stops it `seconds` later
+    // (negative: never); answers the "shodan" line.
+    std::optional<Json> PlayBonus(double seconds) {
+        auto start = WaitFor(
+            [](const Json& e) { return e["event"] == "sound" && e["channel"] == "Se" && e["name"] == "ShakuHachi"; },
+            5.0, "gauge start");
+        if (!start) return std::nullopt;
+        if (seconds >= 0) {
+            // The fill moves from the next frame on; a press is judged before
+            // that frame's fill moves, so it freezes the value of `seconds`.
+            const long press = (*start)["frame"].get<long>() + 1 + std::lround(seconds / dt());
+            RunFrames(press - 1 - frame());
+            Send({{"press", "down"}});
+            RunFrames(1);
+            Send({{"press", "up"}});
+        }
+        return WaitFor([](const Json& e) { return e["event"] == "shodan"; }, 5.0, (*start)["_index"], "bonus result");
+    }
+    // Retires (or presses another button that ends the game), skips the
+    // closing talk and answers the "result" line.
+    std::optional<Json> Retire(const std::string& button = "PlayingPanel._retireButton") {
+        Click(button);
+        if (!WaitForRoushi("Sokomade", 2.0)) return std::nullopt;
+        RunSeconds(1.0);
+        Click("TalkPanel._skipButton");
+        return WaitForEvent("result", 5.0);
+    }
+
     // A click on a button by panel field, then enough frames for its bounce.
     void Click(const std::string& target, double settle = 0.5) {
         _lastClick = _events.size();

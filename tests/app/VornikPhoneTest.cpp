@@ -102,11 +102,7 @@ TEST(VornikPhoneTest, PlayAgainSkipsTheIntroductionAndTheResultMarksANewBest) {
     EXPECT_EQ((*vibrate)["frame"], (*chop)["frame"]);
 
     auto retire = [&bot] {
-        bot.Click("PlayingPanel._retireButton");
-        if (!bot.WaitForRoushi("Sokomade", 2.0)) return std::optional<Json>();
-        bot.RunSeconds(1.0);
-        bot.Click("TalkPanel._skipButton");
-        auto result = bot.WaitForEvent("result", 5.0);
+        auto result = bot.Retire();
         bot.RunSeconds(2.0);  // the fade-in, then the sheet slides in
         return result;
     };

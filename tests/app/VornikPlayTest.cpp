@@ -13,34 +13,6 @@ std::string MessageAfter(const Bot& bot, const std::optional<Json>& event) {
     return roushi ? (*roushi)["type"].get<std::string>() : "(none)";
 }
 
-// Waits for the bonus gauge to start filling and stops it `seconds` later
-// (negative: never); returns the "shodan" line.
-std::optional<Json> PlayBonus(Bot& bot, double seconds) {
-    auto start = bot.WaitFor(
-        [](const Json& e) { return e["event"] == "sound" && e["channel"] == "Se" && e["name"] == "ShakuHachi"; }, 5.0,
-        "gauge start");
-    if (!start) return std::nullopt;
-    if (seconds >= 0) {
-        // The fill moves from the next frame on; a press is judged before
-        // that frame's fill moves, so it freezes the value of `seconds`.
-        const long press = (*start)["frame"].get<long>() + 1 + std::lround(seconds / bot.dt());
-        bot.RunFrames(press - 1 - bot.frame());
-        bot.Send({{"press", "down"}});
-        bot.RunFrames(1);
-        bot.Send({{"press", "up"}});
-    }
-    return bot.WaitFor([](const Json& e) { return e["event"] == "shodan"; }, 5.0, (*start)["_index"], "bonus result");
-}
-
-// Retire, skip the closing talk, wait for the result.
-std::optional<Json> Retire(Bot& bot, const std::string& button = "PlayingPanel._retireButton") {
-    bot.Click(button);
-    if (!bot.WaitForRoushi("Sokomade", 2.0)) return std::nullopt;
-    bot.RunSeconds(1.0);
-    bot.Click("TalkPanel._skipButton");
-    return bot.WaitForEvent("result", 5.0);
-}
-
 TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheResultAndTitle) {
     Bot bot(TempDir("choiwari"));
     ASSERT_TRUE(bot.ReachTitle());
@@ -109,7 +81,7 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
     EXPECT_EQ(MessageAfter(bot, last), "Shodan");
 
     // Stopped at a quarter: the upper five of the ten yellow tiles.
-    auto bad = PlayBonus(bot, 1.0);
+    auto bad = bot.PlayBonus(1.0);
     ASSERT_TRUE(bad);
     EXPECT_EQ((*bad)["result"], "bad");
     EXPECT_NEAR((*bad)["fill"].get<double>(), 0.25, 0.02);
@@ -128,7 +100,7 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
         score += i == 0 ? 1000 : 1500;
     }
     // Left to fill: nothing breaks, and the game goes on at level 3.
-    auto miss = PlayBonus(bot, -1);
+    auto miss = bot.PlayBonus(-1);
     ASSERT_TRUE(miss);
     EXPECT_EQ((*miss)["result"], "miss");
     EXPECT_GE((*miss)["fill"].get<double>(), 1.0);
@@ -139,7 +111,7 @@ TEST(VornikPlayTest, ChoiwariJudgesEveryReleaseBonusesBadAndMissAndRetiresToTheR
     EXPECT_EQ((*after)["level"], 3);
     score += (*after)["points"].get<double>();
 
-    auto result = Retire(bot);
+    auto result = bot.Retire();
     ASSERT_TRUE(result) << bot.Tail();
     EXPECT_EQ((*result)["gameMode"], "Choiwari");
     EXPECT_EQ((*result)["score"], std::lround(score));
@@ -229,18 +201,14 @@ TEST(VornikPlayTest, ATimeAttackGameEndsByTheClockAndItsUnlockSurvivesARestart) 
 
         int bonuses = 0;
         // Until the clock ends the game: the master calls time and no stack comes.
-        auto timeCalled = [&] {
-            for (const Json& m : bot.All("roushi"))
-                if (m["type"] == "Sokomade") return true;
-            return false;
-        };
+        auto timeCalled = [&] { return bot.MasterSaid("Sokomade"); };
         while (!timeCalled()) {
             auto chop = bot.ChopSuccess(false);
             if (!chop) break;
             ASSERT_EQ((*chop)["success"], true) << bot.Tail();
             bot.RunFrames(2);
             if (MessageAfter(bot, chop) != "Shodan") continue;
-            auto bonus = PlayBonus(bot, 1.84);
+            auto bonus = bot.PlayBonus(1.84);
             ASSERT_TRUE(bonus);
             EXPECT_EQ((*bonus)["result"], "good");
             EXPECT_NEAR((*bonus)["fill"].get<double>(), 0.846, 0.01);
@@ -311,14 +279,14 @@ TEST_P(VornikPerfectGameTest, ScoresAreWholeAndTheResultIsTheSumOfEveryChopAndBo
         levelFive += (*chop)["level"] == 5;
         bot.RunFrames(2);
         if (MessageAfter(bot, chop) != "Shodan") continue;
-        auto bonus = PlayBonus(bot, 1.84);
+        auto bonus = bot.PlayBonus(1.84);
         ASSERT_TRUE(bonus) << bot.Tail();
         ASSERT_EQ((*bonus)["result"], "good");
         EXPECT_TRUE(Whole((*bonus)["points"])) << *bonus;
         sum += (*bonus)["points"].get<double>();
     }
     EXPECT_GT(levelFive, 0) << "perfect play reaches the last level";
-    auto result = Retire(bot);
+    auto result = bot.Retire();
     ASSERT_TRUE(result) << bot.Tail();
     EXPECT_EQ((*result)["score"].get<double>(), sum);
     EXPECT_EQ(bot.Finish(), 0) << bot.stderrText();

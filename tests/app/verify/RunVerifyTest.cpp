@@ -44,14 +44,6 @@ struct RecordedGame {
 
 // --- games played by the bot ------------------------------------------------
 
-std::optional<Json> RetireAndSkip(Bot& bot) {
-    bot.Click("PlayingPanel._retireButton");
-    if (!bot.WaitForRoushi("Sokomade", 2.0)) return std::nullopt;
-    bot.RunSeconds(1.0);
-    bot.Click("TalkPanel._skipButton");
-    return bot.WaitForEvent("result", 5.0);
-}
-
 // The result of the game just played, and the run the program wrote for it.
 RecordedGame Finish(Bot& bot, const std::optional<Json>& result, const std::string& record) {
     RecordedGame game;
@@ -71,7 +63,7 @@ RecordedGame PlayChoiwari(Bot& bot, const std::string& record, double linger) {
     EXPECT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
     for (double seconds : {0.85, 0.75, 0.95, 0.35}) EXPECT_TRUE(bot.Chop(seconds)) << bot.Tail();
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(bot.ChopSuccess()) << bot.Tail();
-    return Finish(bot, RetireAndSkip(bot), record);
+    return Finish(bot, bot.Retire(), record);
 }
 
 // A whole TimeAttack game: perfect chops and good bonuses until the clock ends it.
@@ -80,11 +72,7 @@ RecordedGame PlayTimeAttack(Bot& bot, const std::string& record) {
     bot.Click("TitlePanel._startButton");
     bot.Click("TitlePanel._normalButton");
     EXPECT_TRUE(bot.WaitForRoushi("TapSurutoHajime", 10.0));
-    auto timeCalled = [&] {
-        for (const Json& m : bot.All("roushi"))
-            if (m["type"] == "Sokomade") return true;
-        return false;
-    };
+    auto timeCalled = [&] { return bot.MasterSaid("Sokomade"); };
     while (!timeCalled()) {
         auto chop = bot.ChopSuccess(false);
         if (!chop) break;

@@ -146,6 +146,24 @@ protected:
         run.Shutdown();
         return frames;
     }
+
+    // A lockstep script of `first`, `line` and a run of a second must be
+    // refused at `line` with an error that says `message`.
+    static void ExpectLockstepLineRefused(const char* first, const std::string& line, const std::string& message) {
+        LineSource source({first, line, R"({"run": 1})"});
+        std::istream in(&source);
+        std::stringbuf answers;
+        std::ostream out(&answers);
+        GameRun run("test");
+        run.SetLockstepStreams(in, out);
+        try {
+            Run({"--headless", "--replay", "-"}, {}, &run);
+            ADD_FAILURE() << "accepted " << line;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+        }
+        run.Shutdown();
+    }
 };
 
 TEST_F(GameRunTest, BadFlagsAreErrorsNamingTheFlag) {
@@ -298,21 +316,7 @@ TEST_F(GameRunTest, MalformedLockstepLinesNameTheirLine) {
         {R"({"press": "sideways"})", "stdin line 2: \"press\" must be"},
         {R"({"at": "soon", "press": "down"})", "stdin line 2: needs a number \"at\""},
     };
-    for (const auto& [line, message] : cases) {
-        LineSource source({R"({"at": 0.05, "press": "up"})", line, R"({"run": 1})"});
-        std::istream in(&source);
-        std::stringbuf answers;
-        std::ostream out(&answers);
-        GameRun run("test");
-        run.SetLockstepStreams(in, out);
-        try {
-            Run({"--headless", "--replay", "-"}, {}, &run);
-            ADD_FAILURE() << "accepted " << line;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-        }
-        run.Shutdown();
-    }
+    for (const auto& [line, message] : cases) ExpectLockstepLineRefused(R"({"at": 0.05, "press": "up"})", line, message);
 }
 
 TEST_F(GameRunTest, NumericFlagsOutOfTheirRangeAreErrorsNamingFlagAndRange) {
@@ -394,21 +398,7 @@ TEST_F(GameRunTest, LockstepLinesHoldOneCommandAndAQuitMustBeTrue) {
         {R"({"click": ["TestPanel._okButton"]})", "stdin line 2: \"click\" needs a string"},
         {R"({"at": 0.2, "screenshot": 5})", "stdin line 2: \"screenshot\" needs a string"},
     };
-    for (const auto& [line, message] : cases) {
-        LineSource source({R"({"run": 0.05})", line, R"({"run": 1})"});
-        std::istream in(&source);
-        std::stringbuf answers;
-        std::ostream out(&answers);
-        GameRun run("test");
-        run.SetLockstepStreams(in, out);
-        try {
-            Run({"--headless", "--replay", "-"}, {}, &run);
-            ADD_FAILURE() << "accepted " << line;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
-        }
-        run.Shutdown();
-    }
+    for (const auto& [line, message] : cases) ExpectLockstepLineRefused(R"({"run": 0.05})", line, message);
 }
 
 TEST_F(GameRunTest, ALockstepCommandWhoseTimeHasPassedActsBeforeTheNextFrame) {
