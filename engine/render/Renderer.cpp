@@ -7,6 +7,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -27,6 +28,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/UiCanvasRenderer.h"
 #include "engine/render/VolumeManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -72,6 +75,7 @@ struct State {
     bool frameMade = false;
     std::vector<ScreenshotRequest> screenshots;
     std::shared_ptr<Mesh> quad;
+    std::shared_ptr<RenderTexture> warmDepth, warmColor;  // WarmUp's targets: with depth (the scene's), without (the frame's)
     std::shared_ptr<Material> particleMaterial;
     bool particleMaterialTried = false;
     View view;
@@ -748,8 +752,55 @@ void Renderer::ApplyScreenshotFlags(const CommandLine& flags) {
         RequestScreenshot({*path, static_cast<float>(flags.Number("at", 0.0))});
 }
 
+void Renderer::WarmUp() {
+    if (!GraphicsDevice::available()) return;
+    State& s = S();
+    RenderTexture* withDepth = EnsureTarget(s.warmDepth, 4, 4, 24, "WarmUpDepth").get();
+    RenderTexture* colorOnly = EnsureTarget(s.warmColor, 4, 4, 0, "WarmUpColor").get();
+    if (!BindTarget(withDepth)) return;
+    const int calls = _drawCalls;
+    std::unordered_set<const Material*> seen;
+    std::vector<std::pair<const Texture*, const Material*>> cameraCanvases, overlays;
+    std::unordered_set<const Texture*> seenCamera, seenOverlay;
+    World::Get().ForEachObject([&](GameObject* o) {
+        for (const auto& component : o->components()) {
+            if (auto* r = dynamic_cast<MeshRenderer*>(component.get())) {
+                MeshFilter* f = r->meshFilter();
+                if (!f) continue;
+                // A mesh made later (an effect's, built when it plays) draws as the quad does.
+                const bool empty = !f->sharedMesh() || f->sharedMesh()->vertexCount() == 0;
+                Mesh& mesh = empty ? FullScreenQuad() : *f->sharedMesh();
+                const auto& materials = r->sharedMaterials();
+                for (int i = 0; i < mesh.subMeshCount() && i < static_cast<int>(materials.size()); ++i) {
+                    const Material* m = materials[static_cast<std::size_t>(i)].get();
+                    if (m && seen.insert(m).second) DrawMesh(mesh, i, Matrix4x4::identity(), m);
+                }
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(component.get())) {
+                const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
+                if (m && seen.insert(m).second) DrawMesh(FullScreenQuad(), 0, Matrix4x4::identity(), m);
+            } else if (auto* g = dynamic_cast<UI::Graphic*>(component.get())) {
+                const UI::Canvas* canvas = g->canvas();
+                const UI::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+                if (!root) continue;
+                const bool overlay = root->renderMode() == UI::RenderMode::ScreenSpaceOverlay || !root->worldCamera();
+                const Texture* t = g->mainTexture();
+                auto& seenHere = overlay ? seenOverlay : seenCamera;
+                if (!g->material() && !seenHere.insert(t).second) continue;
+                (overlay ? overlays : cameraCanvases).emplace_back(t, g->material().get());
+            }
+        }
+    });
+    // Camera canvases draw into the scene buffer, overlays into the frame.
+    UiCanvasRenderer::WarmUp(cameraCanvases, *withDepth);
+    UiCanvasRenderer::WarmUp(overlays, *colorOnly);
+    _drawCalls = calls;  // not the frame's drawing
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
 void Renderer::ReleaseDeviceResources() {
     State& s = S();
+    s.warmDepth.reset();
+    s.warmColor.reset();
     // Everything here is re-made on demand in the next context.
     s.scene.reset();
     s.frame.reset();

@@ -69,6 +69,15 @@ public:
     // before swapping). `width` x `height` is the drawable size.
     static void Present(int width, int height);
 
+    // Builds now what the first drawing of every loaded object would build:
+    // shader programs, textures and mesh buffers, and the driver's code for
+    // each material's state (software GL compiles it at the first draw of
+    // each shader, blend, depth and texture kind, up to ~0.1 s a time; a
+    // browser links its programs then). Inactive objects and pooled copies
+    // count too. Draws into small targets of the formats the frame uses,
+    // which nobody sees; nothing without a context.
+    static void WarmUp();
+
     // Draw calls issued by the last frame.
     static int drawCallCount() { return _drawCalls; }
 
