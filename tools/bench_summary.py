@@ -19,6 +19,7 @@ COLUMNS = [
     ("allocsPerFrame", "allocs/frame", "{:.4f}"),
     ("lateAllocsPerFrame", "late allocs/frame", "{:.4f}"),
     ("meanUpdateUs", "mean frame µs", "{:.1f}"),
+    ("fps", "fps", "{:.1f}"),
     ("p50FrameMs", "p50 ms", "{:.2f}"),
     ("p99FrameMs", "p99 ms", "{:.2f}"),
     ("slowestFrameMs", "slowest ms", "{:.2f}"),
@@ -30,6 +31,7 @@ COLUMNS = [
     ("cpuMs", "CPU ms", "{:.0f}"),
     ("wallMs", "wall ms", "{:.0f}"),
     ("rssMB", "RSS MB", "{:.1f}"),
+    ("startupSeconds", "start-up s", "{:.3f}"),
 ]
 
 # Google Benchmark results shown in the table: program -> benchmark names.
