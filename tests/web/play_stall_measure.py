@@ -5,7 +5,9 @@ phone's size, software WebGL2 through SwiftShader, as game_page_test.py):
 the longest frame, the frame of the tap and the longest frame after it, so
 that a stall while the camera moves in or when the stack arrives shows.
 Prints the figures; fails only when the page does not play.
-Usage: play_stall_measure.py BUILD_WEB_FOLDER"""
+Usage: play_stall_measure.py BUILD_WEB_FOLDER [GAME_FLAG...]
+(flags for the game, such as --redraw-static, to compare)"""
+import json
 import sys
 import time
 
@@ -22,6 +24,10 @@ def main():
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if len(sys.argv) > 2:
+            run = {"args": sys.argv[2:]}
+            driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                                   {"source": "window.vornikTestRun = " + json.dumps(run) + ";"})
         driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
         start = page.wait_for("TitlePanel._startButton", timeout=60)
         time.sleep(1.0)
@@ -45,6 +51,12 @@ def main():
         if later:
             print(f"longest after it: {max(later):.0f} ms; frames over 100 ms: "
                   f"{sum(1 for i in intervals if i > 100)}")
+        at, slow = 0.0, []
+        for ms in intervals:
+            at += ms / 1000
+            if ms > 100:
+                slow.append(f"{ms:.0f} ms at {at:.2f} s")
+        print("frames over 100 ms: " + ", ".join(slow))
         return 0
     finally:
         driver.quit()
