@@ -25,12 +25,19 @@ def serve(folder):
     return server
 
 
-def browser(width=540, height=960):
+def browser(width=540, height=960, angle="swiftshader"):
+    """`angle` is the backend WebGL2 goes through: "swiftshader" (software
+    Vulkan, the default of every test) or "gl-egl" (the machine's GL, here
+    Mesa's llvmpipe, the rasteriser of the native off-screen runs)."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    for flag in ("--headless=new", "--use-gl=angle", f"--use-angle={angle}", "--enable-unsafe-swiftshader",
                  "--no-sandbox", "--autoplay-policy=user-gesture-required", f"--window-size={width},{height}"):
         options.add_argument(flag)
+    if angle != "swiftshader":
+        # Chromium keeps a software GL driver off its list of GPUs it uses.
+        options.add_argument("--ignore-gpu-blocklist")
+        options.add_argument("--enable-gpu")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
