@@ -55,7 +55,8 @@ web-serve: web
 # The game played in headless Chromium at a phone's size; the recorded games
 # played in the browser must trace as the native game's do, and its frames
 # must look as the native off-screen renderer's; a game submitted from the
-# browser to a real online board; the engine sample.
+# browser to a real online board; the build served compressed; the engine
+# sample.
 web-test: web
 	cmake --preset release
 	cmake --build --preset release --target vornik vornik-sim vornik-board vornik-verify
@@ -63,6 +64,7 @@ web-test: web
 	tests/web/replay_trace_test.py build/web build/release/app/vornik-sim
 	tests/web/screenshot_test.py build/web build/release/app/vornik
 	tests/web/online_board_test.py build/web build/release/app/board/vornik-board build/release/app/verify/vornik-verify
+	tests/web/serve_test.py build/web
 	tests/web/sample_page_test.py build/web
 
 clean:
