@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "board/RankBuckets.h"
+#include "board/Standings.h"
 
 namespace Vornik::Board {
 
@@ -147,9 +148,45 @@ std::vector<Entry> EntriesOf(const SqlRows& rows) {
     return entries;
 }
 
+// Rows read a page at a time, in one snapshot, by the order of an index.
+constexpr std::int64_t kLoadPage = 10000;
+
 }  // namespace
 
-SqlStore::SqlStore(std::unique_ptr<SqlDatabase> database) : _db(std::move(database)) {}
+SqlStore::SqlStore(std::unique_ptr<SqlDatabase> database, Reads reads) : _db(std::move(database)) {
+    if (reads != Reads::Memory) return;
+    auto players = [this](const std::function<void(const std::string&, const std::string&)>& each) {
+        _db->Read([&](SqlConnection& c) {
+            std::string last;
+            for (;;) {
+                SqlRows rows = c.Exec("SELECT id, name FROM players WHERE id > $1 ORDER BY id LIMIT $2", {last, kLoadPage});
+                for (std::size_t i = 0; i < rows.size(); ++i) each(rows.Text(i, 0), rows.Text(i, 1));
+                if (static_cast<std::int64_t>(rows.size()) < kLoadPage) return;
+                last = rows.Text(rows.size() - 1, 0);
+            }
+        });
+    };
+    auto rows = [this](int board, const std::string& period) {
+        std::vector<Standings::Row> all;
+        _db->Read([&](SqlConnection& c) {
+            all.clear();
+            SqlRows page = c.Exec("SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+                                  " ORDER BY nscore, at, player LIMIT $3",
+                                  {std::int64_t{board}, period, kLoadPage});
+            for (;;) {
+                for (std::size_t i = 0; i < page.size(); ++i)
+                    all.push_back({page.Text(i, 0), -page.Int(i, 1), page.Int(i, 2), page.Int(i, 3)});
+                if (static_cast<std::int64_t>(page.size()) < kLoadPage) return;
+                const Standings::Row& last = all.back();
+                page = c.Exec("SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+                              " AND (nscore, at, player) > ($3, $4, $5) ORDER BY nscore, at, player LIMIT $6",
+                              {std::int64_t{board}, period, -last.score, last.at, last.player, kLoadPage});
+            }
+        });
+        return all;
+    };
+    _standings = std::make_unique<Standings>(players, rows);
+}
 
 SqlStore::~SqlStore() = default;
 
@@ -187,6 +224,7 @@ void SqlStore::CreatePlayer(const PlayerRecord& player) {
         c.Exec("INSERT INTO players (id, token_hash, name, created_at) VALUES ($1, $2, $3, $4)",
                {player.id, SqlBlob{player.tokenHash}, player.name, player.createdAt});
     });
+    if (_standings) _standings->PlayerAdded(player.id, player.name);
 }
 
 std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& id) {
@@ -200,9 +238,12 @@ std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& id) {
 
 bool SqlStore::Rename(const std::string& id, const std::string& name) {
     bool renamed = false;
+    std::unique_lock<std::mutex> inOrder;
+    if (_standings) inOrder = std::unique_lock(_renameMutex);
     _db->Write([&](SqlConnection& c) {
         renamed = c.Exec("UPDATE players SET name = $2 WHERE id = $1", {id, name}).affected() == 1;
     });
+    if (renamed && _standings) _standings->PlayerRenamed(id, name);
     return renamed;
 }
 
@@ -220,8 +261,14 @@ SubmitResult SqlStore::Submit(const Submission& s) {
     const bool postgres = _db->dialect() == SqlDatabase::Dialect::Postgres;
     const std::string forUpdate = postgres ? " FOR UPDATE" : "";
     SubmitResult result;
+    struct Raised {
+        std::string period;
+        std::int64_t at, run;
+    };
+    std::vector<Raised> raised;  // the entries this submission raised, once committed
     _db->Write([&](SqlConnection& c) {
         result = {};
+        raised.clear();
         // Claiming the key first makes a concurrent retry of the same
         // submission wait for this one and then see its outcome.
         if (c.Exec("INSERT INTO submissions (player, key, result) VALUES ($1, $2, '') ON CONFLICT DO NOTHING",
@@ -248,6 +295,7 @@ SubmitResult SqlStore::Submit(const Submission& s) {
                                    .affected() == 1) {
                 RankBuckets::Add(deltas[period], s.score, +1);
                 bests.push_back(s.score);
+                raised.push_back({period, s.at, result.run});
                 continue;
             }
             if (old.empty()) old = c.Exec("SELECT nscore FROM entries WHERE board = $1 AND period = $2 AND player = $3" + forUpdate, key);
@@ -259,6 +307,7 @@ SubmitResult SqlStore::Submit(const Submission& s) {
                        {std::int64_t{s.board}, period, s.player, -s.score, s.at, result.run});
                 RankBuckets::Add(deltas[period], best, -1);
                 RankBuckets::Add(deltas[period], s.score, +1);
+                raised.push_back({period, s.at, result.run});
             }
             bests.push_back(std::max(best, s.score));
         }
@@ -284,10 +333,14 @@ SubmitResult SqlStore::Submit(const Submission& s) {
             result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
         c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
     });
+    // Committed and durable; the listing in memory shows it before the answer.
+    if (_standings)
+        for (const Raised& r : raised) _standings->EntryRaised(s.board, r.period, s.player, s.score, r.at, r.run);
     return result;
 }
 
 std::vector<Entry> SqlStore::Top(int board, const std::string& period, int limit, const std::optional<Cursor>& after) {
+    if (_standings) return _standings->Top(board, period, limit, after);
     std::vector<Entry> entries;
     _db->Read([&](SqlConnection& c) {
         SqlRows rows = after ? c.Exec(std::string(kEntryColumns) +
@@ -304,6 +357,7 @@ std::vector<Entry> SqlStore::Top(int board, const std::string& period, int limit
 }
 
 Neighbourhood SqlStore::Around(int board, const std::string& period, const std::string& player, int k) {
+    if (_standings) return _standings->Around(board, period, player, k);
     Neighbourhood around;
     _db->Read([&](SqlConnection& c) {
         SqlRows own = c.Exec(std::string(kEntryColumns) + "WHERE e.board = $1 AND e.period = $2 AND e.player = $3",
@@ -331,6 +385,7 @@ Neighbourhood SqlStore::Around(int board, const std::string& period, const std::
 }
 
 std::int64_t SqlStore::RankOf(int board, const std::string& period, std::int64_t score) {
+    if (_standings) return _standings->RankOf(board, period, score);
     std::int64_t rank = 0;
     _db->Read([&](SqlConnection& c) { rank = RankIn(c, board, period, score); });
     return rank;

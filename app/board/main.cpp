@@ -29,7 +29,8 @@ std::unique_ptr<Store> OpenStore(const BoardConfig& config) {
     if (!config.postgres.empty())
         return std::make_unique<SqlStore>(std::make_unique<PostgresDatabase>(config.postgres, config.postgresRead));
     std::filesystem::create_directories(config.dataDir);
-    return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(config.dataDir + "/board.db"));
+    // This process alone writes the file: board reads are answered from memory.
+    return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(config.dataDir + "/board.db"), SqlStore::Reads::Memory);
 }
 
 }  // namespace
