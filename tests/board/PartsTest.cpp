@@ -1,11 +1,14 @@
 // The server's small parts: rank bucket ranges, display names, periods, the
 // run codecs and the command line.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <climits>
 #include <random>
 
 #include "board/BoardConfig.h"
 #include "board/DisplayName.h"
+#include "board/JsonWriter.h"
 #include "board/Periods.h"
 #include "board/RankBuckets.h"
 #include "board/RateLimiter.h"
@@ -129,6 +132,27 @@ TEST(RunCodecTest, Base64IsStrictAndDecompressionIsBounded) {
     EXPECT_FALSE(RunCodec::Decompress(packed, big.size() - 1)) << "a bomb stops at the cap";
     EXPECT_FALSE(RunCodec::Decompress(packed.substr(0, packed.size() / 2), big.size())) << "truncated";
     EXPECT_FALSE(RunCodec::Decompress("not zlib", 100));
+}
+
+// What the writer makes is the text nlohmann's dump makes of the same
+// document (keys given in sorted order, as dump writes them), for strings
+// that need escaping, any script, and the edges of the numbers.
+TEST(JsonWriterTest, WritesWhatTheJsonLibraryWrites) {
+    const std::vector<std::string> strings = {"", "plain", "quote \" here", "back\\slash", "tab\tnew\nline\r",
+                                              std::string("nul\0 and \x01 \x1f \x7f", 15), "Ünïcødé 名前 ١٢٣",
+                                              "\b\f"};
+    for (const std::string& text : strings) {
+        JsonWriter out;
+        out.BeginObject().Key("a").Int(INT64_MIN).Key("b").Int(INT64_MAX).Key("c").BeginArray();
+        out.String(text).Null().Bool(true).Bool(false).BeginObject().EndObject().BeginArray().EndArray().Int(0);
+        out.EndArray().Key("z" + text).String(text).EndObject();
+        const nlohmann::json expected = {{"a", INT64_MIN},
+                                         {"b", INT64_MAX},
+                                         {"c", {text, nullptr, true, false, nlohmann::json::object(), nlohmann::json::array(), 0}},
+                                         {"z" + text, text}};
+        EXPECT_EQ(out.text(), expected.dump()) << "for " << nlohmann::json(text).dump();
+        EXPECT_EQ(nlohmann::json::parse(out.text()), expected);
+    }
 }
 
 TEST(TokensTest, TokensAreRandomAndOnlyTheirOwnDigestMatches) {
