@@ -6,10 +6,7 @@ ReadCache::ReadCache(double ttlSeconds, std::size_t capacity)
     : _ttl(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ttlSeconds > 0 ? ttlSeconds : 0))),
       _capacity(capacity) {}
 
-std::uint64_t ReadCache::generation() const {
-    std::lock_guard lock(_mutex);
-    return _generation;
-}
+std::uint64_t ReadCache::generation() const { return _generation.load(); }
 
 std::shared_ptr<const std::string> ReadCache::Get(const std::string& key, Clock::time_point now) {
     if (_ttl == Clock::duration::zero()) return nullptr;

@@ -4,6 +4,7 @@
 // makes every kept answer stale at once (a generation number); writes of
 // other processes on a shared database are seen once an answer's time to
 // live has passed.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -37,7 +38,8 @@ private:
     const Clock::duration _ttl;
     const std::size_t _capacity;
     mutable std::mutex _mutex;
-    std::uint64_t _generation = 0;
+    // Changed under the mutex; read without it by every read of a page.
+    std::atomic<std::uint64_t> _generation{0};
     Clock::time_point _lastSweep;
     std::unordered_map<std::string, Kept> _kept;
 };
