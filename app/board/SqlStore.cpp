@@ -120,31 +120,69 @@ std::int64_t RankIn(SqlConnection& c, int board, const std::string& period, std:
     return 1 + c.Exec(sql, values).Int(0, 0);
 }
 
-// Gives each entry of a contiguous stretch of the listing its rank: the
-// first by the counts, each following one from the count of the score
-// before it.
-void FillRanks(SqlConnection& c, int board, const std::string& period, std::vector<Entry>& entries) {
-    if (entries.empty()) return;
-    entries[0].rank = RankIn(c, board, period, entries[0].score);
-    if (entries.size() == 1) return;
-    std::unordered_map<std::int64_t, std::int64_t> sameScore;
-    SqlRows counts = c.Exec(
-        "SELECT bucket, n FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0 AND bucket BETWEEN $3 AND $4",
-        {std::int64_t{board}, period, entries.back().score, entries.front().score});
-    for (std::size_t i = 0; i < counts.size(); ++i) sameScore[counts.Int(i, 0)] = counts.Int(i, 1);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        entries[i].rank = entries[i].score == entries[i - 1].score ? entries[i - 1].rank
-                                                                  : entries[i - 1].rank + sameScore[entries[i - 1].score];
+// The rank a score has, as SQL: 1 + the count rows above it (RankBuckets),
+// level by level, each the shorter walk (as in RankIn). `score` is an
+// expression of this module's own making, never outside text; the board and
+// period are $1 and $2.
+std::string RankSql(const std::string& score) {
+    const std::string s = "CAST(" + score + " AS BIGINT)";
+    auto shifted = [&](int level) { return "(" + s + " >> " + std::to_string(RankBuckets::kBits * level) + ")"; };
+    auto sum = [](int level, const std::string& first, const std::string& last) {
+        return "(SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = " +
+               std::to_string(level) + " AND bucket BETWEEN " + first + " AND " + last + ")";
+    };
+    const std::string bits = std::to_string(RankBuckets::kBits);
+    std::string sql = "(1";
+    for (int level = 0; level < RankBuckets::kLevels; ++level) {
+        const std::string own = shifted(level);
+        if (level + 1 == RankBuckets::kLevels) {
+            sql += " + " + sum(level, "(" + own + " + 1)", "9223372036854775807");
+            break;
+        }
+        const std::string parent = shifted(level + 1);
+        const std::string parentFirst = "(" + parent + " << " + bits + ")";
+        const std::string last = "(((" + parent + " + 1) << " + bits + ") - 1)";
+        sql += " + CASE WHEN (" + own + " - " + parentFirst + " + 1) < (" + last + " - " + own + ") THEN " +
+               sum(level + 1, parent, parent) + " - " + sum(level, parentFirst, own) + " ELSE " +
+               sum(level, "(" + own + " + 1)", last) + " END";
     }
+    return sql + ")";
 }
 
-const char* const kEntryColumns = "SELECT e.player, p.name, e.nscore, e.at, e.run FROM entries e JOIN players p ON p.id = e.player ";
+// A stretch of the listing in one statement: the rows of the CTE `stretch`
+// (player, nscore, at, run) with their names, and beside each the rank of
+// the stretch's first score and how many entries hold that score. Names
+// are looked up row by row: a plan made for any limit would otherwise
+// join the stretch to every player.
+std::string StretchSql(const std::string& with) {
+    return "WITH " + with +
+           ", first AS MATERIALIZED (SELECT " + RankSql("f.s") +
+           " AS rank, (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0"
+           " AND bucket = f.s) AS same FROM (SELECT -MIN(nscore) AS s FROM stretch) f)"
+           " SELECT s.player, (SELECT name FROM players WHERE id = s.player), s.nscore, s.at, s.run, first.rank,"
+           " first.same FROM stretch s CROSS JOIN first ORDER BY s.nscore, s.at, s.player";
+}
 
-std::vector<Entry> EntriesOf(const SqlRows& rows) {
+// The entries of a stretch, ranked from its first rank: ties share it, and
+// the first of each lower score is ranked past the first score's entries
+// (all of them, those before the stretch too) and the stretch's entries
+// between.
+std::vector<Entry> StretchOf(const SqlRows& rows) {
     std::vector<Entry> entries;
     entries.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        entries.push_back({0, rows.Text(i, 0), rows.Text(i, 1), -rows.Int(i, 2), rows.Int(i, 3), rows.Int(i, 4)});
+    std::size_t firstScore = 0;  // entries of the stretch with its first score
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Entry e{0, rows.Text(i, 0), rows.Text(i, 1), -rows.Int(i, 2), rows.Int(i, 3), rows.Int(i, 4)};
+        if (i == 0 || e.score == entries[0].score) {
+            e.rank = rows.Int(i, 5);
+            ++firstScore;
+        } else if (e.score == entries.back().score) {
+            e.rank = entries.back().rank;
+        } else {
+            e.rank = rows.Int(i, 5) + rows.Int(i, 6) + static_cast<std::int64_t>(i - firstScore);
+        }
+        entries.push_back(std::move(e));
+    }
     return entries;
 }
 
@@ -341,54 +379,47 @@ SubmitResult SqlStore::Submit(const Submission& s) {
 
 std::vector<Entry> SqlStore::Top(int board, const std::string& period, int limit, const std::optional<Cursor>& after) {
     if (_standings) return _standings->Top(board, period, limit, after);
-    std::vector<Entry> entries;
-    _db->Read([&](SqlConnection& c) {
-        SqlRows rows = after ? c.Exec(std::string(kEntryColumns) +
-                                          "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
-                                          " ORDER BY e.nscore, e.at, e.player LIMIT $6",
-                                      {std::int64_t{board}, period, -after->score, after->at, after->player, std::int64_t{limit}})
-                             : c.Exec(std::string(kEntryColumns) +
-                                          "WHERE e.board = $1 AND e.period = $2 ORDER BY e.nscore, e.at, e.player LIMIT $3",
-                                      {std::int64_t{board}, period, std::int64_t{limit}});
-        entries = EntriesOf(rows);
-        FillRanks(c, board, period, entries);
-    });
-    return entries;
+    static const std::string first = StretchSql(
+        "stretch AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+        " ORDER BY nscore, at, player LIMIT $3)");
+    static const std::string next = StretchSql(
+        "stretch AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+        " AND (nscore, at, player) > ($4, $5, $6) ORDER BY nscore, at, player LIMIT $3)");
+    return StretchOf(after ? _db->Query(next, {std::int64_t{board}, period, std::int64_t{limit}, -after->score, after->at,
+                                               after->player})
+                           : _db->Query(first, {std::int64_t{board}, period, std::int64_t{limit}}));
 }
 
 Neighbourhood SqlStore::Around(int board, const std::string& period, const std::string& player, int k) {
     if (_standings) return _standings->Around(board, period, player, k);
+    // The player's entry, up to k before it and k after it, in one statement.
+    // The bounds are scalar subqueries, which PostgreSQL runs once first, so
+    // that the index is entered at the entry (compared with the columns of
+    // a join, it was walked from its end).
+    static const std::string sql = StretchSql(
+        "me AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2 AND player = $3),"
+        " up AS (SELECT e.player, e.nscore, e.at, e.run FROM entries e WHERE e.board = $1 AND e.period = $2"
+        " AND (e.nscore, e.at, e.player) < ((SELECT nscore FROM me), (SELECT at FROM me), (SELECT player FROM me))"
+        " ORDER BY e.nscore DESC, e.at DESC, e.player DESC LIMIT $4),"
+        " down AS (SELECT e.player, e.nscore, e.at, e.run FROM entries e WHERE e.board = $1 AND e.period = $2"
+        " AND (e.nscore, e.at, e.player) > ((SELECT nscore FROM me), (SELECT at FROM me), (SELECT player FROM me))"
+        " ORDER BY e.nscore, e.at, e.player LIMIT $4),"
+        " stretch AS (SELECT player, nscore, at, run FROM up UNION ALL SELECT player, nscore, at, run FROM me"
+        " UNION ALL SELECT player, nscore, at, run FROM down)");
+    std::vector<Entry> all = StretchOf(_db->Query(sql, {std::int64_t{board}, period, player, std::int64_t{k}}));
     Neighbourhood around;
-    _db->Read([&](SqlConnection& c) {
-        SqlRows own = c.Exec(std::string(kEntryColumns) + "WHERE e.board = $1 AND e.period = $2 AND e.player = $3",
-                             {std::int64_t{board}, period, player});
-        if (own.empty()) return;
-        Entry entry = EntriesOf(own)[0];
-        const std::vector<SqlValue> values = {std::int64_t{board}, period, -entry.score, entry.at, player, std::int64_t{k}};
-        std::vector<Entry> above = EntriesOf(c.Exec(std::string(kEntryColumns) +
-                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) < ($3, $4, $5)"
-                                                        " ORDER BY e.nscore DESC, e.at DESC, e.player DESC LIMIT $6",
-                                                    values));
-        std::vector<Entry> below = EntriesOf(c.Exec(std::string(kEntryColumns) +
-                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
-                                                        " ORDER BY e.nscore, e.at, e.player LIMIT $6",
-                                                    values));
-        std::vector<Entry> all(above.rbegin(), above.rend());
-        all.push_back(entry);
-        all.insert(all.end(), below.begin(), below.end());
-        FillRanks(c, board, period, all);
-        around.above.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(above.size()));
-        around.entry = all[above.size()];
-        around.below.assign(all.begin() + static_cast<std::ptrdiff_t>(above.size()) + 1, all.end());
-    });
+    auto mine = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.player == player; });
+    if (mine == all.end()) return around;
+    around.above.assign(all.begin(), mine);
+    around.entry = *mine;
+    around.below.assign(mine + 1, all.end());
     return around;
 }
 
 std::int64_t SqlStore::RankOf(int board, const std::string& period, std::int64_t score) {
     if (_standings) return _standings->RankOf(board, period, score);
-    std::int64_t rank = 0;
-    _db->Read([&](SqlConnection& c) { rank = RankIn(c, board, period, score); });
-    return rank;
+    static const std::string sql = "SELECT " + RankSql("$3");
+    return _db->Query(sql, {std::int64_t{board}, period, score}).Int(0, 0);
 }
 
 std::optional<StoredRun> SqlStore::Run(std::int64_t id) {
