@@ -349,6 +349,13 @@ SubmitResult SqlStore::Submit(const Submission& s) {
             }
             bests.push_back(std::max(best, s.score));
         }
+        // The ranks come before the count changes, which do not alter them
+        // (the entry leaves a lower score for this one, and the entries
+        // above a score do not include it), so that the shared count rows
+        // are locked last, for as short a time as the commit allows.
+        for (std::size_t i = 0; i < s.periods.size(); ++i)
+            result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
+        c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
         // All count changes in one statement, in key order, so concurrent
         // submissions lock the shared count rows in the same order.
         std::string sql = "INSERT INTO rank_counts (board, period, level, bucket, n) VALUES ";
@@ -367,9 +374,6 @@ SubmitResult SqlStore::Submit(const Submission& s) {
             sql += " ON CONFLICT (board, period, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n";
             c.Exec(sql, values);
         }
-        for (std::size_t i = 0; i < s.periods.size(); ++i)
-            result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
-        c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
     });
     // Committed and durable; the listing in memory shows it before the answer.
     if (_standings)
