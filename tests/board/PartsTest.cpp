@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include <climits>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "board/BoardConfig.h"
 #include "board/DisplayName.h"
@@ -176,6 +178,22 @@ TEST(RateLimiterTest, ABurstPassesThenTheRateHolds) {
     EXPECT_TRUE(limiter.Allow("b", retry, start)) << "keys are apart";
     EXPECT_TRUE(limiter.Allow("a", retry, start + std::chrono::milliseconds(600)));
     EXPECT_FALSE(limiter.Allow("a", retry, start + std::chrono::milliseconds(700)));
+}
+
+// Many threads taking from one key at one moment (every connection from one
+// address): exactly the burst passes, none twice.
+TEST(RateLimiterTest, ThreadsSharingAKeyGetExactlyTheBurst) {
+    RateLimiter limiter(1.0, 200.0);
+    const auto now = RateLimiter::Clock::now();
+    std::atomic<int> passed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            int retry = 0;
+            for (int i = 0; i < 100; ++i) passed += limiter.Allow("one address", retry, now);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(passed, 200);
 }
 
 TEST(ReadCacheTest, AnAnswerIsKeptUntilAWriteOrItsTimeToLive) {
