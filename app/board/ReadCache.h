@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -37,7 +38,7 @@ private:
 
     const Clock::duration _ttl;
     const std::size_t _capacity;
-    mutable std::mutex _mutex;
+    std::shared_mutex _mutex;  // shared by the reads of kept answers
     // Changed under the mutex; read without it by every read of a page.
     std::atomic<std::uint64_t> _generation{0};
     Clock::time_point _lastSweep;
