@@ -286,7 +286,8 @@ void Bench(const Options& o, bool postgres) {
         db = std::make_unique<SqliteDatabase>(dir + "/board.db");
     }
     SqlDatabase& database = *db;
-    SqlStore store(std::move(db));
+    // As the server keeps it: SQLite's board reads from the listing in memory.
+    SqlStore store(std::move(db), postgres ? SqlStore::Reads::Database : SqlStore::Reads::Memory);
     store.Migrate();
     const auto start = Clock::now();
     Load(database, o.entries);
@@ -294,7 +295,9 @@ void Bench(const Options& o, bool postgres) {
     std::printf("%s: loaded %lld entries in %.1f s\n", name.c_str(), static_cast<long long>(o.entries),
                 std::chrono::duration<double>(Clock::now() - start).count());
     {
-        // The store's own cost per read, on one thread, without HTTP.
+        // The store's own cost per read, on one thread, without HTTP (after
+        // a first read, which loads SQLite's listing into memory).
+        store.Top(0, "all", 1, std::nullopt);
         std::mt19937_64 random(3);
         const auto t0 = Clock::now();
         constexpr int kCalls = 2000;
