@@ -9,6 +9,7 @@
 #include "board/BoardConfig.h"
 #include "board/BoardService.h"
 #include "board/HttpServer.h"
+#include "board/Periods.h"
 #include "board/PostgresDatabase.h"
 #include "board/SqlStore.h"
 #include "board/SqliteDatabase.h"
@@ -56,6 +57,11 @@ int main(int argc, char** argv) {
     try {
         std::unique_ptr<Store> store = OpenStore(config);
         store->Migrate();
+        // The boards' current periods are read now, before connections are
+        // taken: with SQLite this loads their listings into memory, which
+        // the first reads would otherwise wait for.
+        for (int board = 0; board < 3; ++board)
+            for (const std::string& period : Periods::KeysAt(Periods::NowMicros())) store->Top(board, period, 1, std::nullopt);
         Verifier verifier(config.verifier, {config.cpuSeconds, config.wallSeconds});
         std::vector<int> versions = config.gameVersions;
         if (versions.empty()) versions = verifier.Versions();
