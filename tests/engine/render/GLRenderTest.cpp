@@ -180,11 +180,14 @@ TEST_F(StaticPictureTest, StillRoomIsDrawnOnceAndFramesLookAsWhenAllIsDrawn) {
     EXPECT_EQ(Renderer::drawCallCount() - calls, keptCalls + 2) << "wall and post come from the picture";
     Renderer::SetKeepsStaticPicture(true);
 
-    // What moves is drawn over the kept room, in front of it and behind the post.
-    for (Vector3 at : {Vector3(0.6f, 0.2f, 0.0f), Vector3(-0.9f, -0.4f, 1.6f), Vector3(0.0f, 0.0f, 1.2f)}) {
-        SCOPED_TRACE(at.x);
+    // What moves is drawn over the kept room, in front of it and behind the
+    // post, in the first frame after it moved: the depth it is tested against
+    // is the room's, not what the frame before left (near the camera, then
+    // deeper where it was).
+    for (Vector3 at : {Vector3(0.6f, 0.2f, 0.0f), Vector3(-0.9f, -0.4f, 1.6f), Vector3(0.0f, 0.0f, -1.5f),
+                       Vector3(0.0f, 0.0f, 1.2f)}) {
+        SCOPED_TRACE(at.z);
         mover->transform()->SetPosition(at);
-        Renderer::RenderCamera(*cam);
         const int before = Renderer::staticPictureBuilds();
         auto [kept, fresh] = Both();
         EXPECT_EQ(Renderer::staticPictureBuilds(), before + 1) << "turned off and on: drawn again once";
@@ -203,6 +206,8 @@ TEST_F(StaticPictureTest, WhateverTheRoomIsDrawnFromChangingDrawsItAgain) {
         {"camera background", [&] { cam->SetBackgroundColor(Color(0.3f, 0, 0, 1)); }},
         {"light colour", [&] { World::Get().FindObjectByName("Lamp")->GetComponent<Light>()->SetColor(Color::green()); }},
         {"light moved", [&] { World::Get().FindObjectByName("Lamp")->transform()->SetPosition({-0.5f, 0, -1}); }},
+        {"sun turned", [&] { World::Get().FindObjectByName("Sun")->transform()->SetRotation(Quaternion::Euler(60, -30, 0)); }},
+        {"sun colour", [&] { World::Get().FindObjectByName("Sun")->GetComponent<Light>()->SetColor(Color(0.3f, 0.3f, 1, 1)); }},
         {"ambient", [&] { Light::SetAmbientColor(Color(0.4f, 0.1f, 0.1f, 1)); }},
         {"static object moved", [&] { post->transform()->SetPosition({-0.6f, -0.3f, 1}); }},
         {"material value", [&] { wallMaterial->SetColor(Color(0.2f, 0.5f, 0.9f, 1)); }},
