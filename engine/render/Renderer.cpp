@@ -87,6 +87,11 @@ struct State {
     int pictureBuilds = 0;
     std::shared_ptr<Material> particleMaterial;
     bool particleMaterialTried = false;
+    // The particle systems' billboards, one mesh for each system a camera
+    // draws, in the order it draws them: kept with their storage, so that a
+    // system playing for the first time (an effect from a pool that grew)
+    // makes no mesh of its own.
+    std::vector<std::shared_ptr<Mesh>> billboards;
     View view;
 };
 
@@ -314,10 +319,17 @@ void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
             items.push_back({f->sharedMesh().get(), i, m, model, m ? m->renderQueue() : 2000, dist, o->isStatic()});
         }
     }
+    std::vector<std::shared_ptr<Mesh>>& billboards = S().billboards;
+    std::size_t drawn = 0;
     for (ParticleSystem* p : ParticleSystem::activeSystems()) {
         if (p->particleCount() == 0 || !LayerInMask(mask, p->gameObject()->layer())) continue;
         const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
-        Mesh& mesh = *p->BuildBillboards(cam);
+        if (drawn == billboards.size()) {
+            billboards.push_back(Mesh::Create("Particles"));
+            billboards.back()->MarkDynamic();
+        }
+        Mesh& mesh = *billboards[drawn++];
+        p->BuildBillboards(cam, mesh);
         float dist = (p->transform()->position() - eye).sqrMagnitude();
         items.push_back({&mesh, 0, m, Matrix4x4::identity(), m ? m->renderQueue() : 3000, dist, false});
     }
@@ -961,6 +973,7 @@ void Renderer::ReleaseDeviceResources() {
     s.frameValid = false;
     s.frameMade = false;
     s.quad.reset();
+    s.billboards.clear();
     UiCanvasRenderer::ReleaseDeviceResources();
 }
 

@@ -36,19 +36,21 @@ protected:
 TEST_F(RenderAllocationTest, ParticleBillboardsAllocateNothingOnceWarm) {
     auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
     auto* particles = GameObject::Create("Particles")->AddComponent<ParticleSystem>();
+    auto mesh = Mesh::Create("Billboards");
+    mesh->MarkDynamic();
     particles->Emit(40);
-    particles->BuildBillboards(*camera);
+    particles->BuildBillboards(*camera, *mesh);
     particles->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
     ASSERT_EQ(particles->particleCount(), 0);
-    particles->BuildBillboards(*camera);
+    particles->BuildBillboards(*camera, *mesh);
 
     TestAlloc::CountAllocations count;
     for (int burst : {40, 12, 1, 40}) {
         particles->Emit(burst);
-        const auto& mesh = particles->BuildBillboards(*camera);
+        particles->BuildBillboards(*camera, *mesh);
         ASSERT_EQ(mesh->vertexCount(), particles->particleCount() * 4);
         particles->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
-        particles->BuildBillboards(*camera);
+        particles->BuildBillboards(*camera, *mesh);
     }
     EXPECT_EQ(count.count(), 0);
 }
@@ -97,6 +99,51 @@ TEST_F(RenderAllocationTest, StreamedMeshUploadsAllocateNothingOnceWarm) {
     TestAlloc::CountAllocations count(TestAlloc::Counted::ExceptDriver);
     for (int quads : {64, 10, 63, 1}) ASSERT_TRUE(rebuild(quads));
     EXPECT_EQ(count.count(), 0);
+}
+
+// An effect taken from a pool that grew plays for the first time: its
+// billboards go into a mesh the renderer keeps for the systems it draws, so
+// the frame that first shows it allocates nothing of its own.
+TEST_F(RenderAllocationTest, AParticleSystemShownForTheFirstTimeDrawsIntoAKeptMesh) {
+#ifdef ALLOCATOR_REPLACEMENT_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator does not say who allocates, so the driver's cannot be told apart";
+#endif
+    std::unique_ptr<SdlBackend> backend;
+    try {
+        SdlBackendOptions o;
+        o.offscreen = true;
+        o.width = 64;
+        o.height = 64;
+        backend = std::make_unique<SdlBackend>(o);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no off-screen GL context: " << e.what();
+    }
+    auto target = RenderTexture::Create(32, 32);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform()->SetPosition({0, 0, -3});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetTargetTexture(target);
+    auto burst = [](const char* name) {
+        auto* p = GameObject::Create(name)->AddComponent<ParticleSystem>();
+        p->Emit(40);
+        return p;
+    };
+    ParticleSystem* first = burst("First");
+    burst("Second");
+    Renderer::RenderCamera(*camera);
+    int calls = Renderer::drawCallCount();
+    Renderer::RenderCamera(*camera);
+    const int warmCalls = Renderer::drawCallCount() - calls;
+
+    ParticleSystem* third = burst("Third");
+    first->gameObject()->SetActive(false);
+    calls = Renderer::drawCallCount();
+    TestAlloc::CountAllocations count(TestAlloc::Counted::ExceptDriver);
+    Renderer::RenderCamera(*camera);
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_EQ(Renderer::drawCallCount() - calls, warmCalls) << "the second and the third are drawn";
+    EXPECT_EQ(third->particleCount(), 40);
 }
 
 // Software GL builds its code for a shader and state at the first draw that
