@@ -9,9 +9,11 @@
 // under the 60 fps pacing), draw calls, and heap allocations (malloc, calloc,
 // realloc, the aligned ones and operator new) on the main thread, those of
 // them the GL driver made (Mesa, and LLVM compiling shader variants), and on
-// the other threads (Mesa's rasteriser threads, the sound mixer). From the trace: how
-// many of the recorded game's chops succeeded, which the frame times decide,
-// since a chop lasts as many real frame times as the press was held.
+// the other threads (Mesa's rasteriser threads, the sound mixer). How many of
+// the recorded game's chops succeeded, which the frame times decide, since a
+// chop lasts as many real frame times as the press was held: read from the
+// playing state's count of successes after each frame, not from a trace (a
+// player's game writes none, and building its lines allocates).
 //
 //   WindowFrameBench                  1, 2 and 4 threads, the whole game
 //   WindowFrameBench --threads N      one thread count
@@ -44,22 +46,6 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-struct ChopCount {
-    int chops = 0, succeeded = 0;
-};
-
-ChopCount ReadChops(const std::string& trace) {
-    ChopCount c;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        Json e = Json::parse(line, nullptr, false);
-        if (e.is_discarded() || e.value("event", "") != "chop") continue;
-        ++c.chops;
-        c.succeeded += e.value("success", false);
-    }
-    return c;
-}
-
 Json Measure(const ReplayedGame& game, int threads, double seconds) {
     // Before the first GL call of this process: Mesa reads these once.
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
@@ -68,9 +54,8 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const Json expect = ReadExpect(game);
     const std::string dir = FreshSaveDir(game.name + "-window-" + std::to_string(threads));
-    const std::string trace = dir + "/trace.jsonl";
     auto run = StartProgram({"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed), "--save-dir",
-                             dir, "--trace", trace});
+                             dir});
     auto* window = dynamic_cast<Engine::SdlBackend*>(&Engine::Application::current()->backend());
     if (!window) throw std::runtime_error("the run has no window");
     // The recorded commands, on the clock of this run's title: software GL
@@ -111,6 +96,10 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     work.reserve(20000);
     long frames = 0, playFrames = 0, drawCalls = 0, allocations = 0, lateAllocations = 0, maxInFrame = 0;
     long otherInPlay = 0, driverAllocations = 0, lateOwn = 0;
+    // Successful chops: the rises of the playing state's count of them (a
+    // level's bonus sets it back to 0, seconds after the chop that filled it).
+    int succeeded = 0, lastExp = 0;
+    const Vornik::MainStatePlaying* counted = nullptr;
     BenchAlloc::Classify(true);
     double playSeconds = 0;
     const auto start = Clock::now();
@@ -126,6 +115,11 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
         const long made = BenchAlloc::Count() - made0, byDriver = BenchAlloc::FromDriver() - driver0;
         BenchAlloc::Tracking(false);
         ++frames;
+        if (const auto* playing = CurrentState<Vornik::MainStatePlaying>()) {
+            if (playing != counted) counted = playing, lastExp = 0;
+            succeeded += std::max(0, playing->exp() - lastExp);
+            lastExp = playing->exp();
+        }
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
         ++playFrames;
         intervals.push_back(length);
@@ -146,7 +140,6 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     std::string mismatch = whole ? CheckResult(game, expect) : "stopped early";
     if (missedClicks > 0) mismatch += (mismatch.empty() ? "" : "; ") + std::to_string(missedClicks) + " clicks found no button";
     run->Shutdown();
-    const ChopCount chops = ReadChops(trace);
     std::filesystem::remove_all(dir);
     const double n = playFrames ? static_cast<double>(playFrames) : 1.0;
     return {{"game", game.name},
@@ -168,10 +161,9 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
                                           : 0.0},
             {"maxAllocsInFrame", maxInFrame},
             {"otherThreadAllocsPerFrame", static_cast<double>(otherInPlay) / n},
-            {"chops", chops.chops},
-            {"chopsSucceeded", chops.succeeded},
+            {"chopsSucceeded", succeeded},
             {"recordedChops", expect["chops"]},
-            {"asRecorded", mismatch.empty() && chops.succeeded == expect["chops"].get<int>() && chops.chops == chops.succeeded},
+            {"asRecorded", mismatch.empty() && succeeded == expect["chops"].get<int>()},
             {"missedClicks", missedClicks},
             {"mismatch", mismatch}};
 }
