@@ -15,6 +15,15 @@
 // playing state's count of successes after each frame, not from a trace (a
 // player's game writes none, and building its lines allocates).
 //
+// The recording presses in the very frame the next stack can be chopped: on
+// real time, frames fall elsewhere than the recording's, and a press can come
+// a frame before the stack is there (a tap too early, after which the game
+// goes another way). The replay waits for the stack as a player does: a press
+// due while the stack cannot be chopped yet holds the replay's clock until it
+// can; every later command keeps its distance from the press, so each hold
+// lasts as recorded (the recorder pressed on the same conditions: a stack that
+// can be chopped, the bonus gauge running). The frames held so are reported.
+//
 //   WindowFrameBench                  1, 2 and 4 threads, the whole game
 //   WindowFrameBench --threads N      one thread count
 //   WindowFrameBench --seconds S      stop S seconds into the run (a quick look; no chop check)
@@ -30,6 +39,9 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiCanvasRenderer.h"
+#include "gameplay/KawaraBase.h"
+#include "screens/PlayingPanel.h"
+#include "screens/ShodanGauge.h"
 
 namespace {
 
@@ -54,8 +66,10 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const Json expect = ReadExpect(game);
     const std::string dir = FreshSaveDir(game.name + "-window-" + std::to_string(threads));
-    auto run = StartProgram({"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed), "--save-dir",
-                             dir});
+    std::vector<std::string> args{"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed),
+                                  "--save-dir", dir};
+    if (const char* trace = std::getenv("BENCH_TRACE")) args.insert(args.end(), {"--trace", trace});
+    auto run = StartProgram(args);
     auto* window = dynamic_cast<Engine::SdlBackend*>(&Engine::Application::current()->backend());
     if (!window) throw std::runtime_error("the run has no window");
     // The recorded commands, on the clock of this run's title: software GL
@@ -81,14 +95,36 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     if (replay.commands().empty()) throw std::runtime_error("the recorded game has no commands");
     // The recorder clicks a second after the title first shows.
     const double recordedTitle = replay.commands().front().at - 1.0;
-    double offset = -1.0;
+    double offset = -1.0, fed = -1.0;
+    std::size_t next = 0;  // the first command not fed yet
+    long heldFrames = 0;
+    const auto& commands = replay.commands();
     const int feed = Engine::World::Get().AddStageHook(Engine::FrameStage::Begin, [&] {
         const double now = Engine::Time::realtimeSinceStartup();
         if (offset < 0.0) {
             if (!CurrentState<Vornik::MainStateTitle>()) return;
             offset = std::max(0.0, now - recordedTitle);
         }
-        replay.Feed(now - offset);
+        double at = now - offset;
+        while (next < commands.size() && commands[next].at <= fed) ++next;
+        if (next < commands.size() && commands[next].at <= at && commands[next].body.value("press", "") == "down") {
+            using Step = Vornik::MainStatePlaying::Step;
+            const auto* playing = CurrentState<Vornik::MainStatePlaying>();
+            const Vornik::KawaraBase* stack = playing ? playing->currentKawaraBase() : nullptr;
+            const Step step = playing ? playing->step() : Step::End;
+            const Vornik::ShodanGauge* gauge = playing && playing->panel() ? playing->panel()->shodanGauge() : nullptr;
+            // As the recorder pressed: on a stack that can be chopped, or on the bonus gauge while it runs.
+            const bool takes = step == Step::End || (step == Step::HandUp && stack && stack->IsPlayable()) ||
+                               (step == Step::Shodan && gauge && !gauge->isStop());
+            if (playing && !takes) {
+                // Just before the press, until the stack can be chopped.
+                at = std::nextafter(commands[next].at, -1.0);
+                offset = now - at;
+                ++heldFrames;
+            }
+        }
+        replay.Feed(at);
+        fed = at;
     });
 
     std::vector<double> intervals, work;
@@ -165,6 +201,7 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
             {"recordedChops", expect["chops"]},
             {"asRecorded", mismatch.empty() && succeeded == expect["chops"].get<int>()},
             {"missedClicks", missedClicks},
+            {"pressHeldFrames", heldFrames},
             {"mismatch", mismatch}};
 }
 
@@ -264,9 +301,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(cache);
     if (startupOnly) return failures ? 1 : 0;
-    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
+    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %7s %s\n", "threads", "frames", "fps", "p50 ms",
                 "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "driver/fr", "late own", "other a/fr", "chops",
-                "check");
+                "held fr", "check");
     for (int t : threads) {
         Json r = InChild([&] { return Measure(game, t, seconds); });
         if (r.contains("error")) {
@@ -276,12 +313,12 @@ int main(int argc, char** argv) {
         }
         const std::string chops =
             std::to_string(r["chopsSucceeded"].get<int>()) + "/" + std::to_string(r["recordedChops"].get<int>());
-        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %10.2f %7s %s\n", t,
+        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %10.2f %7s %7ld %s\n", t,
                     r["playFrames"].get<long>(), r["fps"].get<double>(), r["p50FrameMs"].get<double>(),
                     r["p99FrameMs"].get<double>(), r["p50WorkMs"].get<double>(), r["p99WorkMs"].get<double>(),
                     r["drawCallsPerFrame"].get<double>(), r["allocsPerFrame"].get<double>(),
                     r["driverAllocsPerFrame"].get<double>(), r["lateOwnAllocsPerFrame"].get<double>(),
-                    r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(),
+                    r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(), r["pressHeldFrames"].get<long>(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
         std::fflush(stdout);
         // Late frames make chops fail on a slow or busy machine: reported in
