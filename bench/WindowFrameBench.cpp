@@ -15,15 +15,6 @@
 // playing state's count of successes after each frame, not from a trace (a
 // player's game writes none, and building its lines allocates).
 //
-// The recording presses in the very frame the next stack can be chopped: on
-// real time, frames fall elsewhere than the recording's, and a press can come
-// a frame before the stack is there (a tap too early, after which the game
-// goes another way). The replay waits for the stack as a player does: a press
-// due while the stack cannot be chopped yet holds the replay's clock until it
-// can; every later command keeps its distance from the press, so each hold
-// lasts as recorded (the recorder pressed on the same conditions: a stack that
-// can be chopped, the bonus gauge running). The frames held so are reported.
-//
 //   WindowFrameBench                  1, 2 and 4 threads, the whole game
 //   WindowFrameBench --threads N      one thread count
 //   WindowFrameBench --seconds S      stop S seconds into the run (a quick look; no chop check)
@@ -31,6 +22,8 @@
 //                                     first frame that takes a tap, and resident memory there
 //   BENCH_ALLOC_STACKS=N              call stacks of the first N main-thread allocations in play
 //   BENCH_SUMMARY=FILE                append the figures as JSON lines (make bench's table)
+//   BENCH_TRACE=FILE                  the run's trace, to see why a chop failed (its lines
+//                                     are built in play: the allocations then include them)
 #include "AllocationCounter.h"
 #include "GamePlayback.h"
 
@@ -39,9 +32,6 @@
 #include "engine/platform/SdlBackend.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/UiCanvasRenderer.h"
-#include "gameplay/KawaraBase.h"
-#include "screens/PlayingPanel.h"
-#include "screens/ShodanGauge.h"
 
 namespace {
 
@@ -95,36 +85,14 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     if (replay.commands().empty()) throw std::runtime_error("the recorded game has no commands");
     // The recorder clicks a second after the title first shows.
     const double recordedTitle = replay.commands().front().at - 1.0;
-    double offset = -1.0, fed = -1.0;
-    std::size_t next = 0;  // the first command not fed yet
-    long heldFrames = 0;
-    const auto& commands = replay.commands();
+    double offset = -1.0;
     const int feed = Engine::World::Get().AddStageHook(Engine::FrameStage::Begin, [&] {
         const double now = Engine::Time::realtimeSinceStartup();
         if (offset < 0.0) {
             if (!CurrentState<Vornik::MainStateTitle>()) return;
             offset = std::max(0.0, now - recordedTitle);
         }
-        double at = now - offset;
-        while (next < commands.size() && commands[next].at <= fed) ++next;
-        if (next < commands.size() && commands[next].at <= at && commands[next].body.value("press", "") == "down") {
-            using Step = Vornik::MainStatePlaying::Step;
-            const auto* playing = CurrentState<Vornik::MainStatePlaying>();
-            const Vornik::KawaraBase* stack = playing ? playing->currentKawaraBase() : nullptr;
-            const Step step = playing ? playing->step() : Step::End;
-            const Vornik::ShodanGauge* gauge = playing && playing->panel() ? playing->panel()->shodanGauge() : nullptr;
-            // As the recorder pressed: on a stack that can be chopped, or on the bonus gauge while it runs.
-            const bool takes = step == Step::End || (step == Step::HandUp && stack && stack->IsPlayable()) ||
-                               (step == Step::Shodan && gauge && !gauge->isStop());
-            if (playing && !takes) {
-                // Just before the press, until the stack can be chopped.
-                at = std::nextafter(commands[next].at, -1.0);
-                offset = now - at;
-                ++heldFrames;
-            }
-        }
-        replay.Feed(at);
-        fed = at;
+        replay.Feed(now - offset);
     });
 
     std::vector<double> intervals, work;
@@ -201,7 +169,6 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
             {"recordedChops", expect["chops"]},
             {"asRecorded", mismatch.empty() && succeeded == expect["chops"].get<int>()},
             {"missedClicks", missedClicks},
-            {"pressHeldFrames", heldFrames},
             {"mismatch", mismatch}};
 }
 
@@ -301,9 +268,9 @@ int main(int argc, char** argv) {
     }
     std::filesystem::remove_all(cache);
     if (startupOnly) return failures ? 1 : 0;
-    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %7s %s\n", "threads", "frames", "fps", "p50 ms",
+    std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
                 "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "driver/fr", "late own", "other a/fr", "chops",
-                "held fr", "check");
+                "check");
     for (int t : threads) {
         Json r = InChild([&] { return Measure(game, t, seconds); });
         if (r.contains("error")) {
@@ -313,12 +280,12 @@ int main(int argc, char** argv) {
         }
         const std::string chops =
             std::to_string(r["chopsSucceeded"].get<int>()) + "/" + std::to_string(r["recordedChops"].get<int>());
-        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %10.2f %7s %7ld %s\n", t,
+        std::printf("%-7d %7ld %7.1f %8.2f %8.2f %8.2f %8.2f %8.1f %10.2f %10.2f %10.2f %10.2f %7s %s\n", t,
                     r["playFrames"].get<long>(), r["fps"].get<double>(), r["p50FrameMs"].get<double>(),
                     r["p99FrameMs"].get<double>(), r["p50WorkMs"].get<double>(), r["p99WorkMs"].get<double>(),
                     r["drawCallsPerFrame"].get<double>(), r["allocsPerFrame"].get<double>(),
                     r["driverAllocsPerFrame"].get<double>(), r["lateOwnAllocsPerFrame"].get<double>(),
-                    r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(), r["pressHeldFrames"].get<long>(),
+                    r["otherThreadAllocsPerFrame"].get<double>(), chops.c_str(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
         std::fflush(stdout);
         // Late frames make chops fail on a slow or busy machine: reported in
