@@ -66,6 +66,10 @@ void Collider::PlaceFromTransform() {
                      PhysicsMath::ToBullet(_syncedPosition + _syncedRotation * _offset));
     _object->setWorldTransform(pose);
     _object->setInterpolationWorldTransform(pose);
+    // The world leaves static boxes alone from step to step (PhysicsWorld's
+    // DynamicsWorld): a static collider that moves has its box refreshed here.
+    if (_inWorld && _object->isStaticObject() && !_object->isKinematicObject())
+        if (PhysicsWorld* w = PhysicsWorld::Find()) w->bulletWorld().updateSingleAabb(_object.get());
 }
 
 bool Collider::TransformMoved() const {

@@ -68,6 +68,28 @@ public:
     }
 };
 
+// Bullet refreshes the bounding box of every object in the broadphase each
+// step. Two kinds never need it: an object whose filter meets nothing (a body
+// without solid colliders, such as a falling fragment) is never paired, so
+// its box is never looked at; and a static collider keeps its box until code
+// moves it, when Collider::PlaceFromTransform refreshes it. In a game whose
+// tiles are static colliders and whose fragments touch nothing, that was most
+// of a step's broadphase work (and the boxes it re-inserted every step).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_collisionFilterMask == 0) continue;
+            // (A kinematic body is static to Bullet too, but moves.)
+            if (object->isStaticObject() && !object->isKinematicObject()) continue;
+            if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+        }
+    }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Participating(const Collider* c) {
@@ -114,7 +136,7 @@ PhysicsWorld::PhysicsWorld()
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<ReservedSolver>()),
-      _world(std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+      _world(std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                          _configuration.get())) {
     _world->setGravity(ToBullet(_gravity));
     _world->getCollisionObjectArray().reserve(kWorkingObjects);
