@@ -1,5 +1,6 @@
 #include "gameplay/MainStatePlaying.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
+#include "engine/math/Mathf.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
@@ -215,6 +217,7 @@ void MainStatePlaying::OnEnter() {
 }
 
 void MainStatePlaying::Update() {
+    RetireFallenParts();
     UpdateClock();
     switch (_step) {
         case Step::CameraIn: break;
@@ -892,11 +895,41 @@ void MainStatePlaying::Vibrate(float strength, float seconds) const {
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {
+    strength = std::min(strength, kMaxCameraShake);
     Main* owner = Owner();
     Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
     if (!camera) return;
     Engine::DOShakePosition(camera->transform(), duration, Vector3(0.0f, strength, 0.0f), 150, 0.0f, false, true)
         .SetEase(Engine::Ease::Linear);
+}
+
+void MainStatePlaying::RetireFallenParts() {
+    // From the end of the approach on the camera stands at its place of play
+    // and moves only by shakes.
+    if (_step == Step::CameraIn) return;
+    Main* owner = Owner();
+    Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
+    if (!camera || camera->orthographic()) return;
+    Engine::Transform* eye = camera->transform();
+    // The lower plane of the view frustum. The field of view is vertical, so
+    // the plane is the same for a window of any shape (a window made wider
+    // later shows no more below).
+    const float half = camera->fieldOfView() * 0.5f * Engine::Mathf::Deg2Rad;
+    FallenPartView view;
+    view.eye = eye->position();
+    view.inward = eye->rotation() * Vector3(0.0f, std::cos(half), std::sin(half));
+    // Where the camera is in its shake now and where it may be later.
+    view.cameraMargin = 2.0f * kMaxCameraShake;
+    for (const auto& ref : _kawaraBases) {
+        KawaraBase* stack = ref.get();
+        if (!stack || !stack->gameObject()->activeInHierarchy()) continue;
+        // A stack slides only on towards its exit, carrying its halves.
+        Engine::Transform* t = stack->transform();
+        const Vector3 exit(KawaraBase::exitX, 0.0f, 0.0f);
+        view.slideLeft = (t->parent() ? t->parent()->TransformPoint(exit) : exit) - t->position();
+        for (const auto& kawara : stack->kawaras())
+            if (kawara && kawara->IsCrash()) kawara->RetireFallenParts(view);
+    }
 }
 
 float MainStatePlaying::KawaraRootHeight(const KawaraBase* kawaraBase) const {
