@@ -64,6 +64,7 @@ void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, i
     }
 
     _partGone = {};
+    _partRadius = {};
     _data = data;
     _index = index;
     _score = 0.0;
@@ -129,10 +130,16 @@ int Kawara::RetireFallenParts(const FallenPartView& view) {
         const Engine::Vector3 gravity = body->useGravity() ? physics->gravity() : Engine::Vector3::zero();
         if (Engine::Vector3::Dot(view.inward, body->velocity()) > 0.0f) continue;
         if (Engine::Vector3::Dot(view.inward, gravity) > 0.0f) continue;
-        const Engine::Bounds box = look->bounds();
-        const float height = Engine::Vector3::Dot(view.inward, box.center - view.eye);
+        // A sphere about the half's origin that holds its mesh in any pose
+        // (the half turns about that origin), measured once per throw.
+        const Engine::Vector3 origin = part->transform()->position();
+        if (_partRadius[i] <= 0.0f) {
+            const Engine::Bounds box = look->bounds();
+            _partRadius[i] = (box.center - origin).magnitude() + box.extents.magnitude();
+        }
+        const float height = Engine::Vector3::Dot(view.inward, origin - view.eye);
         const float rise = std::max(0.0f, Engine::Vector3::Dot(view.inward, view.slideLeft)) + view.cameraMargin;
-        if (height + rise + box.extents.magnitude() >= 0.0f) continue;
+        if (height + rise + _partRadius[i] >= 0.0f) continue;
         _partGone[i] = true;
         ++retired;
         if (!keepsFallenParts()) part->SetActive(false);

@@ -110,6 +110,7 @@ private:
     // next step applies, so a half is judged only after that step.
     std::int64_t _crashStep = 0;
     std::array<bool, 2> _partGone{};
+    std::array<float, 2> _partRadius{};  // 0 until first judged
     double _score = 0.0;
     Engine::Ref<Engine::GameObject> _loadBaseObject;
 };
