@@ -62,6 +62,7 @@ void Collider::PlaceFromTransform() {
     Transform* t = transform();
     _syncedPosition = t->position();
     _syncedRotation = t->rotation();
+    _syncedChanges = t->changeCount();
     btTransform pose(PhysicsMath::ToBullet(_syncedRotation),
                      PhysicsMath::ToBullet(_syncedPosition + _syncedRotation * _offset));
     _object->setWorldTransform(pose);
@@ -74,6 +75,7 @@ void Collider::PlaceFromTransform() {
 
 bool Collider::TransformMoved() const {
     Transform* t = transform();
+    if (t->changeCount() == _syncedChanges) return false;  // nothing touched it since
     return t->position() != _syncedPosition || t->rotation() != _syncedRotation;
 }
 

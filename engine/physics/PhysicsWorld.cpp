@@ -347,10 +347,18 @@ void PhysicsWorld::ForgetPairs(int handle) {
 void PhysicsWorld::PrepareStep() {
     // New scales need new shapes; refreshing may reorder the lists, so gather first.
     std::vector<Ref<GameObject>> rescaled;
-    for (Rigidbody* rb : _bodies)
-        if (rb->transform()->lossyScale() != rb->_builtScale) rescaled.emplace_back(rb->gameObject());
-    for (Collider* c : _standalone)
-        if (!c->_body && c->transform()->lossyScale() != c->_builtScale) rescaled.emplace_back(c->gameObject());
+    // A transform whose change count is the one of its last exchange with
+    // the simulation has kept its scale since (and its shape was made for it).
+    for (Rigidbody* rb : _bodies) {
+        const Transform* t = rb->transform();
+        if (t->changeCount() != rb->_syncedChanges && t->lossyScale() != rb->_builtScale)
+            rescaled.emplace_back(rb->gameObject());
+    }
+    for (Collider* c : _standalone) {
+        const Transform* t = c->transform();
+        if (!c->_body && t->changeCount() != c->_syncedChanges && t->lossyScale() != c->_builtScale)
+            rescaled.emplace_back(c->gameObject());
+    }
     for (const Ref<GameObject>& o : rescaled)
         if (o) Refresh(o.get());
 
