@@ -114,7 +114,7 @@ bool& Kawara::keepsFallenParts() {
 }
 
 int Kawara::RetireFallenParts(const FallenPartView& view) {
-    if (!IsCrash()) return 0;
+    if (!IsCrash() || (_partGone[0] && _partGone[1])) return 0;
     const Engine::PhysicsWorld* physics = Engine::PhysicsWorld::Find();
     if (!physics || physics->stepCount() <= _crashStep) return 0;  // not thrown yet
     int retired = 0;

@@ -176,6 +176,10 @@ void MainStatePlaying::OnEnter() {
     _player = owner ? owner->player() : nullptr;
     FillPools();
     PreloadSounds();
+    // The frames of the routines a game starts in its play (the bonus, the
+    // end), made and dropped unstarted: their size classes of the routine
+    // pool then hold a block each, and starting them takes it.
+    { Engine::Routine bonus = PlayShodanBonusAsync({}), end = EndAsync(); }
     // Read once: the option is set on the title, and reading the save data
     // in a frame of play (each chop vibrates) queried the database.
     _vibrationOn = Main::IsVibrationOn();

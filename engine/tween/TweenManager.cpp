@@ -46,7 +46,14 @@ TweenManager& TweenManager::Get() {
     return manager;
 }
 
-TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) { _spareEntries.reserve(256); }
+TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) {
+    _spareEntries.reserve(256);
+    // Step lists made ahead: a sequence started while more are alive than
+    // ever before (the bonus's banner, in the middle of a game) takes one of
+    // these instead of making its first list in a frame of play.
+    _spareEntries.resize(kSparesAhead);
+    for (auto& entries : _spareEntries) entries.reserve(kEntriesAtOnce);
+}
 
 TweenManager::~TweenManager() {
     // No callbacks at shutdown; only the payloads' own destructors.
