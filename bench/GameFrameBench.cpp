@@ -16,6 +16,8 @@
 #include "GamePlayback.h"
 
 #include <ctime>
+
+#include "engine/input/RunRecorder.h"
 #include <iostream>
 
 namespace {
@@ -38,7 +40,12 @@ struct Figures {
     long slowestFrame = 0;
     std::string slowestStep;
     std::vector<double> times;
+    // Resident memory every kRssEvery frames of play: growth shows as a slope.
+    long rss[32] = {};
+    int rssSamples = 0;
 };
+constexpr long kRssEvery = 10000;
+constexpr int kRssSamples = 32;
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -79,7 +86,10 @@ Json Measure(const ReplayedGame& game) {
     auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
                              "--save-dir", dir});
     Figures f;
-    f.times.reserve(200000);
+    // Touched now, so that the benchmark's own list of frame times does not
+    // show as the game's resident memory growing.
+    f.times.resize(200000);
+    f.times.clear();
     long frames = 0, rssPlay = 0;
     BenchAlloc::Tracking(false);
     const bool stacksLateOnly = std::getenv("BENCH_ALLOC_LATE") != nullptr;
@@ -100,6 +110,7 @@ Json Measure(const ReplayedGame& game) {
         ++frames;
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
         ++f.playFrames;
+        if (f.playFrames % kRssEvery == 0 && f.rssSamples < kRssSamples) f.rss[f.rssSamples++] = ResidentBytes();
         f.allocations += made;
         if (f.playFrames > kWarmPlayFrames) f.lateAllocations += made;
         f.framesWithAllocations += made > 0;
@@ -115,6 +126,9 @@ Json Measure(const ReplayedGame& game) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double cpu = CpuSeconds() - cpuStart;
     const long rssEnd = ResidentBytes();
+    // The run's recording grows into a buffer made at start (RunRecorder):
+    // resident memory grows by what it holds.
+    const double runKB = static_cast<double>(Engine::RunRecorder::lastRun().size()) / 1024.0;
     const std::string mismatch = CheckResult(game, expect);
     const double gameSeconds = static_cast<double>(frames) * run->dt();
     run->Shutdown();
@@ -138,6 +152,12 @@ Json Measure(const ReplayedGame& game) {
             {"rssStartupMB", static_cast<double>(rssStartup) / 1048576.0},
             {"rssPlayStartMB", static_cast<double>(rssPlay) / 1048576.0},
             {"rssEndMB", static_cast<double>(rssEnd) / 1048576.0},
+            {"runKB", runKB},
+            {"rssEvery10kFramesMB", [&] {
+                 Json list = Json::array();
+                 for (int i = 0; i < f.rssSamples; ++i) list.push_back(std::round(static_cast<double>(f.rss[i]) / 104857.6) / 10.0);
+                 return list;
+             }()},
             {"realTimeFactor", gameSeconds / wall},
             {"cpuRealTimeFactor", gameSeconds / cpu},
             {"asRecorded", mismatch.empty()},
@@ -217,9 +237,11 @@ int main(int argc, char** argv) {
                     r["rssStartupMB"].get<double>(), r["rssPlayStartMB"].get<double>(), r["rssEndMB"].get<double>(),
                     r["realTimeFactor"].get<double>(), r["cpuRealTimeFactor"].get<double>(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
-        std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads\n", "",
+        std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads; the run's recording holds %.0f KB\n", "",
                     r["slowestFrame"].get<long>(), r["slowestStep"].get<std::string>().c_str(),
-                    r["otherThreadAllocs"].get<long>());
+                    r["otherThreadAllocs"].get<long>(), r["runKB"].get<double>());
+        if (!r["rssEvery10kFramesMB"].empty())
+            std::printf("%-22s resident MB every 10,000 frames of play: %s\n", "", r["rssEvery10kFramesMB"].dump().c_str());
         Summary("GameFrame", r);
         failures += !r["asRecorded"].get<bool>();
         if (game.mode == "TimeAttack") {
