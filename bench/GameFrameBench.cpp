@@ -16,8 +16,6 @@
 #include "GamePlayback.h"
 
 #include <ctime>
-
-#include "engine/input/RunRecorder.h"
 #include <iostream>
 
 namespace {
@@ -126,9 +124,6 @@ Json Measure(const ReplayedGame& game) {
     const double wall = std::chrono::duration<double>(Clock::now() - wallStart).count();
     const double cpu = CpuSeconds() - cpuStart;
     const long rssEnd = ResidentBytes();
-    // The run's recording grows into a buffer made at start (RunRecorder):
-    // resident memory grows by what it holds.
-    const double runKB = static_cast<double>(Engine::RunRecorder::lastRun().size()) / 1024.0;
     const std::string mismatch = CheckResult(game, expect);
     const double gameSeconds = static_cast<double>(frames) * run->dt();
     run->Shutdown();
@@ -152,7 +147,6 @@ Json Measure(const ReplayedGame& game) {
             {"rssStartupMB", static_cast<double>(rssStartup) / 1048576.0},
             {"rssPlayStartMB", static_cast<double>(rssPlay) / 1048576.0},
             {"rssEndMB", static_cast<double>(rssEnd) / 1048576.0},
-            {"runKB", runKB},
             {"rssEvery10kFramesMB", [&] {
                  Json list = Json::array();
                  for (int i = 0; i < f.rssSamples; ++i) list.push_back(std::round(static_cast<double>(f.rss[i]) / 104857.6) / 10.0);
@@ -237,9 +231,9 @@ int main(int argc, char** argv) {
                     r["rssStartupMB"].get<double>(), r["rssPlayStartMB"].get<double>(), r["rssEndMB"].get<double>(),
                     r["realTimeFactor"].get<double>(), r["cpuRealTimeFactor"].get<double>(),
                     r["asRecorded"].get<bool>() ? "as recorded" : r["mismatch"].get<std::string>().c_str());
-        std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads; the run's recording holds %.0f KB\n", "",
+        std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads\n", "",
                     r["slowestFrame"].get<long>(), r["slowestStep"].get<std::string>().c_str(),
-                    r["otherThreadAllocs"].get<long>(), r["runKB"].get<double>());
+                    r["otherThreadAllocs"].get<long>());
         if (!r["rssEvery10kFramesMB"].empty())
             std::printf("%-22s resident MB every 10,000 frames of play: %s\n", "", r["rssEvery10kFramesMB"].dump().c_str());
         Summary("GameFrame", r);
