@@ -24,6 +24,7 @@ COLUMNS = [
     ("slowestFrameMs", "slowest ms", "{:.2f}"),
     ("drawCallsPerFrame", "draw calls/frame", "{:.0f}"),
     ("rssStartupMB", "RSS start MB", "{:.1f}"),
+    ("rssPlayStartMB", "RSS play MB", "{:.1f}"),
     ("rssEndMB", "RSS end MB", "{:.1f}"),
     ("realTimeFactor", "× real (wall)", "{:.0f}"),
     ("cpuRealTimeFactor", "× real (CPU)", "{:.0f}"),
