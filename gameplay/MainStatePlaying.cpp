@@ -53,6 +53,14 @@ using MessageType = Roushi::MessageType;
 
 namespace {
 
+// The effects' prefab paths are built here (MainStatePlaying::PlayEffect):
+// long enough for every one of them from the program's start.
+std::string effectPath = [] {
+    std::string s;
+    s.reserve(128);
+    return s;
+}();
+
 std::vector<int> Repeat(std::vector<int> head, int id, int count) {
     head.insert(head.end(), static_cast<std::size_t>(count), id);
     return head;
@@ -192,7 +200,12 @@ void MainStatePlaying::OnEnter() {
         }
     }
 
-    if (_slashLine) _slashLine->SetEnabled(false);
+    if (_slashLine) {
+        _slashLine->SetEnabled(false);
+        // The swing's own copy of its material, made now rather than on the
+        // first swing (which fades its colour).
+        if (const auto& material = _slashLine->material()) material->SetColor(material->color());
+    }
     if (auto* sound = Sound()) sound->StopBgm(3.0f);
 
     if (Engine::Camera* camera = owner ? owner->mainCamera() : nullptr) {
@@ -353,6 +366,8 @@ void MainStatePlaying::FillPools() {
 
     // The effects of a chop, made ahead too: a template read on its first use
     // stalls that frame. A long chop starts one of each per broken tile.
+    // Effects and their pooled copies hang under this object while they play.
+    transform()->ReserveChildren(kEffectsAtOnce);
     pool->PreInstantiate("Prefabs/Effects/CrashParts", 24);
     pool->PreInstantiate("Prefabs/Effects/Miss", 2);
     pool->PreInstantiate("Prefabs/Effects/ShodanBonus", 1);
@@ -397,6 +412,8 @@ void MainStatePlaying::PreloadSounds() const {
     sound->Preload(Quillmoor::AudioType::Se, "Paper");
     for (const TalkPanel::MessageInfo& line : TalkPanel::FindTalk(TalkPanel::TalkType::GameEnd).messages)
         if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+    // Sources for as many sounds at once as a chop with a bonus plays.
+    sound->ReserveSources(kEffectSourcesAhead, kVoiceSourcesAhead);
 }
 
 void MainStatePlaying::CreateKawaraSet() {
@@ -597,7 +614,7 @@ Quillmoor::EffectController* MainStatePlaying::PlayEffect(const std::string& eff
     auto* effects = Quillmoor::EffectManager::instance();
     if (!effects) return nullptr;
     // A kept buffer: effects start on every chop, and the path is only a lookup key.
-    static std::string path;
+    std::string& path = effectPath;
     path.assign("Prefabs/Effects/").append(effectName);
     Quillmoor::EffectController* effect = effects->Create(path, transform());
     if (effect) effect->transform()->SetPosition(pos);

@@ -64,6 +64,11 @@ public:
     // Stacks made ahead of a game: at most four are out at once (waiting,
     // in play, finished and leaving); each returns to the pool off the screen.
     static constexpr int kPooledStacks = 8;
+    // Made or room kept ahead at the entry: the sound sources a chop with a
+    // bonus plays at once, and this object's children (effects in play).
+    static constexpr std::size_t kEffectSourcesAhead = 8;
+    static constexpr std::size_t kVoiceSourcesAhead = 2;
+    static constexpr std::size_t kEffectsAtOnce = 128;
 
     MainStatePlaying();
 

@@ -304,6 +304,24 @@ void SoundManager::StopVoiceAll() {
     for (auto& s : _voiceSources) s->Stop();
 }
 
+void SoundManager::ReserveSources(std::size_t effects, std::size_t voices) {
+    const struct {
+        std::vector<std::unique_ptr<AudioController>>* pool;
+        Engine::GameObject* channel;
+        float volume;
+        std::size_t count;
+    } channels[] = {{&_seSources, _seObject.get(), _seVolume, effects},
+                    {&_voiceSources, _voiceObject.get(), _voiceVolume, voices}};
+    for (const auto& c : channels) {
+        if (!c.channel) {
+            Engine::Log::Error("SoundManager: Setup has not run");
+            return;
+        }
+        c.pool->reserve(c.count);
+        while (c.pool->size() < c.count) c.pool->emplace_back(std::make_unique<AudioController>())->Setup(c.channel, c.volume, false);
+    }
+}
+
 void SoundManager::Preload(AudioType audioType, const std::string& soundFileName) {
     const char* folder = nullptr;
     switch (audioType) {

@@ -97,6 +97,9 @@ public:
     // missing: the play call reports that. std::invalid_argument for a value
     // that is no channel.
     void Preload(AudioType audioType, const std::string& soundFileName);
+    // Makes idle sources ahead, up to this many effect and voice sources in
+    // all: a play call that finds one idle makes nothing in its frame.
+    void ReserveSources(std::size_t effects, std::size_t voices);
 
     // std::invalid_argument for a value that is no channel.
     void SetLowPassFilter(AudioType type, float cut);

@@ -1,6 +1,9 @@
 // The server program end to end on its embedded store: registration,
 // verified submissions of each mode (and the tampered ones refused), reads,
 // downloads, the limits on abusive clients and the graceful stop.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <future>
 
 #include "board/BoardTestSupport.h"
@@ -380,7 +383,14 @@ TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
 
 TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
     const std::string dir = TempDir("stop");
-    auto server = std::make_unique<BoardProcess>(ServerArgs(dir + "/data"), dir);
+    // The real verifier, a second late: the stop below must come while the
+    // submission is being verified however fast the playback is.
+    const std::string verifier = dir + "/late-verifier.sh";
+    std::ofstream(verifier) << "#!/bin/sh\nsleep 1\nexec '" << VerifierBin() << "' \"$@\"\n";
+    std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
+    std::vector<std::string> args = ServerArgs(dir + "/data");
+    *(std::find(args.begin(), args.end(), "--verifier") + 1) = verifier;
+    auto server = std::make_unique<BoardProcess>(args, dir);
     Client client(server->port());
     Player p = Register(client, "Late");
     const std::string run = RunFile("timeattack.run");
