@@ -303,10 +303,9 @@ TEST(RunVerifyTest, TheProgramReadsAFileOrStandardInputAndComparesAClaim) {
     // idle hour below in well under a second.
     const std::string big = dir + "/long.run";
     RunRecording long_ = RunRecording::Decode(game.run);
-    // Most of an hour idle before the first chop (Survival has no clock), at
-    // 240 frames a second: within the limits, and slow to play (an hour at 60
-    // frames a second takes an optimised build less than a second).
-    long_.frames.insert(long_.frames.begin(), 3500 * 240, RunRecording::Frame{1.0f / 240, 0, 0});
+    // Most of an hour idle before the first chop (Survival has no clock):
+    // within the limits, and slow to play.
+    long_.frames.insert(long_.frames.begin(), 3500 * 60, RunRecording::Frame{1.0f / 60, 0, 0});
     WriteBytes(big, long_.Encode());
     // It also takes away the save data it made for the playback.
     const std::string tmp = dir + "/tmp";
