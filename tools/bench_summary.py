@@ -18,6 +18,7 @@ import sys
 COLUMNS = [
     ("allocsPerFrame", "allocs/frame", "{:.4f}"),
     ("lateAllocsPerFrame", "late allocs/frame", "{:.4f}"),
+    ("framesWithAllocs", "frames with allocs", "{:.0f}"),
     ("meanUpdateUs", "mean frame µs", "{:.1f}"),
     ("p50FrameMs", "p50 ms", "{:.2f}"),
     ("p99FrameMs", "p99 ms", "{:.2f}"),
@@ -28,6 +29,7 @@ COLUMNS = [
     ("rssEndMB", "RSS end MB", "{:.1f}"),
     ("realTimeFactor", "× real (wall)", "{:.0f}"),
     ("cpuRealTimeFactor", "× real (CPU)", "{:.0f}"),
+    ("secondsToShot", "shot after s", "{:.2f}"),
     ("cpuMs", "CPU ms", "{:.0f}"),
     ("wallMs", "wall ms", "{:.0f}"),
     ("rssMB", "RSS MB", "{:.1f}"),
