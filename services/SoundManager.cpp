@@ -127,6 +127,12 @@ AudioController* SoundManager::MakeBgmSource(bool isLoop) {
         Engine::Log::Error("SoundManager: Setup has not run");
         return nullptr;
     }
+    if (_bgmSpare && _bgmSpare->source()) {
+        _bgmSources[0] = std::move(_bgmSpare);
+        _bgmSources[0]->source()->SetLoop(isLoop);
+        _bgmSources[0]->SetVolume(_bgmVolume);
+        return _bgmSources[0].get();
+    }
     _bgmSources[0] = std::make_unique<AudioController>();
     _bgmSources[0]->Setup(_bgmObject.get(), _bgmVolume, isLoop);
     return _bgmSources[0].get();
@@ -319,6 +325,11 @@ void SoundManager::ReserveSources(std::size_t effects, std::size_t voices) {
         }
         c.pool->reserve(c.count);
         while (c.pool->size() < c.count) c.pool->emplace_back(std::make_unique<AudioController>())->Setup(c.channel, c.volume, false);
+    }
+    if (!_bgmObject) return;
+    if (!_bgmSpare || !_bgmSpare->source()) {
+        _bgmSpare = std::make_unique<AudioController>();
+        _bgmSpare->Setup(_bgmObject.get(), _bgmVolume, true);
     }
 }
 

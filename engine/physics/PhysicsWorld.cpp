@@ -144,6 +144,11 @@ PhysicsWorld::PhysicsWorld()
     _world->getSimulationIslandManager()->getUnionFind().reset(0);
     _bodies.reserve(kWorkingObjects);
     _standalone.reserve(kWorkingObjects);
+    // Each broadphase tree's pair stack at the size its first query gives
+    // it: a tree first queried in play (a static tile moved by code) made it
+    // in that frame.
+    for (btDbvt& tree : static_cast<btDbvtBroadphase*>(_broadphase.get())->m_sets)
+        tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
 }
 
 PhysicsWorld::~PhysicsWorld() {

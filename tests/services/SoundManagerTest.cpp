@@ -351,8 +351,12 @@ TEST_F(SoundManagerTest, ReservedSourcesWaitIdleAtTheChannelsVolumeAndAreTheOnes
         EXPECT_FALSE(s->isPlaying());
         EXPECT_FLOAT_EQ(s->volume(), 0.5f);
     }
+    ASSERT_EQ(Sources("Bgm").size(), 1u) << "one for the next music";
+    AudioSource* music = Sources("Bgm")[0];
+    EXPECT_FALSE(music->isPlaying());
     EXPECT_TRUE(started.empty());
     sound->ReserveSources(2, 1);
+    EXPECT_EQ(Sources("Bgm").size(), 1u);
     EXPECT_EQ(Sources("Se").size(), 3u) << "a smaller reserve keeps what there is";
 
     for (int i = 0; i < 3; ++i) sound->PlaySE("Kawara01");
@@ -362,6 +366,14 @@ TEST_F(SoundManagerTest, ReservedSourcesWaitIdleAtTheChannelsVolumeAndAreTheOnes
     for (AudioSource* s : effects) EXPECT_TRUE(s->isPlaying());
     sound->PlaySE("Click");
     EXPECT_EQ(Sources("Se").size(), 4u) << "one more than reserved still plays";
+
+    // The music takes the spare, looping as asked, at the music's volume.
+    sound->PlayBGM("Title", 0.0f, false);
+    ASSERT_EQ(Sources("Bgm").size(), 1u);
+    EXPECT_EQ(Sources("Bgm")[0], music);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(music->loop());
+    EXPECT_FLOAT_EQ(music->volume(), sound->GetVolume(AudioType::Bgm));
 }
 
 TEST_F(SoundManagerTest, EffectsSoundTogetherAndIdleSourcesAreReused) {
