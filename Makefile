@@ -60,6 +60,7 @@ web-test: web
 	tests/web/game_page_test.py build/web
 	tests/web/replay_trace_test.py build/web build/release/app/vornik-sim
 	tests/web/sample_page_test.py build/web
+	tests/web/text_entry_test.py build/web
 
 clean:
 	rm -rf build
