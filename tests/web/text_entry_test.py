@@ -51,9 +51,15 @@ def play_to_ranking(page):
         skip = page.point("TalkPanel._skipButton")
         page.tap(skip if skip else (WIDTH / 2, HEIGHT / 2), hold=0.05)
         time.sleep(1.5)
-    time.sleep(1.0)
-    page.tap(page.wait_for("ResultPanel._rankingButton", timeout=10))
-    page.wait_for("LeaderboardPanel._nameText")
+    # The result's buttons take touches once the sheet is in: pressed again until the ranking opens.
+    deadline = time.time() + 30
+    while not page.point("LeaderboardPanel._nameText"):
+        assert time.time() < deadline, "the ranking did not open within 30 s"
+        page.tap(page.wait_for("ResultPanel._rankingButton", timeout=10))
+        for _ in range(12):
+            if page.point("LeaderboardPanel._nameText"):
+                break
+            time.sleep(0.25)
     time.sleep(0.6)  # the sheet fades in
     return page.wait_for("LeaderboardPanel._nameText")
 
