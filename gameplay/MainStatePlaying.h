@@ -78,7 +78,8 @@ public:
     void SetGameMode(GameMode mode) { _gameMode = mode; }
     // A watched game (a recorded run shown by the watch screen) hands its result
     // to the watch screen instead of the result state, so it unlocks and stores
-    // nothing, and it vibrates nothing. Set through the state change's initializer; cleared on exit.
+    // nothing, and it vibrates nothing. Set through the state change's
+    // initializer; cleared on exit.
     bool watched() const { return _watched; }
     void SetWatched(bool value) { _watched = value; }
 
