@@ -53,12 +53,18 @@ web-serve: web
 	tools/web/serve
 
 # The game played in headless Chromium at a phone's size; the recorded games
-# played in the browser must trace as the native game's do; the engine sample.
+# played in the browser must trace as the native game's do, and its frames
+# must look as the native off-screen renderer's; a game submitted from the
+# browser to a real online board; the build served compressed; the engine
+# sample.
 web-test: web
 	cmake --preset release
-	cmake --build --preset release --target vornik-sim
+	cmake --build --preset release --target vornik vornik-sim vornik-board vornik-verify
 	tests/web/game_page_test.py build/web
 	tests/web/replay_trace_test.py build/web build/release/app/vornik-sim
+	tests/web/screenshot_test.py build/web build/release/app/vornik
+	tests/web/online_board_test.py build/web build/release/app/board/vornik-board build/release/app/verify/vornik-verify
+	tests/web/serve_test.py build/web
 	tests/web/sample_page_test.py build/web
 	tests/web/text_entry_test.py build/web
 

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "board/DisplayName.h"
+#include "board/JsonWriter.h"
 #include "board/Periods.h"
 #include "board/RankBuckets.h"
 #include "board/RunCodec.h"
@@ -142,8 +143,23 @@ std::optional<Json> ParseObject(const std::string& body) {
     return json;
 }
 
-Json EntryJson(const Entry& e) {
-    return {{"rank", e.rank}, {"player", e.player}, {"name", e.name}, {"score", e.score}, {"at", e.at}, {"run", e.run}};
+// Listings are written without a document tree, keys in the order the
+// other answers have them (sorted).
+void WriteEntry(JsonWriter& out, const Entry& e) {
+    out.BeginObject()
+        .Key("at").Int(e.at)
+        .Key("name").String(e.name)
+        .Key("player").String(e.player)
+        .Key("rank").Int(e.rank)
+        .Key("run").Int(e.run)
+        .Key("score").Int(e.score)
+        .EndObject();
+}
+
+void WriteEntries(JsonWriter& out, const std::vector<Entry>& entries) {
+    out.BeginArray();
+    for (const Entry& e : entries) WriteEntry(out, e);
+    out.EndArray();
 }
 
 // The ranks of an accepted submission, under "all", "week" and "day".
@@ -333,10 +349,14 @@ ApiResponse BoardService::Top(int board, const std::string& queryText) {
     if (auto kept = _pages.Get(key)) return {200, *kept, 0};
     const std::uint64_t generation = _pages.generation();
     std::vector<Entry> entries = _store.Top(board, *period, static_cast<int>(limit), after);
-    Json list = Json::array();
-    for (const Entry& e : entries) list.push_back(EntryJson(e));
-    Json next = entries.size() == static_cast<std::size_t>(limit) ? Json(CursorOf(entries.back())) : Json(nullptr);
-    ApiResponse response = Ok({{"board", board}, {"period", *period}, {"entries", list}, {"next", next}});
+    JsonWriter out(128 + 160 * entries.size());
+    out.BeginObject().Key("board").Int(board).Key("entries");
+    WriteEntries(out, entries);
+    out.Key("next");
+    if (entries.size() == static_cast<std::size_t>(limit)) out.String(CursorOf(entries.back()));
+    else out.Null();
+    out.Key("period").String(*period).EndObject();
+    ApiResponse response{200, out.Take(), 0};
     _pages.Put(key, generation, response.body);
     return response;
 }
@@ -353,14 +373,16 @@ ApiResponse BoardService::Around(int board, const std::string& player, const std
         k = *parsed;
     }
     Neighbourhood around = _store.Around(board, *period, player, static_cast<int>(k));
-    Json above = Json::array(), below = Json::array();
-    for (const Entry& e : around.above) above.push_back(EntryJson(e));
-    for (const Entry& e : around.below) below.push_back(EntryJson(e));
-    return Ok({{"board", board},
-               {"period", *period},
-               {"entry", around.entry ? EntryJson(*around.entry) : Json(nullptr)},
-               {"above", above},
-               {"below", below}});
+    JsonWriter out(256 + 160 * (around.above.size() + around.below.size()));
+    out.BeginObject().Key("above");
+    WriteEntries(out, around.above);
+    out.Key("below");
+    WriteEntries(out, around.below);
+    out.Key("board").Int(board).Key("entry");
+    if (around.entry) WriteEntry(out, *around.entry);
+    else out.Null();
+    out.Key("period").String(*period).EndObject();
+    return {200, out.Take(), 0};
 }
 
 ApiResponse BoardService::RankOf(int board, const std::string& queryText) {

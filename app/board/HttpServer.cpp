@@ -1,8 +1,10 @@
 #include "board/HttpServer.h"
 
+#include <boost/asio/dispatch.hpp>
 #include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
 #include <boost/asio/ip/tcp.hpp>
-#include <boost/asio/strand.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 
@@ -61,7 +63,17 @@ void LogRequest(const std::string& address, const std::string& method, const std
 class HttpServer::Impl {
 public:
     Impl(const BoardConfig& settings, BoardService& api)
-        : config(settings), service(api), io(settings.threads), acceptor(net::make_strand(io)) {}
+        : config(settings), service(api), contexts(MakeContexts(settings.threads)), acceptor(*contexts[0]) {}
+
+    // One event loop per network thread, each run by its thread alone: a
+    // connection lives on one of them, so its handlers never run at once
+    // and need no strand, and the threads share no queue or lock (one loop
+    // run by all threads serialises them on its own mutex).
+    static std::vector<std::unique_ptr<net::io_context>> MakeContexts(int threads) {
+        std::vector<std::unique_ptr<net::io_context>> made;
+        for (int i = 0; i < std::max(1, threads); ++i) made.push_back(std::make_unique<net::io_context>(1));
+        return made;
+    }
 
     class Session;
 
@@ -70,7 +82,8 @@ public:
 
     const BoardConfig& config;
     BoardService& service;
-    net::io_context io;
+    std::vector<std::unique_ptr<net::io_context>> contexts;
+    std::size_t nextContext = 0;  // the loop the next connection joins
     tcp::acceptor acceptor;
     std::atomic<bool> stopping{false};
     std::atomic<int> sessions{0};
@@ -249,7 +262,8 @@ private:
 };
 
 void HttpServer::Impl::Accept() {
-    acceptor.async_accept(net::make_strand(io), [this](beast::error_code ec, tcp::socket socket) {
+    net::io_context& joins = *contexts[nextContext++ % contexts.size()];
+    acceptor.async_accept(joins, [this](beast::error_code ec, tcp::socket socket) {
         if (!acceptor.is_open()) return;
         if (!ec) {
             auto session = std::make_shared<Session>(*this, std::move(socket));
@@ -325,9 +339,12 @@ void HttpServer::Run() {
     // the network threads; without this guard they would end once the
     // acceptor and the idle connections are closed, and its answer would
     // never be written.
-    auto work = net::make_work_guard(s.io);
+    std::vector<net::executor_work_guard<net::io_context::executor_type>> work;
     std::vector<std::thread> threads;
-    for (int i = 0; i < s.config.threads; ++i) threads.emplace_back([&s] { s.io.run(); });
+    for (auto& context : s.contexts) {
+        work.push_back(net::make_work_guard(*context));
+        threads.emplace_back([&context] { context->run(); });
+    }
     {
         std::unique_lock lock(s.stopMutex);
         s.stopped.wait(lock, [&s] { return s.stopRequested; });
@@ -338,7 +355,7 @@ void HttpServer::Run() {
     const auto deadline = std::chrono::steady_clock::now() + Seconds(s.config.drainSeconds);
     while (s.sessions > 0 && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    s.io.stop();
+    for (auto& context : s.contexts) context->stop();
     for (std::thread& t : threads) t.join();
     waiter.join();
 }

@@ -47,6 +47,12 @@ public:
             throw error;
         }
         PQclear(PQexec(_conn, "SET client_min_messages = warning"));
+        // Statements are prepared once per connection and planned once, for
+        // any values (a plan per call cost more than the read itself). Such
+        // a plan's estimates are made for any limit and are large: without
+        // this, they would have each call compiled to machine code first.
+        PQclear(PQexec(_conn, "SET plan_cache_mode = force_generic_plan"));
+        PQclear(PQexec(_conn, "SET jit = off"));
     }
     ~PostgresConnection() override { PQfinish(_conn); }
 
@@ -218,14 +224,14 @@ void PostgresDatabase::Write(const std::function<void(SqlConnection&)>& work) {
     }
 }
 
-void PostgresDatabase::ReadOn(Pool& pool, const std::function<void(SqlConnection&)>& work) {
+void PostgresDatabase::ReadOn(Pool& pool, const std::function<void(SqlConnection&)>& work, bool alone) {
     for (int attempt = 1;; ++attempt) {
         std::unique_ptr<PostgresConnection> connection = pool.Take();
         connection->ResetFailure();
         try {
-            connection->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
+            if (!alone) connection->Exec("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", {});
             work(*connection);
-            connection->Exec("COMMIT", {});
+            if (!alone) connection->Exec("COMMIT", {});
             pool.Give(std::move(connection));
             return;
         } catch (const StoreError&) {
@@ -241,17 +247,26 @@ void PostgresDatabase::ReadOn(Pool& pool, const std::function<void(SqlConnection
     }
 }
 
-void PostgresDatabase::Read(const std::function<void(SqlConnection&)>& work) {
+void PostgresDatabase::ReadAny(const std::function<void(SqlConnection&)>& work, bool alone) {
     if (_replica) {
         try {
-            ReadOn(*_replica, work);
+            ReadOn(*_replica, work, alone);
             return;
         } catch (const StoreError& error) {
             // The replica is down: the primary answers until it is back.
             if (error.kind() != StoreError::Kind::Unavailable) throw;
         }
     }
-    ReadOn(_primary, work);
+    ReadOn(_primary, work, alone);
+}
+
+void PostgresDatabase::Read(const std::function<void(SqlConnection&)>& work) { ReadAny(work, false); }
+
+// A statement outside a transaction block runs on one snapshot of its own.
+SqlRows PostgresDatabase::Query(const std::string& sql, const std::vector<SqlValue>& values) {
+    SqlRows rows;
+    ReadAny([&](SqlConnection& c) { rows = c.Exec(sql, values); }, true);
+    return rows;
 }
 
 bool PostgresDatabase::Healthy() {

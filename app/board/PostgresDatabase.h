@@ -23,6 +23,7 @@ public:
     Dialect dialect() const override { return Dialect::Postgres; }
     void Write(const std::function<void(SqlConnection&)>& work) override;
     void Read(const std::function<void(SqlConnection&)>& work) override;
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& values) override;
     bool Healthy() override;
     bool Writable() override;
     void Flush() override {}
@@ -41,7 +42,9 @@ private:
         std::mutex _mutex;
         std::vector<std::unique_ptr<PostgresConnection>> _idle;
     };
-    void ReadOn(Pool& pool, const std::function<void(SqlConnection&)>& work);
+    // `work` on a connection of `pool`, in a read-only transaction unless `alone`.
+    void ReadOn(Pool& pool, const std::function<void(SqlConnection&)>& work, bool alone = false);
+    void ReadAny(const std::function<void(SqlConnection&)>& work, bool alone);
 
     Pool _primary;
     std::unique_ptr<Pool> _replica;

@@ -6,14 +6,11 @@ ReadCache::ReadCache(double ttlSeconds, std::size_t capacity)
     : _ttl(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(ttlSeconds > 0 ? ttlSeconds : 0))),
       _capacity(capacity) {}
 
-std::uint64_t ReadCache::generation() const {
-    std::lock_guard lock(_mutex);
-    return _generation;
-}
+std::uint64_t ReadCache::generation() const { return _generation.load(); }
 
 std::shared_ptr<const std::string> ReadCache::Get(const std::string& key, Clock::time_point now) {
     if (_ttl == Clock::duration::zero()) return nullptr;
-    std::lock_guard lock(_mutex);
+    std::shared_lock lock(_mutex);
     auto found = _kept.find(key);
     if (found == _kept.end() || found->second.generation != _generation || now >= found->second.expires) return nullptr;
     return found->second.body;
@@ -22,7 +19,7 @@ std::shared_ptr<const std::string> ReadCache::Get(const std::string& key, Clock:
 void ReadCache::Put(const std::string& key, std::uint64_t generation, std::string body, Clock::time_point now) {
     if (_ttl == Clock::duration::zero()) return;
     auto shared = std::make_shared<const std::string>(std::move(body));
-    std::lock_guard lock(_mutex);
+    std::unique_lock lock(_mutex);
     if (generation != _generation) return;  // read across a write: may already be stale
     auto found = _kept.find(key);
     if (found == _kept.end() && _kept.size() >= _capacity) {
@@ -39,7 +36,7 @@ void ReadCache::Put(const std::string& key, std::uint64_t generation, std::strin
 
 void ReadCache::Invalidate() {
     std::unordered_map<std::string, Kept> dropped;  // freed outside the lock
-    std::lock_guard lock(_mutex);
+    std::unique_lock lock(_mutex);
     ++_generation;
     dropped.swap(_kept);
 }

@@ -4,10 +4,12 @@
 // makes every kept answer stale at once (a generation number); writes of
 // other processes on a shared database are seen once an answer's time to
 // live has passed.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <shared_mutex>
 #include <string>
 #include <unordered_map>
 
@@ -36,8 +38,9 @@ private:
 
     const Clock::duration _ttl;
     const std::size_t _capacity;
-    mutable std::mutex _mutex;
-    std::uint64_t _generation = 0;
+    std::shared_mutex _mutex;  // shared by the reads of kept answers
+    // Changed under the mutex; read without it by every read of a page.
+    std::atomic<std::uint64_t> _generation{0};
     Clock::time_point _lastSweep;
     std::unordered_map<std::string, Kept> _kept;
 };

@@ -26,4 +26,10 @@ const std::string& SqlRows::Text(std::size_t row, std::size_t column) const {
     return cell ? *cell : empty;
 }
 
+SqlRows SqlDatabase::Query(const std::string& sql, const std::vector<SqlValue>& values) {
+    SqlRows rows;
+    Read([&](SqlConnection& c) { rows = c.Exec(sql, values); });
+    return rows;
+}
+
 }  // namespace Vornik::Board

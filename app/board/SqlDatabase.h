@@ -52,6 +52,9 @@ public:
     virtual void Write(const std::function<void(SqlConnection&)>& work) = 0;
     // Runs `work` on one consistent snapshot.
     virtual void Read(const std::function<void(SqlConnection&)>& work) = 0;
+    // One statement on its own, which sees one consistent state by itself:
+    // no transaction around it, so no round trips for one.
+    virtual SqlRows Query(const std::string& sql, const std::vector<SqlValue>& values);
     // Whether reads, and writes, reach the data now.
     virtual bool Healthy() = 0;
     virtual bool Writable() { return Healthy(); }

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "board/RankBuckets.h"
+#include "board/Standings.h"
 
 namespace Vornik::Board {
 
@@ -119,37 +120,111 @@ std::int64_t RankIn(SqlConnection& c, int board, const std::string& period, std:
     return 1 + c.Exec(sql, values).Int(0, 0);
 }
 
-// Gives each entry of a contiguous stretch of the listing its rank: the
-// first by the counts, each following one from the count of the score
-// before it.
-void FillRanks(SqlConnection& c, int board, const std::string& period, std::vector<Entry>& entries) {
-    if (entries.empty()) return;
-    entries[0].rank = RankIn(c, board, period, entries[0].score);
-    if (entries.size() == 1) return;
-    std::unordered_map<std::int64_t, std::int64_t> sameScore;
-    SqlRows counts = c.Exec(
-        "SELECT bucket, n FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0 AND bucket BETWEEN $3 AND $4",
-        {std::int64_t{board}, period, entries.back().score, entries.front().score});
-    for (std::size_t i = 0; i < counts.size(); ++i) sameScore[counts.Int(i, 0)] = counts.Int(i, 1);
-    for (std::size_t i = 1; i < entries.size(); ++i) {
-        entries[i].rank = entries[i].score == entries[i - 1].score ? entries[i - 1].rank
-                                                                  : entries[i - 1].rank + sameScore[entries[i - 1].score];
+// The rank a score has, as SQL: 1 + the count rows above it (RankBuckets),
+// level by level, each the shorter walk (as in RankIn). `score` is an
+// expression of this module's own making, never outside text; the board and
+// period are $1 and $2.
+std::string RankSql(const std::string& score) {
+    const std::string s = "CAST(" + score + " AS BIGINT)";
+    auto shifted = [&](int level) { return "(" + s + " >> " + std::to_string(RankBuckets::kBits * level) + ")"; };
+    auto sum = [](int level, const std::string& first, const std::string& last) {
+        return "(SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = " +
+               std::to_string(level) + " AND bucket BETWEEN " + first + " AND " + last + ")";
+    };
+    const std::string bits = std::to_string(RankBuckets::kBits);
+    std::string sql = "(1";
+    for (int level = 0; level < RankBuckets::kLevels; ++level) {
+        const std::string own = shifted(level);
+        if (level + 1 == RankBuckets::kLevels) {
+            sql += " + " + sum(level, "(" + own + " + 1)", "9223372036854775807");
+            break;
+        }
+        const std::string parent = shifted(level + 1);
+        const std::string parentFirst = "(" + parent + " << " + bits + ")";
+        const std::string last = "(((" + parent + " + 1) << " + bits + ") - 1)";
+        sql += " + CASE WHEN (" + own + " - " + parentFirst + " + 1) < (" + last + " - " + own + ") THEN " +
+               sum(level + 1, parent, parent) + " - " + sum(level, parentFirst, own) + " ELSE " +
+               sum(level, "(" + own + " + 1)", last) + " END";
     }
+    return sql + ")";
 }
 
-const char* const kEntryColumns = "SELECT e.player, p.name, e.nscore, e.at, e.run FROM entries e JOIN players p ON p.id = e.player ";
+// A stretch of the listing in one statement: the rows of the CTE `stretch`
+// (player, nscore, at, run) with their names, and beside each the rank of
+// the stretch's first score and how many entries hold that score. Names
+// are looked up row by row: a plan made for any limit would otherwise
+// join the stretch to every player.
+std::string StretchSql(const std::string& with) {
+    return "WITH " + with +
+           ", first AS MATERIALIZED (SELECT " + RankSql("f.s") +
+           " AS rank, (SELECT COALESCE(SUM(n), 0) FROM rank_counts WHERE board = $1 AND period = $2 AND level = 0"
+           " AND bucket = f.s) AS same FROM (SELECT -MIN(nscore) AS s FROM stretch) f)"
+           " SELECT s.player, (SELECT name FROM players WHERE id = s.player), s.nscore, s.at, s.run, first.rank,"
+           " first.same FROM stretch s CROSS JOIN first ORDER BY s.nscore, s.at, s.player";
+}
 
-std::vector<Entry> EntriesOf(const SqlRows& rows) {
+// The entries of a stretch, ranked from its first rank: ties share it, and
+// the first of each lower score is ranked past the first score's entries
+// (all of them, those before the stretch too) and the stretch's entries
+// between.
+std::vector<Entry> StretchOf(const SqlRows& rows) {
     std::vector<Entry> entries;
     entries.reserve(rows.size());
-    for (std::size_t i = 0; i < rows.size(); ++i)
-        entries.push_back({0, rows.Text(i, 0), rows.Text(i, 1), -rows.Int(i, 2), rows.Int(i, 3), rows.Int(i, 4)});
+    std::size_t firstScore = 0;  // entries of the stretch with its first score
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        Entry e{0, rows.Text(i, 0), rows.Text(i, 1), -rows.Int(i, 2), rows.Int(i, 3), rows.Int(i, 4)};
+        if (i == 0 || e.score == entries[0].score) {
+            e.rank = rows.Int(i, 5);
+            ++firstScore;
+        } else if (e.score == entries.back().score) {
+            e.rank = entries.back().rank;
+        } else {
+            e.rank = rows.Int(i, 5) + rows.Int(i, 6) + static_cast<std::int64_t>(i - firstScore);
+        }
+        entries.push_back(std::move(e));
+    }
     return entries;
 }
 
+// Rows read a page at a time, in one snapshot, by the order of an index.
+constexpr std::int64_t kLoadPage = 10000;
+
 }  // namespace
 
-SqlStore::SqlStore(std::unique_ptr<SqlDatabase> database) : _db(std::move(database)) {}
+SqlStore::SqlStore(std::unique_ptr<SqlDatabase> database, Reads reads) : _db(std::move(database)) {
+    if (reads != Reads::Memory) return;
+    auto players = [this](const std::function<void(const std::string&, const std::string&)>& each) {
+        _db->Read([&](SqlConnection& c) {
+            std::string last;
+            for (;;) {
+                SqlRows rows = c.Exec("SELECT id, name FROM players WHERE id > $1 ORDER BY id LIMIT $2", {last, kLoadPage});
+                for (std::size_t i = 0; i < rows.size(); ++i) each(rows.Text(i, 0), rows.Text(i, 1));
+                if (static_cast<std::int64_t>(rows.size()) < kLoadPage) return;
+                last = rows.Text(rows.size() - 1, 0);
+            }
+        });
+    };
+    auto rows = [this](int board, const std::string& period) {
+        std::vector<Standings::Row> all;
+        _db->Read([&](SqlConnection& c) {
+            all.clear();
+            SqlRows page = c.Exec("SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+                                  " ORDER BY nscore, at, player LIMIT $3",
+                                  {std::int64_t{board}, period, kLoadPage});
+            for (;;) {
+                for (std::size_t i = 0; i < page.size(); ++i)
+                    all.push_back({page.Text(i, 0), -page.Int(i, 1), page.Int(i, 2), page.Int(i, 3)});
+                if (static_cast<std::int64_t>(page.size()) < kLoadPage) return;
+                const Standings::Row& last = all.back();
+                page = c.Exec("SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+                              " AND (nscore, at, player) > ($3, $4, $5) ORDER BY nscore, at, player LIMIT $6",
+                              {std::int64_t{board}, period, -last.score, last.at, last.player, kLoadPage});
+            }
+        });
+        return all;
+    };
+    _standings = std::make_unique<Standings>(players, rows);
+}
 
 SqlStore::~SqlStore() = default;
 
@@ -187,6 +262,7 @@ void SqlStore::CreatePlayer(const PlayerRecord& player) {
         c.Exec("INSERT INTO players (id, token_hash, name, created_at) VALUES ($1, $2, $3, $4)",
                {player.id, SqlBlob{player.tokenHash}, player.name, player.createdAt});
     });
+    if (_standings) _standings->PlayerAdded(player.id, player.name);
 }
 
 std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& id) {
@@ -200,9 +276,12 @@ std::optional<PlayerRecord> SqlStore::FindPlayer(const std::string& id) {
 
 bool SqlStore::Rename(const std::string& id, const std::string& name) {
     bool renamed = false;
+    std::unique_lock<std::mutex> inOrder;
+    if (_standings) inOrder = std::unique_lock(_renameMutex);
     _db->Write([&](SqlConnection& c) {
         renamed = c.Exec("UPDATE players SET name = $2 WHERE id = $1", {id, name}).affected() == 1;
     });
+    if (renamed && _standings) _standings->PlayerRenamed(id, name);
     return renamed;
 }
 
@@ -220,8 +299,14 @@ SubmitResult SqlStore::Submit(const Submission& s) {
     const bool postgres = _db->dialect() == SqlDatabase::Dialect::Postgres;
     const std::string forUpdate = postgres ? " FOR UPDATE" : "";
     SubmitResult result;
+    struct Raised {
+        std::string period;
+        std::int64_t at, run;
+    };
+    std::vector<Raised> raised;  // the entries this submission raised, once committed
     _db->Write([&](SqlConnection& c) {
         result = {};
+        raised.clear();
         // Claiming the key first makes a concurrent retry of the same
         // submission wait for this one and then see its outcome.
         if (c.Exec("INSERT INTO submissions (player, key, result) VALUES ($1, $2, '') ON CONFLICT DO NOTHING",
@@ -248,6 +333,7 @@ SubmitResult SqlStore::Submit(const Submission& s) {
                                    .affected() == 1) {
                 RankBuckets::Add(deltas[period], s.score, +1);
                 bests.push_back(s.score);
+                raised.push_back({period, s.at, result.run});
                 continue;
             }
             if (old.empty()) old = c.Exec("SELECT nscore FROM entries WHERE board = $1 AND period = $2 AND player = $3" + forUpdate, key);
@@ -259,9 +345,17 @@ SubmitResult SqlStore::Submit(const Submission& s) {
                        {std::int64_t{s.board}, period, s.player, -s.score, s.at, result.run});
                 RankBuckets::Add(deltas[period], best, -1);
                 RankBuckets::Add(deltas[period], s.score, +1);
+                raised.push_back({period, s.at, result.run});
             }
             bests.push_back(std::max(best, s.score));
         }
+        // The ranks come before the count changes, which do not alter them
+        // (the entry leaves a lower score for this one, and the entries
+        // above a score do not include it), so that the shared count rows
+        // are locked last, for as short a time as the commit allows.
+        for (std::size_t i = 0; i < s.periods.size(); ++i)
+            result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
+        c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
         // All count changes in one statement, in key order, so concurrent
         // submissions lock the shared count rows in the same order.
         std::string sql = "INSERT INTO rank_counts (board, period, level, bucket, n) VALUES ";
@@ -280,60 +374,56 @@ SubmitResult SqlStore::Submit(const Submission& s) {
             sql += " ON CONFLICT (board, period, level, bucket) DO UPDATE SET n = rank_counts.n + excluded.n";
             c.Exec(sql, values);
         }
-        for (std::size_t i = 0; i < s.periods.size(); ++i)
-            result.ranks.push_back({s.periods[i], RankIn(c, s.board, s.periods[i], bests[i]), bests[i]});
-        c.Exec("UPDATE submissions SET result = $3 WHERE player = $1 AND key = $2", {s.player, s.key, ResultJson(result)});
     });
+    // Committed and durable; the listing in memory shows it before the answer.
+    if (_standings)
+        for (const Raised& r : raised) _standings->EntryRaised(s.board, r.period, s.player, s.score, r.at, r.run);
     return result;
 }
 
 std::vector<Entry> SqlStore::Top(int board, const std::string& period, int limit, const std::optional<Cursor>& after) {
-    std::vector<Entry> entries;
-    _db->Read([&](SqlConnection& c) {
-        SqlRows rows = after ? c.Exec(std::string(kEntryColumns) +
-                                          "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
-                                          " ORDER BY e.nscore, e.at, e.player LIMIT $6",
-                                      {std::int64_t{board}, period, -after->score, after->at, after->player, std::int64_t{limit}})
-                             : c.Exec(std::string(kEntryColumns) +
-                                          "WHERE e.board = $1 AND e.period = $2 ORDER BY e.nscore, e.at, e.player LIMIT $3",
-                                      {std::int64_t{board}, period, std::int64_t{limit}});
-        entries = EntriesOf(rows);
-        FillRanks(c, board, period, entries);
-    });
-    return entries;
+    if (_standings) return _standings->Top(board, period, limit, after);
+    static const std::string first = StretchSql(
+        "stretch AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+        " ORDER BY nscore, at, player LIMIT $3)");
+    static const std::string next = StretchSql(
+        "stretch AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2"
+        " AND (nscore, at, player) > ($4, $5, $6) ORDER BY nscore, at, player LIMIT $3)");
+    return StretchOf(after ? _db->Query(next, {std::int64_t{board}, period, std::int64_t{limit}, -after->score, after->at,
+                                               after->player})
+                           : _db->Query(first, {std::int64_t{board}, period, std::int64_t{limit}}));
 }
 
 Neighbourhood SqlStore::Around(int board, const std::string& period, const std::string& player, int k) {
+    if (_standings) return _standings->Around(board, period, player, k);
+    // The player's entry, up to k before it and k after it, in one statement.
+    // The bounds are scalar subqueries, which PostgreSQL runs once first, so
+    // that the index is entered at the entry (compared with the columns of
+    // a join, it was walked from its end).
+    static const std::string sql = StretchSql(
+        "me AS (SELECT player, nscore, at, run FROM entries WHERE board = $1 AND period = $2 AND player = $3),"
+        " up AS (SELECT e.player, e.nscore, e.at, e.run FROM entries e WHERE e.board = $1 AND e.period = $2"
+        " AND (e.nscore, e.at, e.player) < ((SELECT nscore FROM me), (SELECT at FROM me), (SELECT player FROM me))"
+        " ORDER BY e.nscore DESC, e.at DESC, e.player DESC LIMIT $4),"
+        " down AS (SELECT e.player, e.nscore, e.at, e.run FROM entries e WHERE e.board = $1 AND e.period = $2"
+        " AND (e.nscore, e.at, e.player) > ((SELECT nscore FROM me), (SELECT at FROM me), (SELECT player FROM me))"
+        " ORDER BY e.nscore, e.at, e.player LIMIT $4),"
+        " stretch AS (SELECT player, nscore, at, run FROM up UNION ALL SELECT player, nscore, at, run FROM me"
+        " UNION ALL SELECT player, nscore, at, run FROM down)");
+    std::vector<Entry> all = StretchOf(_db->Query(sql, {std::int64_t{board}, period, player, std::int64_t{k}}));
     Neighbourhood around;
-    _db->Read([&](SqlConnection& c) {
-        SqlRows own = c.Exec(std::string(kEntryColumns) + "WHERE e.board = $1 AND e.period = $2 AND e.player = $3",
-                             {std::int64_t{board}, period, player});
-        if (own.empty()) return;
-        Entry entry = EntriesOf(own)[0];
-        const std::vector<SqlValue> values = {std::int64_t{board}, period, -entry.score, entry.at, player, std::int64_t{k}};
-        std::vector<Entry> above = EntriesOf(c.Exec(std::string(kEntryColumns) +
-                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) < ($3, $4, $5)"
-                                                        " ORDER BY e.nscore DESC, e.at DESC, e.player DESC LIMIT $6",
-                                                    values));
-        std::vector<Entry> below = EntriesOf(c.Exec(std::string(kEntryColumns) +
-                                                        "WHERE e.board = $1 AND e.period = $2 AND (e.nscore, e.at, e.player) > ($3, $4, $5)"
-                                                        " ORDER BY e.nscore, e.at, e.player LIMIT $6",
-                                                    values));
-        std::vector<Entry> all(above.rbegin(), above.rend());
-        all.push_back(entry);
-        all.insert(all.end(), below.begin(), below.end());
-        FillRanks(c, board, period, all);
-        around.above.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(above.size()));
-        around.entry = all[above.size()];
-        around.below.assign(all.begin() + static_cast<std::ptrdiff_t>(above.size()) + 1, all.end());
-    });
+    auto mine = std::find_if(all.begin(), all.end(), [&](const Entry& e) { return e.player == player; });
+    if (mine == all.end()) return around;
+    around.above.assign(all.begin(), mine);
+    around.entry = *mine;
+    around.below.assign(mine + 1, all.end());
     return around;
 }
 
 std::int64_t SqlStore::RankOf(int board, const std::string& period, std::int64_t score) {
-    std::int64_t rank = 0;
-    _db->Read([&](SqlConnection& c) { rank = RankIn(c, board, period, score); });
-    return rank;
+    if (_standings) return _standings->RankOf(board, period, score);
+    static const std::string sql = "SELECT " + RankSql("$3");
+    return _db->Query(sql, {std::int64_t{board}, period, score}).Int(0, 0);
 }
 
 std::optional<StoredRun> SqlStore::Run(std::int64_t id) {

@@ -3,15 +3,22 @@
 // migrations and queries on both, with counts per score bucket beside the
 // entries so ranks cost a bounded number of rows.
 #include <memory>
+#include <mutex>
 
 #include "board/SqlDatabase.h"
 #include "board/Store.h"
 
 namespace Vornik::Board {
 
+class Standings;
+
 class SqlStore : public Store {
 public:
-    explicit SqlStore(std::unique_ptr<SqlDatabase> database);
+    // Where board reads are answered: by statements on the database, or
+    // from the listing held in memory (Standings), which is right only
+    // while no other process writes the database (the embedded store).
+    enum class Reads { Database, Memory };
+    explicit SqlStore(std::unique_ptr<SqlDatabase> database, Reads reads = Reads::Database);
     ~SqlStore() override;
 
     void Migrate() override;
@@ -34,6 +41,9 @@ public:
 
 private:
     std::unique_ptr<SqlDatabase> _db;
+    std::unique_ptr<Standings> _standings;
+    // Renames reach the listing in memory in the order they commit.
+    std::mutex _renameMutex;
 };
 
 }  // namespace Vornik::Board

@@ -258,16 +258,33 @@ void SqliteDatabase::Checkpoints() {
     }
 }
 
-void SqliteDatabase::Read(const std::function<void(SqlConnection&)>& work) {
-    std::unique_ptr<SqliteConnection> connection;
+std::unique_ptr<SqliteConnection> SqliteDatabase::TakeReader() {
     {
         std::lock_guard lock(_poolMutex);
         if (!_readers.empty()) {
-            connection = std::move(_readers.back());
+            auto connection = std::move(_readers.back());
             _readers.pop_back();
+            return connection;
         }
     }
-    if (!connection) connection = Open(false);
+    return Open(false);
+}
+
+void SqliteDatabase::GiveReader(std::unique_ptr<SqliteConnection> connection) {
+    std::lock_guard lock(_poolMutex);
+    _readers.push_back(std::move(connection));
+}
+
+// Outside a transaction a statement reads one state of the file by itself.
+SqlRows SqliteDatabase::Query(const std::string& sql, const std::vector<SqlValue>& values) {
+    std::unique_ptr<SqliteConnection> connection = TakeReader();
+    SqlRows rows = connection->Exec(sql, values);
+    GiveReader(std::move(connection));
+    return rows;
+}
+
+void SqliteDatabase::Read(const std::function<void(SqlConnection&)>& work) {
+    std::unique_ptr<SqliteConnection> connection = TakeReader();
     connection->Exec("BEGIN", {});
     try {
         work(*connection);
@@ -277,8 +294,7 @@ void SqliteDatabase::Read(const std::function<void(SqlConnection&)>& work) {
             sqlite3_exec(connection->handle(), "ROLLBACK", nullptr, nullptr, nullptr);
         throw;
     }
-    std::lock_guard lock(_poolMutex);
-    _readers.push_back(std::move(connection));
+    GiveReader(std::move(connection));
 }
 
 bool SqliteDatabase::Healthy() {

@@ -28,6 +28,7 @@ public:
     Dialect dialect() const override { return Dialect::Sqlite; }
     void Write(const std::function<void(SqlConnection&)>& work) override;
     void Read(const std::function<void(SqlConnection&)>& work) override;
+    SqlRows Query(const std::string& sql, const std::vector<SqlValue>& values) override;
     bool Healthy() override;
     void Flush() override;
 
@@ -39,6 +40,8 @@ private:
     };
 
     std::unique_ptr<SqliteConnection> Open(bool writer);
+    std::unique_ptr<SqliteConnection> TakeReader();
+    void GiveReader(std::unique_ptr<SqliteConnection> connection);
     void Commit(const std::vector<PendingWrite*>& batch);
     void Checkpoints();
 

@@ -5,10 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "board/BoardConfig.h"
 #include "board/BoardService.h"
+#include "board/DataFolderLock.h"
 #include "board/HttpServer.h"
+#include "board/Periods.h"
 #include "board/PostgresDatabase.h"
 #include "board/SqlStore.h"
 #include "board/SqliteDatabase.h"
@@ -25,11 +28,13 @@ std::string DefaultVerifier() {
     return ec ? std::string("vornik-verify") : (self.parent_path() / "vornik-verify").string();
 }
 
-std::unique_ptr<Store> OpenStore(const BoardConfig& config) {
+std::unique_ptr<Store> OpenStore(const BoardConfig& config, std::optional<DataFolderLock>& lock) {
     if (!config.postgres.empty())
         return std::make_unique<SqlStore>(std::make_unique<PostgresDatabase>(config.postgres, config.postgresRead));
     std::filesystem::create_directories(config.dataDir);
-    return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(config.dataDir + "/board.db"));
+    lock.emplace(config.dataDir);
+    // This process alone writes the file: board reads are answered from memory.
+    return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(config.dataDir + "/board.db"), SqlStore::Reads::Memory);
 }
 
 }  // namespace
@@ -53,8 +58,14 @@ int main(int argc, char** argv) {
     }
     if (config.verifier.empty()) config.verifier = DefaultVerifier();
     try {
-        std::unique_ptr<Store> store = OpenStore(config);
+        std::optional<DataFolderLock> lock;  // outlives the store: released after its last write
+        std::unique_ptr<Store> store = OpenStore(config, lock);
         store->Migrate();
+        // The boards' current periods are read now, before connections are
+        // taken: with SQLite this loads their listings into memory, which
+        // the first reads would otherwise wait for.
+        for (int board = 0; board < 3; ++board)
+            for (const std::string& period : Periods::KeysAt(Periods::NowMicros())) store->Top(board, period, 1, std::nullopt);
         Verifier verifier(config.verifier, {config.cpuSeconds, config.wallSeconds});
         std::vector<int> versions = config.gameVersions;
         if (versions.empty()) versions = verifier.Versions();

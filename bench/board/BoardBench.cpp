@@ -286,7 +286,8 @@ void Bench(const Options& o, bool postgres) {
         db = std::make_unique<SqliteDatabase>(dir + "/board.db");
     }
     SqlDatabase& database = *db;
-    SqlStore store(std::move(db));
+    // As the server keeps it: SQLite's board reads from the listing in memory.
+    SqlStore store(std::move(db), postgres ? SqlStore::Reads::Database : SqlStore::Reads::Memory);
     store.Migrate();
     const auto start = Clock::now();
     Load(database, o.entries);
@@ -294,7 +295,11 @@ void Bench(const Options& o, bool postgres) {
     std::printf("%s: loaded %lld entries in %.1f s\n", name.c_str(), static_cast<long long>(o.entries),
                 std::chrono::duration<double>(Clock::now() - start).count());
     {
-        // The store's own cost per read, on one thread, without HTTP.
+        // The store's own cost per read, on one thread, without HTTP (after
+        // a first read, which loads SQLite's listing into memory).
+        const auto first = Clock::now();
+        store.Top(0, "all", 1, std::nullopt);
+        const double firstSeconds = std::chrono::duration<double>(Clock::now() - first).count();
         std::mt19937_64 random(3);
         const auto t0 = Clock::now();
         constexpr int kCalls = 2000;
@@ -302,9 +307,9 @@ void Bench(const Options& o, bool postgres) {
         const auto t1 = Clock::now();
         for (int i = 0; i < kCalls / 10; ++i) store.Top(0, "all", 100, std::nullopt);
         const auto t2 = Clock::now();
-        std::printf("%-58s store only, one thread: around %.0f us, top-100 %.0f us\n", (name + ",").c_str(),
+        std::printf("%-58s store only, one thread: around %.0f us, top-100 %.0f us (first read %.2f s)\n", (name + ",").c_str(),
                     std::chrono::duration<double, std::micro>(t1 - t0).count() / kCalls,
-                    std::chrono::duration<double, std::micro>(t2 - t1).count() / (kCalls / 10));
+                    std::chrono::duration<double, std::micro>(t2 - t1).count() / (kCalls / 10), firstSeconds);
     }
     const std::vector<std::string> storeArgs =
         postgres ? std::vector<std::string>{"--postgres", url} : std::vector<std::string>{"--data", dir};

@@ -152,6 +152,10 @@ double Seconds(std::uint64_t ticks) { return static_cast<double>(ticks) / static
 
 SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
     if (options.width <= 0 || options.height <= 0) throw std::invalid_argument("Window size must be positive");
+#ifndef __EMSCRIPTEN__
+    // In the browser the page's canvas is the only place GL draws: an
+    // off-screen run there keeps the canvas and leaves the rest (no pacing,
+    // frames presented only when drawn) as it is on a desktop.
     if (options.offscreen) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         // Off-screen runs are tests and tools, often many processes at once;
@@ -159,6 +163,7 @@ SdlBackend::SdlBackend(const SdlBackendOptions& options) : _options(options) {
         // that draw nothing. Our few shaders compile quickly without it.
         setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
     }
+#endif
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "app/VornikBot.h"
+#include "board/BoardProcess.h"
 #include "support/FreePort.h"
 
 // Without the server's libraries the build has no server to run.
@@ -27,66 +28,39 @@ std::string ReadAll(const std::string& path) {
 
 using TestSupport::FreePort;
 
-// vornik-board on `port` with its data in `dir`, stopped with the test.
-class Board {
-public:
-    Board(int port, std::string dir) : _port(port), _dir(std::move(dir)) {
-        const std::string portFile = _dir + "/port";
-        std::filesystem::remove(portFile);
-        std::vector<std::string> args = {BOARD_BIN,     "--data",      _dir + "/data", "--port", std::to_string(port),
-                                         "--port-file", portFile,      "--verifier",   VERIFY_BIN};
-        _pid = fork();
-        if (_pid == 0) {
-            int err = open((_dir + "/board-stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(err, 2);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 1000 && !std::filesystem::exists(portFile); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        if (!std::filesystem::exists(portFile)) ADD_FAILURE() << "vornik-board did not start: " << log();
-    }
-    ~Board() {
-        kill(_pid, SIGTERM);
-        waitpid(_pid, nullptr, 0);
-    }
-    std::string log() const { return ReadAll(_dir + "/board-stderr.txt"); }
+// vornik-board on `port` with its embedded store, stopped with the test.
+std::unique_ptr<BoardTest::BoardProcess> StartBoard(int port) {
+    const std::string dir = TempDir("board");
+    return std::make_unique<BoardTest::BoardProcess>(std::vector<std::string>{"--data", dir + "/data", "--verifier", VERIFY_BIN},
+                                                     dir, port);
+}
 
-    // One GET of the API: status and JSON body.
-    std::pair<long, Json> Get(const std::string& target) const {
-        CURL* easy = curl_easy_init();
-        std::string body;
-        std::string url = "http://127.0.0.1:" + std::to_string(_port) + target;
-        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
-        curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
-        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* d, std::size_t s, std::size_t n, void* u) {
-            static_cast<std::string*>(u)->append(d, s * n);
-            return s * n;
-        });
-        curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
-        long status = 0;
-        if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-        curl_easy_cleanup(easy);
-        return {status, Json::parse(body, nullptr, false)};
-    }
-    // How many submissions reached the server (its one log line a request).
-    int Submissions() const {
-        int count = 0;
-        std::string text = log();
-        for (std::size_t at = text.find("/submissions"); at != std::string::npos; at = text.find("/submissions", at + 1))
-            ++count;
-        return count;
-    }
+// One GET of the board's API: status and JSON body.
+std::pair<long, Json> Get(const BoardTest::BoardProcess& board, const std::string& target) {
+    CURL* easy = curl_easy_init();
+    std::string body;
+    std::string url = "http://127.0.0.1:" + std::to_string(board.port()) + target;
+    curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, 10L);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, +[](char* d, std::size_t s, std::size_t n, void* u) {
+        static_cast<std::string*>(u)->append(d, s * n);
+        return s * n;
+    });
+    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &body);
+    long status = 0;
+    if (curl_easy_perform(easy) == CURLE_OK) curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl_easy_cleanup(easy);
+    return {status, Json::parse(body, nullptr, false)};
+}
 
-private:
-    int _port;
-    std::string _dir;
-    pid_t _pid = -1;
-};
+// How many submissions reached the server (its one log line a request).
+int Submissions(const BoardTest::BoardProcess& board) {
+    int count = 0;
+    std::string text = board.log();
+    for (std::size_t at = text.find("/submissions"); at != std::string::npos; at = text.find("/submissions", at + 1))
+        ++count;
+    return count;
+}
 
 // The game with its online board at `port` and its save data in `dir`.
 std::unique_ptr<Bot> StartGame(const std::string& dir, int port, unsigned seed, const std::string& extra = {}) {
@@ -213,7 +187,7 @@ std::string AllOf(const Bot& bot) {
 
 TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
     const int port = FreePort();
-    Board board(port, TempDir("board"));
+    auto board = StartBoard(port);
     const std::string first = TempDir("first");
     double firstScore = 0;
     {
@@ -224,7 +198,7 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         ASSERT_TRUE(SubmitFromTheRankingScreen(*bot, "ana"));
         auto submitted = WaitReal(*bot, Answer("submit"), 60, from, "answer to the submission");
         ASSERT_TRUE(submitted);
-        EXPECT_EQ((*submitted)["status"], 200) << board.log();
+        EXPECT_EQ((*submitted)["status"], 200) << board->log();
         EXPECT_EQ((*submitted)["rank"], 1);
         ASSERT_TRUE(WaitReal(*bot, Shown("Leaderboard.Sent"), 5, from, "the sent line"));
         // The boards are read again: the player's own entry with its rank.
@@ -269,7 +243,7 @@ TEST(OnlineBoardTest, ASubmittedGameGetsItsRankAndAHigherScoreMovesItDown) {
         ASSERT_EQ(stored.token.size(), 64u) << "registered on the first submission";
         EXPECT_EQ(bot->Finish(), 0);
         EXPECT_EQ(AllOf(*bot).find(stored.token), std::string::npos) << "the token is never traced or logged";
-        EXPECT_EQ(board.log().find(stored.token), std::string::npos);
+        EXPECT_EQ(board->log().find(stored.token), std::string::npos);
     }
     // A second player with more good chops goes above.
     const std::string second = TempDir("second");
@@ -315,14 +289,14 @@ TEST(OnlineBoardTest, WithTheServerDownTheScoreWaitsSurvivesAKillAndIsSentOnceWh
     ASSERT_TRUE(WaitReal(*bot, Answer("register"), 20, 0, "a try at start"));
     ASSERT_TRUE(bot->WaitForState("MainStateTitle", 10.0));
     // The server comes up: the waiting score goes, once.
-    Board board(port, TempDir("board"));
+    auto board = StartBoard(port);
     auto sent = WaitReal(*bot, Answer("submit"), 60, 0, "the queued submission");
     ASSERT_TRUE(sent);
-    EXPECT_EQ((*sent)["status"], 200) << board.log();
+    EXPECT_EQ((*sent)["status"], 200) << board->log();
     bot->RunSeconds(2.0);
     EXPECT_EQ(ReadQueue(saves).waiting, 0);
-    EXPECT_EQ(board.Submissions(), 1);
-    auto [status, top] = board.Get("/v1/boards/2/top");
+    EXPECT_EQ(Submissions(*board), 1);
+    auto [status, top] = Get(*board, "/v1/boards/2/top");
     EXPECT_EQ(status, 200);
     ASSERT_EQ(top["entries"].size(), 1u);
     EXPECT_EQ(top["entries"][0]["name"], "cy");
@@ -344,7 +318,7 @@ TEST(OnlineBoardTest, ATamperedScoreIsRejectedByTheServerAndTheScreenSaysWhy) {
     ASSERT_EQ(sqlite3_exec(db, "UPDATE submissions SET score = score + 100000", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
 
-    Board board(port, TempDir("board"));
+    auto board = StartBoard(port);
     auto answer = WaitReal(*bot, Answer("submit"), 60, from, "the answer");
     ASSERT_TRUE(answer);
     EXPECT_EQ((*answer)["status"], 422);
@@ -355,7 +329,7 @@ TEST(OnlineBoardTest, ATamperedScoreIsRejectedByTheServerAndTheScreenSaysWhy) {
     EXPECT_FALSE((*shown)["text"].get<std::string>().empty());
     bot->RunFrames(30);
     EXPECT_EQ(ReadQueue(saves).waiting, 0) << "answered for good: not sent again";
-    auto [status, top] = board.Get("/v1/boards/2/top");
+    auto [status, top] = Get(*board, "/v1/boards/2/top");
     EXPECT_EQ(status, 200);
     EXPECT_TRUE(top["entries"].empty());
     EXPECT_EQ(bot->Finish(), 0);

@@ -27,74 +27,12 @@
 #include <thread>
 #include <vector>
 
+#include "board/BoardProcess.h"
 #include "board/PostgresServer.h"
 
 namespace BoardTest {
 
 using Json = nlohmann::json;
-
-// The server program, started with `args`, on a port of its choosing.
-class BoardProcess {
-public:
-    explicit BoardProcess(std::vector<std::string> args, std::string dir = TempDir("board")) : _dir(std::move(dir)) {
-        _args = std::move(args);
-        Start();
-    }
-    ~BoardProcess() {
-        if (_pid > 0) Kill();
-    }
-
-    void Start() {
-        const std::string portFile = _dir + "/port";
-        std::filesystem::remove(portFile);
-        std::vector<std::string> args = {BOARD_BIN, "--port", "0", "--port-file", portFile};
-        args.insert(args.end(), _args.begin(), _args.end());
-        _pid = fork();
-        if (_pid == 0) {
-            int err = open((_dir + "/stderr.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
-            dup2(err, 2);
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            std::vector<char*> argv;
-            for (auto& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        for (int i = 0; i < 600 && !std::filesystem::exists(portFile); ++i) {
-            int status = 0;
-            if (waitpid(_pid, &status, WNOHANG) == _pid) {
-                _pid = -1;
-                throw std::runtime_error("vornik-board exited at start: " + log());
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        std::ifstream(portFile) >> _port;
-        if (_port <= 0) throw std::runtime_error("vornik-board did not start: " + log());
-    }
-    // SIGTERM; returns the exit status.
-    int Stop() {
-        kill(_pid, SIGTERM);
-        int status = 0;
-        waitpid(_pid, &status, 0);
-        _pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    void Kill() {
-        kill(_pid, SIGKILL);
-        waitpid(_pid, nullptr, 0);
-        _pid = -1;
-    }
-    int port() const { return _port; }
-    pid_t pid() const { return _pid; }
-    const std::string& dir() const { return _dir; }
-    std::string log() const { return ReadFile(_dir + "/stderr.txt"); }
-
-private:
-    std::string _dir;
-    std::vector<std::string> _args;
-    pid_t _pid = -1;
-    int _port = 0;
-};
 
 struct Reply {
     int status = 0;

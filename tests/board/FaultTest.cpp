@@ -210,6 +210,31 @@ private:
     bool _mounted = false;
 };
 
+// The embedded store's process answers reads from its own copy of the
+// listing, so a second process on the same folder would serve stale ranks and
+// its writes would never reach the first one's copy: it must not start.
+TEST(FaultTest, ASecondServerOnTheSameDataFolderIsRefusedAndTheFirstGoesOn) {
+    const std::string dir = TempDir("twice");
+    BoardProcess first(Args({"--data", dir + "/data"}), dir);
+    Client client(first.port());
+    Player p = Register(client, "First");
+    try {
+        BoardProcess second(Args({"--data", dir + "/data"}), TempDir("twice-second"));
+        ADD_FAILURE() << "a second server started on the same data folder, port " << second.port();
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("in use by another vornik-board"), std::string::npos) << e.what();
+    }
+    const std::string run = RunFile("choiwari.run");
+    const std::int64_t score = HonestScore(run);
+    EXPECT_EQ(client.Post("/v1/boards/2/submissions", Submission(p, score, run, "a"), p.auth()).status, 200);
+    EXPECT_EQ(client.Get("/v1/boards/2/top").json["entries"].size(), 1u);
+    EXPECT_EQ(first.Stop(), 0);
+    // Once the first has stopped, the folder is free again.
+    BoardProcess again(Args({"--data", dir + "/data"}), TempDir("twice-again"));
+    Client later(again.port());
+    EXPECT_EQ(later.Get("/v1/boards/2/top").json["entries"].size(), 1u);
+}
+
 TEST(FaultTest, AFullDiskFailsSubmissionsClearlyWhileReadsGoOn) {
     const std::string dir = TempDir("full");
     SmallDisk disk(dir + "/disk");

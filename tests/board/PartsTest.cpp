@@ -1,11 +1,16 @@
 // The server's small parts: rank bucket ranges, display names, periods, the
 // run codecs and the command line.
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
+#include <climits>
+#include <atomic>
 #include <random>
+#include <thread>
 
 #include "board/BoardConfig.h"
 #include "board/DisplayName.h"
+#include "board/JsonWriter.h"
 #include "board/Periods.h"
 #include "board/RankBuckets.h"
 #include "board/RateLimiter.h"
@@ -131,6 +136,27 @@ TEST(RunCodecTest, Base64IsStrictAndDecompressionIsBounded) {
     EXPECT_FALSE(RunCodec::Decompress("not zlib", 100));
 }
 
+// What the writer makes is the text nlohmann's dump makes of the same
+// document (keys given in sorted order, as dump writes them), for strings
+// that need escaping, any script, and the edges of the numbers.
+TEST(JsonWriterTest, WritesWhatTheJsonLibraryWrites) {
+    const std::vector<std::string> strings = {"", "plain", "quote \" here", "back\\slash", "tab\tnew\nline\r",
+                                              std::string("nul\0 and \x01 \x1f \x7f", 15), "Ünïcødé 名前 ١٢٣",
+                                              "\b\f"};
+    for (const std::string& text : strings) {
+        JsonWriter out;
+        out.BeginObject().Key("a").Int(INT64_MIN).Key("b").Int(INT64_MAX).Key("c").BeginArray();
+        out.String(text).Null().Bool(true).Bool(false).BeginObject().EndObject().BeginArray().EndArray().Int(0);
+        out.EndArray().Key("z" + text).String(text).EndObject();
+        const nlohmann::json expected = {{"a", INT64_MIN},
+                                         {"b", INT64_MAX},
+                                         {"c", {text, nullptr, true, false, nlohmann::json::object(), nlohmann::json::array(), 0}},
+                                         {"z" + text, text}};
+        EXPECT_EQ(out.text(), expected.dump()) << "for " << nlohmann::json(text).dump();
+        EXPECT_EQ(nlohmann::json::parse(out.text()), expected);
+    }
+}
+
 TEST(TokensTest, TokensAreRandomAndOnlyTheirOwnDigestMatches) {
     const std::string a = Tokens::NewToken(), b = Tokens::NewToken();
     EXPECT_EQ(a.size(), 64u);
@@ -152,6 +178,22 @@ TEST(RateLimiterTest, ABurstPassesThenTheRateHolds) {
     EXPECT_TRUE(limiter.Allow("b", retry, start)) << "keys are apart";
     EXPECT_TRUE(limiter.Allow("a", retry, start + std::chrono::milliseconds(600)));
     EXPECT_FALSE(limiter.Allow("a", retry, start + std::chrono::milliseconds(700)));
+}
+
+// Many threads taking from one key at one moment (every connection from one
+// address): exactly the burst passes, none twice.
+TEST(RateLimiterTest, ThreadsSharingAKeyGetExactlyTheBurst) {
+    RateLimiter limiter(1.0, 200.0);
+    const auto now = RateLimiter::Clock::now();
+    std::atomic<int> passed{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            int retry = 0;
+            for (int i = 0; i < 100; ++i) passed += limiter.Allow("one address", retry, now);
+        });
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(passed, 200);
 }
 
 TEST(ReadCacheTest, AnAnswerIsKeptUntilAWriteOrItsTimeToLive) {

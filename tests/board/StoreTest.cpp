@@ -19,12 +19,14 @@ using namespace BoardTest;
 
 namespace {
 
-enum class Backend { Sqlite, Postgres };
+// SqliteMemory: board reads answered from the listing in memory, as the
+// server runs its embedded store; Sqlite: the same file read by statements.
+enum class Backend { Sqlite, SqliteMemory, Postgres };
 
 std::unique_ptr<Store> MakeStore(Backend backend, std::string* where = nullptr) {
     std::string url;
     std::unique_ptr<SqlDatabase> db;
-    if (backend == Backend::Sqlite) {
+    if (backend != Backend::Postgres) {
         url = TempDir("store") + "/board.db";
         db = std::make_unique<SqliteDatabase>(url);
     } else {
@@ -32,7 +34,8 @@ std::unique_ptr<Store> MakeStore(Backend backend, std::string* where = nullptr) 
         db = std::make_unique<PostgresDatabase>(url);
     }
     if (where) *where = url;
-    auto store = std::make_unique<SqlStore>(std::move(db));
+    auto store = std::make_unique<SqlStore>(
+        std::move(db), backend == Backend::SqliteMemory ? SqlStore::Reads::Memory : SqlStore::Reads::Database);
     store->Migrate();
     return store;
 }
@@ -260,7 +263,7 @@ TEST_P(StoreTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
     first->CreatePlayer({a, "h", "a", 1});
     first.reset();
     auto open = [&]() -> std::unique_ptr<SqlStore> {
-        if (GetParam() == Backend::Sqlite) return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(where));
+        if (GetParam() != Backend::Postgres) return std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(where));
         return std::make_unique<SqlStore>(std::make_unique<PostgresDatabase>(where));
     };
     auto second = open();
@@ -270,7 +273,7 @@ TEST_P(StoreTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
     // A database from a later server version is left alone.
     {
         std::unique_ptr<SqlDatabase> db;
-        if (GetParam() == Backend::Sqlite) db = std::make_unique<SqliteDatabase>(where);
+        if (GetParam() != Backend::Postgres) db = std::make_unique<SqliteDatabase>(where);
         else db = std::make_unique<PostgresDatabase>(where);
         db->Write([](SqlConnection& c) { c.Exec("INSERT INTO schema_version (version) VALUES ($1)", {std::int64_t{99}}); });
     }
@@ -278,7 +281,86 @@ TEST_P(StoreTest, MigrationsRunOnceAndANewerSchemaIsRefused) {
     EXPECT_THROW(third->Migrate(), std::runtime_error);
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::Postgres),
-                         [](const ::testing::TestParamInfo<Backend>& p) { return p.param == Backend::Sqlite ? "Sqlite" : "Postgres"; });
+INSTANTIATE_TEST_SUITE_P(Backends, StoreTest, ::testing::Values(Backend::Sqlite, Backend::SqliteMemory, Backend::Postgres),
+                         [](const ::testing::TestParamInfo<Backend>& p) {
+                             switch (p.param) {
+                                 case Backend::Sqlite: return "Sqlite";
+                                 case Backend::SqliteMemory: return "SqliteMemory";
+                                 default: return "Postgres";
+                             }
+                         });
+
+// Everything a board read answers from memory, compared with what the
+// statements read from the same file: the whole listing page by page, the
+// neighbours of every player and ranks of scores around every entry.
+void ExpectSameReads(Store& memory, Store& file, const std::vector<std::string>& players,
+                     const std::vector<std::string>& periods) {
+    auto same = [](const Entry& a, const Entry& b) {
+        return a.rank == b.rank && a.player == b.player && a.name == b.name && a.score == b.score && a.at == b.at &&
+               a.run == b.run;
+    };
+    auto sameAll = [&](const std::vector<Entry>& a, const std::vector<Entry>& b) {
+        return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), same);
+    };
+    for (const std::string& period : periods) {
+        std::optional<Cursor> after;
+        for (;;) {
+            std::vector<Entry> page = memory.Top(0, period, 9, after);
+            ASSERT_TRUE(sameAll(page, file.Top(0, period, 9, after))) << period;
+            if (page.size() < 9) break;
+            after = Cursor{page.back().score, page.back().at, page.back().player};
+            for (std::int64_t score : {page.back().score - 1, page.back().score, page.back().score + 1})
+                ASSERT_EQ(memory.RankOf(0, period, score), file.RankOf(0, period, score)) << period << " " << score;
+        }
+        for (const std::string& player : players) {
+            Neighbourhood m = memory.Around(0, period, player, 4), f = file.Around(0, period, player, 4);
+            ASSERT_EQ(m.entry.has_value(), f.entry.has_value());
+            if (!m.entry) continue;
+            ASSERT_TRUE(same(*m.entry, *f.entry));
+            ASSERT_TRUE(sameAll(m.above, f.above)) << period;
+            ASSERT_TRUE(sameAll(m.below, f.below)) << period;
+        }
+    }
+}
+
+// The listing in memory follows every committed write after it was first
+// read (submissions, new players, renames, a failed write that changes
+// nothing) and is read back whole from the file by a store opened again.
+TEST(StandingsTest, MemoryReadsMatchTheFileThroughWritesAndARestart) {
+    const std::string path = TempDir("standings") + "/board.db";
+    auto memory = std::make_unique<SqlStore>(std::make_unique<SqliteDatabase>(path), SqlStore::Reads::Memory);
+    memory->Migrate();
+    SqlStore file(std::make_unique<SqliteDatabase>(path));
+    const std::vector<std::string> periods = {"all", "2026-W52"};
+    std::vector<std::string> players;
+    for (int i = 0; i < 40; ++i) {
+        players.push_back(Tokens::NewPlayerId());
+        memory->CreatePlayer({players.back(), "h", "p" + std::to_string(i), 1});
+    }
+    EXPECT_TRUE(memory->Top(0, "all", 10, std::nullopt).empty()) << "read before any entry: loaded empty";
+    std::mt19937_64 random(9);
+    for (int i = 0; i < 400; ++i) {
+        const std::string& p = players[random() % players.size()];
+        // Few distinct scores and times: many ties, equal scores at equal times.
+        const std::int64_t score = static_cast<std::int64_t>(random() % 40) * 100;
+        memory->Submit({p, 0, score, 1, "r", "k" + std::to_string(i), static_cast<std::int64_t>(random() % 50),
+                        i % 3 == 0 ? periods : std::vector<std::string>{"all"}});
+        if (i % 97 == 0) {
+            EXPECT_TRUE(memory->Rename(p, "r" + std::to_string(i)));
+        }
+        if (i % 50 == 0) {
+            players.push_back(Tokens::NewPlayerId());  // a player added after the first read
+            memory->CreatePlayer({players.back(), "h", "late" + std::to_string(i), 1});
+            EXPECT_THROW(memory->Submit({Tokens::NewPlayerId(), 0, 99999, 1, "r", "bad", 1, {"all"}}), StoreError);
+            ExpectSameReads(*memory, file, players, periods);
+        }
+    }
+    ExpectSameReads(*memory, file, players, periods);
+    EXPECT_EQ(memory->Top(0, "all", 1, std::nullopt).at(0).rank, 1);
+    memory.reset();
+    SqlStore reopened(std::make_unique<SqliteDatabase>(path), SqlStore::Reads::Memory);
+    reopened.Migrate();
+    ExpectSameReads(reopened, file, players, periods);
+}
 
 }  // namespace

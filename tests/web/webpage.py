@@ -1,9 +1,10 @@
-"""What the browser tests share: a server for the build folder on a free
-port, a headless Chromium with software WebGL2 (SwiftShader), and a PNG
-reader for its screenshots."""
-import functools
-import http.server
+"""What the browser tests share: the build folder's server on a free port, a
+headless Chromium with software WebGL2 (SwiftShader), and a PNG reader for
+its screenshots."""
+import importlib.machinery
+import importlib.util
 import io
+import pathlib
 import struct
 import threading
 import zlib
@@ -11,26 +12,38 @@ import zlib
 from selenium import webdriver
 from selenium.webdriver.chrome.service import Service
 
+ROOT = pathlib.Path(__file__).resolve().parents[2]
+
 
 def serve(folder):
-    class Handler(http.server.SimpleHTTPRequestHandler):
-        extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map, ".wasm": "application/wasm",
-                          ".webmanifest": "application/manifest+json"}
-
-        def log_message(self, *args):
-            pass
-
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=folder))
+    """tools/web/serve's server (precompressed copies, revalidated caching) on
+    a free port of 127.0.0.1, in a thread of the test."""
+    server = _server_module().make_server(folder, "127.0.0.1", 0, quiet=True)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
 
-def browser(width=540, height=960):
+def _server_module():
+    loader = importlib.machinery.SourceFileLoader("web_serve", str(ROOT / "tools/web/serve"))
+    spec = importlib.util.spec_from_loader("web_serve", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    return module
+
+
+def browser(width=540, height=960, angle="swiftshader"):
+    """`angle` is the backend WebGL2 goes through: "swiftshader" (software
+    Vulkan, the default of every test) or "gl-egl" (the machine's GL, here
+    Mesa's llvmpipe, the rasteriser of the native off-screen runs)."""
     options = webdriver.ChromeOptions()
     options.binary_location = "/usr/bin/chromium"
-    for flag in ("--headless=new", "--use-gl=angle", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
+    for flag in ("--headless=new", "--use-gl=angle", f"--use-angle={angle}", "--enable-unsafe-swiftshader",
                  "--no-sandbox", "--autoplay-policy=user-gesture-required", f"--window-size={width},{height}"):
         options.add_argument(flag)
+    if angle != "swiftshader":
+        # Chromium keeps a software GL driver off its list of GPUs it uses.
+        options.add_argument("--ignore-gpu-blocklist")
+        options.add_argument("--enable-gpu")
     options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
