@@ -5,8 +5,8 @@ touched, which must focus the page's own text field there (a phone opens its
 keyboard for nothing else); with the keyboard up (the viewport shortened) the
 game keeps its size and the field stays in sight; a Japanese name goes in
 through the input method (composed, then committed as kanji), a refused
-character and a delete through the field, Enter confirms, the keyboard goes,
-and the name is stored.
+character, a delete and everything selected and deleted at once through the
+field, Enter confirms, the keyboard goes, and the name is stored.
 Usage: text_entry_test.py BUILD_WEB_FOLDER"""
 import sys
 import time
@@ -136,6 +136,18 @@ def main():
         page.key("keyUp", "Backspace", "Backspace", 8)
         time.sleep(0.3)
         assert field_state(page)["value"] == "山田", f"typed {field_state(page)['value']!r}, not 山田"
+        # The field's own editing: everything selected and deleted at once
+        # empties the game's name too (else its copy comes back), then the
+        # name goes in again.
+        for kind in ("rawKeyDown", "keyUp"):
+            driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                "type": kind, "key": "a", "code": "KeyA", "windowsVirtualKeyCode": 65, "modifiers": 2})
+        page.key("rawKeyDown", "Backspace", "Backspace", 8)
+        page.key("keyUp", "Backspace", "Backspace", 8)
+        time.sleep(0.3)
+        assert field_state(page)["value"] == "", f"{field_state(page)['value']!r} left after deleting everything"
+        driver.execute_cdp_cmd("Input.insertText", {"text": "山田"})
+        wait_until(page, "document.querySelector('#text-entry input').value === '山田'", timeout=5)
 
         # Done: the entry ends and the keyboard goes.
         driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
