@@ -213,6 +213,32 @@ TEST_P(LayoutTest, TheRankingsStatusLineIsAsLargeAsTheLineAboveAndHoldsItsLonges
     EXPECT_FALSE(WorldBox(Node(panel, "SafeArea/Sheet/Rows/Row9")).Overlaps(WorldBox(Node(panel, "SafeArea/Sheet/PrevButton"))));
 }
 
+// The score line above the online board gains the rank the score would take
+// before it is sent: with a long game's score and a rank far down a large
+// board it stays on the sheet, in one line, at no less than the line below.
+TEST_P(LayoutTest, TheRankingsScoreLineHoldsAHighScoreAndTheRankItWouldTake) {
+    Engine::TypeRegistry::Register<Vornik::LeaderboardPanel>();
+    auto* panel = CreatePanel<Vornik::LeaderboardPanel>(Quillmoor::CanvasType::Dialog);
+    ASSERT_NE(panel, nullptr);
+    panel->Setup(1, 9'999'999.0, {}, "");
+    panel->ShowOnlineLoading(0);
+    panel->ShowPendingRank(0, 9'999);
+    Frames(2);
+    auto* line = Find<UiTextBase>(panel, "SafeArea/Sheet/YourScore");
+    auto* message = Find<UiTextBase>(panel, "SafeArea/Sheet/Message");
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(line->text().find("9999"), std::string::npos) << line->text();
+    line->Rebuild();
+    const auto* box = dynamic_cast<const Engine::RectTransform*>(line->transform());
+    EXPECT_LE(line->layout().size().x, box->rect().width) << line->text();
+    EXPECT_GE(line->fontSize(), message->fontSize());
+    const Box lineBox = WorldBox(box), sheet = WorldBox(Node(panel, "SafeArea/Sheet"));
+    EXPECT_TRUE(lineBox.left >= sheet.left && lineBox.right <= sheet.right);
+    EXPECT_FALSE(lineBox.Overlaps(WorldBox(message->transform())));
+    EXPECT_FALSE(lineBox.Overlaps(WorldBox(Node(panel, "SafeArea/Sheet/Tabs"))));
+}
+
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LayoutTest, ::testing::Values("ja", "en"), TestNames::ByValue());
 
 }  // namespace
