@@ -1,7 +1,8 @@
 // The screens as laid out on a phone of 540 x 1170 pixels, in both
 // languages: nothing covers a heading or a button, a label keeps off its
 // button's edges, a title of two lines fits under its caption, and the
-// master's balloon and the ranking's status line are large enough to read.
+// master's balloon and the ranking's status line are large enough to read,
+// and the ranking's score line keeps a long score and its rank on the sheet.
 #include <gtest/gtest.h>
 
 #include <string>
