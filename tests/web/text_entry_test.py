@@ -1,6 +1,8 @@
 #!/usr/bin/python3
 """Name entry in a phone's browser, in a real headless Chromium at a phone's
-size (540 x 1170, touch): after a Survival game the ranking's name field is
+size (540 x 1170, touch; at 1 and at 2 device pixels to a CSS pixel, as
+phones have, so the field's place goes from the game's pixels to the page's
+through the ratio): after a Survival game the ranking's name field is
 touched, which must focus the page's own text field there (a phone opens its
 keyboard for nothing else); with the keyboard up (the viewport shortened) the
 game keeps its size and the field stays in sight; a Japanese name goes in
@@ -27,9 +29,9 @@ def wait_until(page, script, timeout=10.0):
     raise AssertionError(f"not so within {timeout} s: {script}")
 
 
-def viewport(driver, height):
+def viewport(driver, height, scale):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": WIDTH, "height": height, "deviceScaleFactor": 1, "mobile": True})
+                           {"width": WIDTH, "height": height, "deviceScaleFactor": scale, "mobile": True})
 
 
 def play_to_ranking(page):
@@ -73,19 +75,18 @@ def field_state(page):
                 visible: window.visualViewport.height};""")
 
 
-def crop(png, box):
+def crop(png, box, scale):
+    """The part of a screenshot (device pixels) in `box` (CSS pixels)."""
     _, _, rows = decode_png(png)
-    x0, y0, x1, y1 = (int(v) for v in box)
+    x0, y0, x1, y1 = (int(v * scale) for v in box)
     return [row[3 * x0:3 * x1] for row in rows[y0:y1]]
 
 
-def main():
-    folder = sys.argv[1]
-    server = serve(folder)
+def entry(folder, server, scale):
     driver = browser(WIDTH, HEIGHT + 200)
     page = Page(driver)
     try:
-        viewport(driver, HEIGHT)
+        viewport(driver, HEIGHT, scale)
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
         name = play_to_ranking(page)
@@ -100,12 +101,12 @@ def main():
         print("a touch on the name field focused the page's text field")
 
         # The keyboard takes the lower part of the screen.
-        viewport(driver, KEYBOARD_UP)
+        viewport(driver, KEYBOARD_UP, scale)
         wait_until(page, f"window.visualViewport.height === {KEYBOARD_UP}")
         time.sleep(0.5)
         state = field_state(page)
         print("keyboard up:", state)
-        assert state["canvas"] == [WIDTH, HEIGHT], f"the game was resized to {state['canvas']}"
+        assert state["canvas"] == [WIDTH * scale, HEIGHT * scale], f"the game was resized to {state['canvas']}"
         assert state["canvasHeight"] == HEIGHT, "the canvas was squeezed"
         assert state["focused"], "the field lost the focus when the keyboard came up"
         assert 0 <= state["top"] and state["bottom"] <= KEYBOARD_UP, "the field is hidden behind the keyboard"
@@ -117,13 +118,13 @@ def main():
         # Japanese through the input method: composed, shown, then committed as kanji.
         box = (state["top"], state["bottom"])
         region = (WIDTH * 0.2, box[0], WIDTH * 0.8, box[1])
-        before = crop(driver.get_screenshot_as_png(), region)
+        before = crop(driver.get_screenshot_as_png(), region, scale)
         driver.execute_cdp_cmd("Input.imeSetComposition", {"text": "やまだ", "selectionStart": 3, "selectionEnd": 3})
         time.sleep(0.5)
         shot = driver.get_screenshot_as_png()
         with open(f"{folder}/test-text-entry.png", "wb") as f:  # for whoever looks into a failure
             f.write(shot)
-        composing = crop(shot, region)
+        composing = crop(shot, region, scale)
         assert composing != before, "the composition is not shown in the game's field"
         driver.execute_cdp_cmd("Input.insertText", {"text": "山田"})
         time.sleep(0.3)
@@ -157,7 +158,7 @@ def main():
         wait_until(page, "!document.querySelector('#text-entry input').offsetParent", timeout=5)
         state = field_state(page)
         assert not state["focused"], "the field kept the focus (and the keyboard) after the entry"
-        viewport(driver, HEIGHT)
+        viewport(driver, HEIGHT, scale)
         wait_until(page, f"Module.canvas.getBoundingClientRect().top === 0 && "
                          f"Module.canvas.getBoundingClientRect().height === {HEIGHT}")
 
@@ -167,16 +168,27 @@ def main():
         assert "山田".encode() in stored, "the name is not on the stored board"
         assert "山田7".encode() not in stored, "the deleted 7 was stored"
         page.check_alive()
-        print("PASS")
-        return 0
+        print(f"name entry at {scale} device pixels to a CSS pixel: as it should be")
+        return True
     except AssertionError as e:
-        print("FAIL:", e)
+        print(f"FAIL at {scale} device pixels to a CSS pixel:", e)
         with open(f"{folder}/test-text-entry-failure.png", "wb") as f:
             f.write(driver.get_screenshot_as_png())
         print("\n".join(page.log()[-40:]))
-        return 1
+        return False
     finally:
         driver.quit()
+
+
+def main():
+    folder = sys.argv[1]
+    server = serve(folder)
+    try:
+        if not all(entry(folder, server, scale) for scale in (1, 2)):
+            return 1
+        print("PASS")
+        return 0
+    finally:
         server.shutdown()
 
 
