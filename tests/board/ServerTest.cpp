@@ -380,7 +380,14 @@ TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
 
 TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
     const std::string dir = TempDir("stop");
-    auto server = std::make_unique<BoardProcess>(ServerArgs(dir + "/data"), dir);
+    // The verifier starts a second late, so that the stop comes while the
+    // submission is in verification however fast the playback is.
+    const std::string late = dir + "/late-verifier.sh";
+    std::ofstream(late) << "#!/bin/sh\nsleep 1\nexec '" << VerifierBin() << "' \"$@\"\n";
+    std::filesystem::permissions(late, std::filesystem::perms::owner_all);
+    std::vector<std::string> args = ServerArgs(dir + "/data");
+    args[3] = late;
+    auto server = std::make_unique<BoardProcess>(args, dir);
     Client client(server->port());
     Player p = Register(client, "Late");
     const std::string run = RunFile("timeattack.run");

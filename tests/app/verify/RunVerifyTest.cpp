@@ -301,9 +301,10 @@ TEST(RunVerifyTest, TheProgramReadsAFileOrStandardInputAndComparesAClaim) {
     // A CPU limit the playback cannot keep ends it with a verdict, not a kill.
     const std::string big = dir + "/long.run";
     RunRecording long_ = RunRecording::Decode(game.run);
-    // Most of an hour idle before the first chop (Survival has no clock):
-    // within the limits, and slow to play.
-    long_.frames.insert(long_.frames.begin(), 3500 * 60, RunRecording::Frame{1.0f / 60, 0, 0});
+    // Most of an hour idle before the first chop (Survival has no clock), at
+    // nearly the highest frame rate taken: within the limits, and slow to
+    // play (at 60 frames a second an optimised build plays it within the second).
+    long_.frames.insert(long_.frames.begin(), 3500 * 240, RunRecording::Frame{1.0f / 240, 0, 0});
     WriteBytes(big, long_.Encode());
     // It also takes away the save data it made for the playback.
     const std::string tmp = dir + "/tmp";
