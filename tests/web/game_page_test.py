@@ -1,10 +1,12 @@
 #!/usr/bin/python3
 """Plays the browser build of the game in a real headless Chromium at a
 phone's size (540 x 1170, touch, software WebGL2 through SwiftShader): the
-title, a Survival game ended by a chop too short to break a tile, the result
-and back to the title, every press a touch through the browser's own input
-(DevTools protocol). Checks that each screen drew, that the save data written
-is there again after a reload, and prints the load time and frame times.
+title, a Survival game ended by a touch held and released that chops through
+tiles (what it broke read from the game's trace) but not the number the mode
+asks for, the result and back to the title, every press a touch through the
+browser's own input (DevTools protocol). Checks that each screen drew, that the
+save data written is there again after a reload, and prints the load time and
+frame times.
 Usage: game_page_test.py BUILD_WEB_FOLDER"""
 import json
 import statistics
@@ -14,7 +16,8 @@ import time
 from webpage import browser, changed_share, decode_png, distinct_colours, serve
 
 WIDTH, HEIGHT = 540, 1170
-# Long enough to break the first tiles of a stack, not the whole of one.
+# Long enough to break tiles (a first stack's six, with this hold); a press of
+# a few frames breaks none.
 CHOP_HOLD = 0.6
 
 
