@@ -241,9 +241,12 @@ def main():
             "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         driver.refresh()
         page.wait_for("TitlePanel._startButton", timeout=60)
+        # The home screen opens the folder's own address.
+        driver.get(url.removesuffix("index.html"))
+        page.wait_for("TitlePanel._startButton", timeout=60)
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-        print("offline: the title came from the service worker's cache")
+        print("offline: the title came from the service worker's cache, at index.html and at the folder's address")
 
         # Another origin (its own storage) for the refused storage.
         storage_refused(page, f"http://localhost:{server.server_port}")

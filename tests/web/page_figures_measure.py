@@ -28,26 +28,6 @@ from game_page_test import HEIGHT, WIDTH, Page
 from webpage import browser, serve
 
 
-def counting_server(folder):
-    """tools/web/serve's server that notes the bytes of each 200 answer's body."""
-    server = serve(folder)
-    sent = []
-    base = server.RequestHandlerClass
-
-    class Counting(base):
-        def send_response(self, code, message=None):
-            self._code = code
-            super().send_response(code, message)
-
-        def send_header(self, keyword, value):
-            if keyword == "Content-Length" and getattr(self, "_code", None) == 200:
-                sent.append((self.path.split("?")[0].lstrip("/") or "index.html", int(value)))
-            super().send_header(keyword, value)
-
-    server.RequestHandlerClass = Counting
-    return server, sent
-
-
 def phone(driver):
     driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                            {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
@@ -130,7 +110,8 @@ def main():
     web = pathlib.Path(sys.argv[1])
     loads = int(sys.argv[2]) if len(sys.argv) > 2 else 3
     seconds = float(sys.argv[3]) if len(sys.argv) > 3 else 8.0
-    server, sent = counting_server(web)
+    sent = []
+    server = serve(web, sent)
     url = f"http://127.0.0.1:{server.server_port}/index.html"
     first, again = [], []
     try:
