@@ -71,7 +71,7 @@ def package_parts(web):
     for entry in listing["files"]:
         names = entry["filename"].strip("/").split("/")
         folder = "/".join(names[:2]) if names[0] == "content" and len(names) > 2 else names[0]
-        parts[folder] += data[entry["start"]:entry["end"]]
+        parts[folder] += data[int(entry["start"]):int(entry["end"])]
     return parts
 
 
