@@ -53,9 +53,14 @@ def percentile(values, share):
 
 
 def frames(page, seconds):
-    page.js("window.vornikFrames.intervals = []")
-    time.sleep(seconds)
-    intervals = page.js("return window.vornikFrames.intervals")
+    # The page keeps its last 600 intervals: taken every second.
+    take = "const f = window.vornikFrames, i = f.intervals; f.intervals = []; return i"
+    page.js(take)
+    intervals = []
+    end = time.time() + seconds
+    while time.time() < end:
+        time.sleep(min(1.0, max(0.0, end - time.time())))
+        intervals += page.js(take)
     return f"{len(intervals)} frames, p50 {percentile(intervals, 0.5):.1f} ms, " \
            f"p99 {percentile(intervals, 0.99):.1f} ms, worst {max(intervals):.1f} ms"
 
