@@ -66,6 +66,7 @@ web-test: web
 	tests/web/online_board_test.py build/web build/release/app/board/vornik-board build/release/app/verify/vornik-verify
 	tests/web/serve_test.py build/web
 	tests/web/sample_page_test.py build/web
+	tests/web/text_entry_test.py build/web
 
 clean:
 	rm -rf build

@@ -888,7 +888,8 @@ void MainStatePlaying::HideInvalidateObjects(bool hide) {
 }
 
 void MainStatePlaying::Vibrate(float strength, float seconds) const {
-    if (_vibrationOn) Engine::Haptics::Rumble(strength, seconds);
+    // A watched game is someone else's: the viewer's phone only shows it.
+    if (_vibrationOn && !_watched) Engine::Haptics::Rumble(strength, seconds);
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {

@@ -78,7 +78,8 @@ public:
     void SetGameMode(GameMode mode) { _gameMode = mode; }
     // A watched game (a recorded run shown by the watch screen) hands its result
     // to the watch screen instead of the result state, so it unlocks and stores
-    // nothing. Set through the state change's initializer; cleared on exit.
+    // nothing, and it vibrates nothing. Set through the state change's
+    // initializer; cleared on exit.
     bool watched() const { return _watched; }
     void SetWatched(bool value) { _watched = value; }
 
@@ -179,7 +180,7 @@ private:
     void SupplyKawaraBase();
     void HideInvalidateObjects(bool hide);
     void ShakeCamera(float duration, float strength);
-    // Vibrates the phone, unless the player turned vibration off.
+    // Vibrates the phone, unless the player turned vibration off or the game is watched.
     void Vibrate(float strength, float seconds) const;
     float KawaraRootHeight(const KawaraBase* kawaraBase) const;
     Engine::Vector3 TopKawaraPosition(const KawaraBase* kawaraBase) const;

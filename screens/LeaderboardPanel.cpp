@@ -254,8 +254,9 @@ void LeaderboardPanel::Submit() {
 
 void LeaderboardPanel::Update() {
     PanelBase::Update();
-    UpdateTextInput();
     if (isEntryOpen()) ReadKeyboard();
+    // After the typing: the field's text as this frame left it.
+    UpdateTextInput();
 }
 
 // Letters come as text from the platform's text input, never as key codes: a
@@ -263,6 +264,8 @@ void LeaderboardPanel::Update() {
 void LeaderboardPanel::ReadKeyboard() {
     using Engine::Input;
     using Engine::KeyCode;
+    // A browser's keyboard deletes and retypes through its own copy of the name.
+    for (int i = Input::erasedCharacters(); i > 0; --i) Backspace();
     const std::string& typed = Input::inputString();
     if (!typed.empty()) AddText(typed);
     if (Input::GetKeyDown(KeyCode::Backspace) && Input::compositionString().empty()) Backspace();
@@ -276,9 +279,19 @@ void LeaderboardPanel::ReadKeyboard() {
 
 void LeaderboardPanel::UpdateTextInput() {
     const bool wants = isEntryOpen() && isActiveAndEnabled();
-    if (wants == _wantsText) return;
-    _wantsText = wants;
-    Engine::Input::SetTextInputActive(wants);
+    if (wants != _wantsText) {
+        _wantsText = wants;
+        Engine::Input::SetTextInputActive(wants);
+    }
+    if (!wants) return;
+    // Where the field is and what it holds, for the platform's own text field
+    // (the browser lays it over this one); the field may move with the layout.
+    Engine::Input::SetTextInputText(_name);
+    if (Engine::RectTransform* rect = _nameText ? _nameText->rectTransform() : nullptr) {
+        Engine::Vector3 corners[4];
+        rect->GetWorldCorners(corners);
+        Engine::Input::SetTextInputRect(Engine::Rect::MinMaxRect(corners[0].x, corners[0].y, corners[2].x, corners[2].y));
+    }
 }
 
 void LeaderboardPanel::OnDisable() {

@@ -4,6 +4,7 @@
 // describes the command line, the line it prints and its exit statuses.
 #include <signal.h>
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -54,6 +55,20 @@ void LimitCpu(double seconds) {
     if (limit.rlim_cur == RLIM_INFINITY || soft < limit.rlim_cur) limit.rlim_cur = soft;
     if (limit.rlim_max == RLIM_INFINITY || limit.rlim_cur + 1 < limit.rlim_max) limit.rlim_max = limit.rlim_cur + 1;
     setrlimit(RLIMIT_CPU, &limit);
+    // RLIMIT_CPU counts whole seconds; a timer on the process's CPU clock
+    // keeps a limit such as 0.3 s exactly (absolute: the time since start
+    // counts, as it does for the rlimit).
+    sigevent event{};
+    event.sigev_notify = SIGEV_SIGNAL;
+    event.sigev_signo = SIGXCPU;
+    timer_t timer{};
+    if (timer_create(CLOCK_PROCESS_CPUTIME_ID, &event, &timer) == 0) {
+        itimerspec when{};
+        when.it_value.tv_sec = static_cast<time_t>(seconds);
+        when.it_value.tv_nsec = static_cast<long>((seconds - std::floor(seconds)) * 1e9);
+        if (when.it_value.tv_sec == 0 && when.it_value.tv_nsec == 0) when.it_value.tv_nsec = 1;
+        timer_settime(timer, TIMER_ABSTIME, &when, nullptr);
+    }
 }
 
 void Print(const std::string& line) {

@@ -39,10 +39,23 @@ void Input::BeginFrame() {
     // Assigned, not swapped: the committed text is read for one frame only.
     _inputString.assign(_queuedText);
     _queuedText.clear();
+    _erased = _queuedErase;
+    _queuedErase = 0;
     if (_compositionQueued) {
         _compositionString.assign(_queuedComposition);
         _compositionQueued = false;
     }
+}
+
+void Input::QueueErase(int characters) {
+    while (characters > 0 && !_queuedText.empty()) {
+        // The last character, not its last byte.
+        std::size_t last = _queuedText.size() - 1;
+        while (last > 0 && (static_cast<unsigned char>(_queuedText[last]) & 0xC0) == 0x80) --last;
+        _queuedText.erase(last);
+        --characters;
+    }
+    if (characters > 0) _queuedErase += characters;
 }
 
 void Input::ReleaseHeldPointers() {
@@ -78,6 +91,9 @@ void Input::Reset() {
     _compositionString.clear();
     _queuedComposition.clear();
     _compositionQueued = false;
+    _erased = _queuedErase = 0;
+    _textInputRect = Rect{};
+    _textInputText.clear();
 }
 
 }  // namespace Engine

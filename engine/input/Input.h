@@ -6,6 +6,7 @@
 
 #include "engine/input/KeyCode.h"
 #include "engine/input/PointerEvent.h"
+#include "engine/math/Rect.h"
 
 namespace Engine {
 
@@ -71,6 +72,22 @@ public:
         _queuedComposition.assign(utf8);
         _compositionQueued = true;
     }
+    // Characters the text input took back this frame, before inputString()
+    // is added: a phone keyboard's delete key, or the last letters of a word
+    // its keyboard replaced. Native keyboards send the Backspace key instead.
+    static int erasedCharacters() { return _erased; }
+    // Erasing after text queued for the same frame takes that text back first.
+    static void QueueErase(int characters);
+
+    // Where the field that takes the text is, in screen pixels (lower-left
+    // origin), and what it holds now: the input method shows its candidates
+    // beside it, and the browser lays its own text field over it with a copy
+    // of the text, so that a phone keyboard has something to delete and to
+    // compose after. Set by the field while it wants text.
+    static const Rect& textInputRect() { return _textInputRect; }
+    static void SetTextInputRect(const Rect& rect) { _textInputRect = rect; }
+    static const std::string& textInputText() { return _textInputText; }
+    static void SetTextInputText(std::string_view utf8) { _textInputText.assign(utf8); }
 
     // Applies the queued events; the world calls it at the start of the Input stage.
     static void BeginFrame();
@@ -90,6 +107,9 @@ private:
     static inline std::string _inputString, _queuedText;
     static inline std::string _compositionString, _queuedComposition;
     static inline bool _compositionQueued = false;
+    static inline int _erased = 0, _queuedErase = 0;
+    static inline Rect _textInputRect{};
+    static inline std::string _textInputText;
 };
 
 }  // namespace Engine

@@ -401,7 +401,12 @@ bool SdlBackend::PumpEvents() {
             SDL_StartTextInput();
         else
             SDL_StopTextInput();
+        _textRect = Rect{};
     }
+#ifndef __EMSCRIPTEN__
+    // In the browser this waits for the frame's end (EndFrame).
+    if (_textInput) ShareTextField();
+#endif
     SDL_Event e;
     bool keepGoing = true;
     while (SDL_PollEvent(&e))
@@ -458,7 +463,56 @@ void SdlBackend::Pace() {
     _lastPace = Seconds(now - waitStart);
 }
 
+#ifdef __EMSCRIPTEN__
+// What the page reads and calls for its text field (tools/web/page/index.html):
+// a phone's browser opens its keyboard only for a field of the page the player
+// touched, so the page lays one over the game's while the game wants text, and
+// sends on what is typed, composed, deleted and confirmed there.
+extern "C" EMSCRIPTEN_KEEPALIVE void vornik_text_edit(int erase, const char* text) {
+    Input::QueueErase(erase);
+    if (text && *text) Input::QueueText(text);
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void vornik_text_composition(const char* text) {
+    Input::QueueComposition(text ? text : "");
+}
+extern "C" EMSCRIPTEN_KEEPALIVE void vornik_text_confirm() {
+    Input::QueueKey(KeyCode::Return, true);
+    Input::QueueKey(KeyCode::Return, false);
+}
+#endif
+
+void SdlBackend::ShareTextField() {
+    const Rect& rect = Input::textInputRect();
+    int windowW = 1;
+    int windowH = 1;
+    SDL_GetWindowSize(_window, &windowW, &windowH);
+    // Drawable pixels with y up to window points with y down.
+    const float scale = static_cast<float>(windowW) / static_cast<float>(std::max(1, _drawableW));
+    const float left = rect.x * scale;
+    const float top = (static_cast<float>(_drawableH) - rect.yMax()) * scale;
+#ifdef __EMSCRIPTEN__
+    // Every frame while the field is open, after the frame has taken what was
+    // typed: the page's copy of the text then follows the game's (which may
+    // have refused a character), and its field follows the layout.
+    const bool active = Input::textInputActive();
+    if (!active && !_textFieldShared) return;
+    _textFieldShared = active;
+    EM_ASM({ if (Module.vornikTextField) Module.vornikTextField($0, $1, $2, $3, $4, UTF8ToString($5)); },
+           active ? 1 : 0, left, top, rect.width * scale, rect.height * scale, Input::textInputText().c_str());
+#else
+    // The input method's candidates go beside the field.
+    if (rect == _textRect) return;
+    _textRect = rect;
+    SDL_Rect area{static_cast<int>(left), static_cast<int>(top), static_cast<int>(rect.width * scale),
+                  static_cast<int>(rect.height * scale)};
+    SDL_SetTextInputRect(&area);
+#endif
+}
+
 void SdlBackend::EndFrame() {
+#ifdef __EMSCRIPTEN__
+    ShareTextField();
+#endif
     ApplySwapInterval();
     // A hidden window that drew nothing this frame (a headless run between
     // its screenshots) has nothing to show: copying the old picture and

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "engine/math/Rect.h"
 #include "engine/platform/FrameBackend.h"
 #include "engine/platform/SdlBackendOptions.h"
 
@@ -50,6 +51,9 @@ private:
     void Pace();
     // Application's focus from the window's and the application's events.
     void UpdateFocus();
+    // Tells the platform where the field that takes text is, and (in the
+    // browser) what it holds.
+    void ShareTextField();
 
     SDL_Window* _window = nullptr;
     void* _context = nullptr;
@@ -64,6 +68,8 @@ private:
     std::unordered_map<std::int64_t, int> _fingers;  // SDL finger id -> pointer id
     bool _hasFocus = true, _minimised = false, _hidden = false, _background = false;
     bool _textInput = false;  // SDL's text input runs
+    bool _textFieldShared = false;  // the page was told of an active text field
+    Rect _textRect{};  // the text field SDL was told of
 };
 
 }  // namespace Engine

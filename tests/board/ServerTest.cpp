@@ -1,6 +1,8 @@
 // The server program end to end on its embedded store: registration,
 // verified submissions of each mode (and the tampered ones refused), reads,
 // downloads, the limits on abusive clients and the graceful stop.
+#include <algorithm>
+#include <functional>
 #include <future>
 
 #include "board/BoardTestSupport.h"
@@ -383,13 +385,16 @@ TEST(ServerTest, APlaybackPastItsLimitsIsStoppedAndTheRunRefused) {
 
 TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
     const std::string dir = TempDir("stop");
-    // The verifier starts a second late, so that the stop comes while the
-    // submission is in verification however fast the playback is.
-    const std::string late = dir + "/late-verifier.sh";
-    std::ofstream(late) << "#!/bin/sh\nsleep 1\nexec '" << VerifierBin() << "' \"$@\"\n";
-    std::filesystem::permissions(late, std::filesystem::perms::owner_all);
+    // The verifier waits for the test's word before it plays the run, so
+    // that the stop surely comes while the submission is being verified
+    // (a quick build plays a whole game in less time than any fixed wait).
+    const std::string verifier = dir + "/held-verifier.sh";
+    // (The server's own question at start, --versions, is answered at once.)
+    std::ofstream(verifier) << "#!/bin/sh\n[ \"$1\" = --versions ] || {\n  touch '" << dir << "/started'\n  while [ ! -e '"
+                            << dir << "/go' ]; do sleep 0.02; done\n}\nexec '" << VerifierBin() << "' \"$@\"\n";
+    std::filesystem::permissions(verifier, std::filesystem::perms::owner_all);
     std::vector<std::string> args = ServerArgs(dir + "/data");
-    args[3] = late;
+    *std::next(std::find(args.begin(), args.end(), "--verifier")) = verifier;
     auto server = std::make_unique<BoardProcess>(args, dir);
     Client client(server->port());
     Player p = Register(client, "Late");
@@ -399,9 +404,27 @@ TEST(ServerTest, SigtermLetsASubmissionInVerificationFinishAndKeepsIt) {
         Client c(server->port());
         return c.Post("/v1/boards/0/submissions", Submission(p, score, run, "late"), p.auth());
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const pid_t pid = server->pid();
-    kill(pid, SIGTERM);
+    const auto waitFor = [](const std::function<bool()>& done, const char* what) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << what;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    };
+    waitFor([&] { return std::filesystem::exists(dir + "/started"); }, "the verification did not start");
+    kill(server->pid(), SIGTERM);
+    // A stopping server takes no new connection: then the stop has begun.
+    waitFor(
+        [&] {
+            try {
+                Client probe(server->port());
+                return false;
+            } catch (const std::exception&) {
+                return true;
+            }
+        },
+        "the server went on taking connections after SIGTERM");
+    std::ofstream(dir + "/go").put('1');
     Reply reply = pending.get();
     EXPECT_EQ(reply.status, 200) << reply.body;
     EXPECT_FALSE(reply.keepAlive) << "a stopping server closes the connection after the answer";

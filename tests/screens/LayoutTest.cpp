@@ -1,7 +1,8 @@
 // The screens as laid out on a phone of 540 x 1170 pixels, in both
 // languages: nothing covers a heading or a button, a label keeps off its
 // button's edges, a title of two lines fits under its caption, and the
-// master's balloon is large enough to read.
+// master's balloon and the ranking's status line are large enough to read,
+// and the ranking's score line keeps a long score and its rank on the sheet.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,10 +13,12 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Screen.h"
 #include "engine/ui/Canvas.h"
+#include "screens/LeaderboardPanel.h"
 #include "screens/PlayingPanel.h"
 #include "screens/ResultPanel.h"
 #include "screens/ScreenFixture.h"
 #include "screens/TitlePanel.h"
+#include "ui/CompositeFormat.h"
 #include "ui/SystemLanguage.h"
 #include "ui/TextData.h"
 
@@ -136,6 +139,105 @@ TEST_P(LayoutTest, TheMastersBalloonInPlayIsLargeEnoughToRead) {
     ASSERT_NE(scaler, nullptr);
     // Pixels on the phone's screen: 24 is what a line of a phone's own dialogs takes.
     EXPECT_GE(text->fontSize() * scaler->ComputeScaleFactor({540.0f, 1170.0f}), 24.0f);
+}
+
+// The mode menu's heading stands on a plate of its own (the dojo's wall and
+// beams behind it are as dark as its letters), with room between it, the
+// logo, the unlock badge and the first button.
+TEST_P(LayoutTest, TheModeMenusHeadingStandsOnItsPlateClearOfTheLogoTheBadgeAndTheButtons) {
+    auto* panel = CreatePanel<Vornik::TitlePanel>();
+    ASSERT_NE(panel, nullptr);
+    panel->Setup(true);
+    panel->PlayOutTop();
+    panel->PlayInModeSelect();
+    Frames(2);
+    auto* heading = Find<UiTextBase>(panel, "SafeArea/ModeSelect/Heading");
+    ASSERT_NE(heading, nullptr);
+    const Box plate = WorldBox(Node(panel, "SafeArea/ModeSelect/HeadingPlate"));
+    heading->Rebuild();
+    const float scale = ui->rootCanvasScaler()->ComputeScaleFactor({540.0f, 1170.0f});
+    const Engine::Vector2 text = heading->layout().size() * scale;
+    const Box headingBox = WorldBox(heading->transform());
+    const float centreX = (headingBox.left + headingBox.right) / 2, centreY = (headingBox.bottom + headingBox.top) / 2;
+    EXPECT_LE(centreX + text.x / 2 + 6, plate.right) << heading->text();
+    EXPECT_GE(centreX - text.x / 2 - 6, plate.left) << heading->text();
+    EXPECT_LE(centreY + text.y / 2, plate.top);
+    EXPECT_GE(centreY - text.y / 2, plate.bottom);
+    EXPECT_FALSE(plate.Overlaps(WorldBox(Node(panel, "SafeArea/Logo"))));
+    EXPECT_FALSE(plate.Overlaps(WorldBox(panel->menkyo())));
+    // Pixels on the screen between the plate and the first button.
+    EXPECT_GE(plate.bottom - WorldBox(Node(panel, "SafeArea/ModeSelect/ChoiwariButton")).top, 24.0f);
+}
+
+// The status line (the online board out of reach, the score waiting or sent,
+// the server's refusal) is as large as the line above it, and its longest
+// text in either language fits its box above the rows.
+TEST_P(LayoutTest, TheRankingsStatusLineIsAsLargeAsTheLineAboveAndHoldsItsLongestText) {
+    Engine::TypeRegistry::Register<Vornik::LeaderboardPanel>();
+    auto* panel = CreatePanel<Vornik::LeaderboardPanel>(Quillmoor::CanvasType::Dialog);
+    ASSERT_NE(panel, nullptr);
+    Frames(2);
+    UiTextBase* status = panel->statusText();
+    auto* message = Find<UiTextBase>(panel, "SafeArea/Sheet/Message");
+    ASSERT_NE(status, nullptr);
+    ASSERT_NE(message, nullptr);
+    const float scale = ui->rootCanvasScaler()->ComputeScaleFactor({540.0f, 1170.0f});
+    EXPECT_GE(status->fontSize(), message->fontSize());
+    EXPECT_GE(status->fontSize() * scale, 22.0f) << "pixels on the phone's screen";
+
+    using Quillmoor::TextData;
+    const std::string offline = TextData::Get("Leaderboard.Offline");
+    std::string longestReason;
+    for (const char* reason : {"bad name", "malformed", "mismatch", "no result", "too long", "wrong mode", "wrong version"}) {
+        const std::string& why = TextData::Get(std::string("Leaderboard.Reason.") + reason);
+        if (why.size() > longestReason.size()) longestReason = why;
+    }
+    const std::string lines[] = {
+        TextData::Get("Leaderboard.Connecting"), TextData::Get("Leaderboard.Empty"), TextData::Get("Leaderboard.NoRun"),
+        offline, offline + " " + TextData::Get("Leaderboard.Queued"),
+        Quillmoor::CompositeFormat::Format(TextData::Get("Leaderboard.Sent"), 100000),
+        Quillmoor::CompositeFormat::Format(TextData::Get("Leaderboard.Rejected"), longestReason)};
+    const auto* box = dynamic_cast<const Engine::RectTransform*>(status->transform());
+    for (const std::string& line : lines) {
+        ASSERT_FALSE(line.empty());
+        status->SetText(line);
+        status->Rebuild();
+        EXPECT_LE(status->layout().size().y, box->rect().height) << line;
+        EXPECT_LE(status->layout().size().x, box->rect().width) << line;
+    }
+    const Box statusBox = WorldBox(box);
+    EXPECT_FALSE(statusBox.Overlaps(WorldBox(message->transform())));
+    EXPECT_FALSE(statusBox.Overlaps(WorldBox(Node(panel, "SafeArea/Sheet/Rows/Row0"))));
+    const Box sheet = WorldBox(Node(panel, "SafeArea/Sheet"));
+    EXPECT_TRUE(statusBox.left >= sheet.left && statusBox.right <= sheet.right);
+    // The rows made room, and the last one keeps off the page buttons.
+    EXPECT_FALSE(WorldBox(Node(panel, "SafeArea/Sheet/Rows/Row9")).Overlaps(WorldBox(Node(panel, "SafeArea/Sheet/PrevButton"))));
+}
+
+// The score line above the online board gains the rank the score would take
+// before it is sent: with a long game's score and a rank far down a large
+// board it stays on the sheet, in one line, at no less than the line below.
+TEST_P(LayoutTest, TheRankingsScoreLineHoldsAHighScoreAndTheRankItWouldTake) {
+    Engine::TypeRegistry::Register<Vornik::LeaderboardPanel>();
+    auto* panel = CreatePanel<Vornik::LeaderboardPanel>(Quillmoor::CanvasType::Dialog);
+    ASSERT_NE(panel, nullptr);
+    panel->Setup(1, 9'999'999.0, {}, "");
+    panel->ShowOnlineLoading(0);
+    panel->ShowPendingRank(0, 9'999);
+    Frames(2);
+    auto* line = Find<UiTextBase>(panel, "SafeArea/Sheet/YourScore");
+    auto* message = Find<UiTextBase>(panel, "SafeArea/Sheet/Message");
+    ASSERT_NE(line, nullptr);
+    ASSERT_NE(message, nullptr);
+    ASSERT_NE(line->text().find("9999"), std::string::npos) << line->text();
+    line->Rebuild();
+    const auto* box = dynamic_cast<const Engine::RectTransform*>(line->transform());
+    EXPECT_LE(line->layout().size().x, box->rect().width) << line->text();
+    EXPECT_GE(line->fontSize(), message->fontSize());
+    const Box lineBox = WorldBox(box), sheet = WorldBox(Node(panel, "SafeArea/Sheet"));
+    EXPECT_TRUE(lineBox.left >= sheet.left && lineBox.right <= sheet.right);
+    EXPECT_FALSE(lineBox.Overlaps(WorldBox(message->transform())));
+    EXPECT_FALSE(lineBox.Overlaps(WorldBox(Node(panel, "SafeArea/Sheet/Tabs"))));
 }
 
 INSTANTIATE_TEST_SUITE_P(BothLanguages, LayoutTest, ::testing::Values("ja", "en"), TestNames::ByValue());

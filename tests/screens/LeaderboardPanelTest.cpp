@@ -9,6 +9,7 @@
 #include "core/GlobalDataManager.h"
 #include "engine/core/GameObject.h"
 #include "engine/input/Input.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/text/Unicode.h"
 #include "screens/LeaderboardPanel.h"
 #include "screens/ScreenFixture.h"
@@ -265,6 +266,47 @@ TEST_F(LeaderboardPanelTest, NameIsTypedThroughTheTextInputWithItsComposition) {
     ClickButton(Find<Quillmoor::ButtonBase>(next, "SafeArea/Sheet/CloseButton"));
     Frame();
     EXPECT_FALSE(Engine::Input::textInputActive());
+}
+
+// The browser's build lays a text field of the page over the name field and
+// keeps the name in it, so that a phone keyboard can delete and compose: the
+// platform learns where the field is and what it holds after each frame's
+// typing, refused characters left out, and the keyboard's deletes come back
+// as erased characters.
+TEST_F(LeaderboardPanelTest, ThePlatformsTextFieldFollowsTheNameAndItsDeletesReachIt) {
+    board->store().Add(0, "P", 50);
+    LeaderboardPanel* panel = Show(10, 0);
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Engine::Input::textInputActive());
+    auto* field = Find<Quillmoor::UiTextBase>(panel, "SafeArea/Sheet/Entry/NameField/NameText");
+    ASSERT_NE(field, nullptr);
+    const Engine::Rect rect = Engine::Input::textInputRect();
+    const Engine::Vector2 centre = Engine::UI::EventSystem::ScreenPointOf(field->rectTransform());
+    EXPECT_TRUE(rect.Contains(centre)) << "the field is where the name is drawn";
+    EXPECT_GT(rect.width, 100.0f);
+    EXPECT_GT(rect.height, 20.0f);
+    EXPECT_TRUE(Engine::Rect(0, 0, 1080, 1920).Contains(rect.min()) && Engine::Rect(0, 0, 1080, 1920).Contains(rect.max()))
+        << "on the screen";
+    EXPECT_EQ(Engine::Input::textInputText(), "");
+
+    Engine::Input::QueueText("\u5c71\u7530x!");  // 山田x!
+    Frame();
+    EXPECT_EQ(panel->enteredName(), "\u5c71\u7530x");
+    EXPECT_EQ(Engine::Input::textInputText(), "\u5c71\u7530x") << "the refused '!' is gone from the copy too";
+    // The keyboard replaced the last two characters.
+    Engine::Input::QueueErase(2);
+    Engine::Input::QueueText("\u592a\u90ce");  // 太郎
+    Frame();
+    EXPECT_EQ(panel->enteredName(), "\u5c71\u592a\u90ce");
+    EXPECT_EQ(Engine::Input::textInputText(), panel->enteredName());
+    EXPECT_EQ(field->text(), "\u5c71\u592a\u90ce_");
+    // Deleting more than there is empties the name, and nothing else.
+    Engine::Input::QueueErase(9);
+    Frame();
+    EXPECT_EQ(panel->enteredName(), "");
+    EXPECT_EQ(panel->nameLength(), 0);
+    EXPECT_EQ(Engine::Input::textInputText(), "");
+    EXPECT_EQ(panel->rows().size(), 2u);
 }
 
 TEST_F(LeaderboardPanelTest, ARememberedNameIsCleanedToTwelveLettersAndDigits) {

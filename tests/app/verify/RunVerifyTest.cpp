@@ -299,17 +299,18 @@ TEST(RunVerifyTest, TheProgramReadsAFileOrStandardInputAndComparesAClaim) {
     EXPECT_EQ(versions.line["versions"], Json::array({RunRecording::kVersion})) << versions.lines;
 
     // A CPU limit the playback cannot keep ends it with a verdict, not a kill.
+    // The limit is a fraction of a second: an optimised build plays the
+    // idle hour below in well under a second.
     const std::string big = dir + "/long.run";
     RunRecording long_ = RunRecording::Decode(game.run);
-    // Most of an hour idle before the first chop (Survival has no clock), at
-    // nearly the highest frame rate taken: within the limits, and slow to
-    // play (at 60 frames a second an optimised build plays it within the second).
-    long_.frames.insert(long_.frames.begin(), 3500 * 240, RunRecording::Frame{1.0f / 240, 0, 0});
+    // Most of an hour idle before the first chop (Survival has no clock):
+    // within the limits, and slow to play.
+    long_.frames.insert(long_.frames.begin(), 3500 * 60, RunRecording::Frame{1.0f / 60, 0, 0});
     WriteBytes(big, long_.Encode());
     // It also takes away the save data it made for the playback.
     const std::string tmp = dir + "/tmp";
     std::filesystem::create_directories(tmp);
-    const VerifierAnswer slow = RunVerifier(dir, big + " --cpu-seconds 1", {}, "TMPDIR=" + tmp);
+    const VerifierAnswer slow = RunVerifier(dir, big + " --cpu-seconds 0.05", {}, "TMPDIR=" + tmp);
     EXPECT_EQ(slow.code, 0) << slow.lines << slow.errors;
     EXPECT_EQ(slow.line["error"], "too long") << slow.lines;
     EXPECT_TRUE(std::filesystem::is_empty(tmp)) << "a folder was left in " << tmp;

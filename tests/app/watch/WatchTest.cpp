@@ -181,6 +181,9 @@ TEST_P(WatchProgram, WatchingARecordedGameGoesThroughTheSameGame) {
     EXPECT_EQ(Events(watched, "state").back()["name"], "MainStateTitle");
     // No result state: the watched game's result is the watch screen's.
     for (const Json& e : Events(watched, "state")) EXPECT_NE(e["name"], "MainStateResult");
+    // Someone else's chops do not vibrate the viewer's phone, though they did the player's.
+    EXPECT_FALSE(Events(original.trace, "vibrate").empty());
+    EXPECT_TRUE(Events(watched, "vibrate").empty()) << Events(watched, "vibrate").size() << " vibrations";
 }
 
 INSTANTIATE_TEST_SUITE_P(RecordedGames, WatchProgram, ::testing::Values("choiwari", "timeattack", "survival-long"));

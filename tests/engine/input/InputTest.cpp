@@ -69,6 +69,27 @@ TEST_F(InputTest, TextIsReadForOneFrameAndACommitEndsTheComposition) {
     EXPECT_EQ(Input::inputString(), "");
 }
 
+// A browser's keyboard deletes through the page's own field: the erase
+// comes before the frame's text, takes back text queued before it in the same
+// frame a whole character at a time, and lasts one frame.
+TEST_F(InputTest, AnEraseTakesBackQueuedCharactersFirstAndTheRestBeforeTheText) {
+    Input::QueueText("a\u592a");  // a太: four bytes, two characters
+    Input::QueueErase(1);
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::inputString(), "a");
+    EXPECT_EQ(Input::erasedCharacters(), 0) << "what was taken back never reached the frame";
+    Input::QueueText("\u7530");
+    Input::QueueErase(3);
+    Input::QueueText("x");
+    Input::QueueErase(0);
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::erasedCharacters(), 2) << "one character was the frame's own";
+    EXPECT_EQ(Input::inputString(), "x");
+    World::Get().Step(1.0f / 60.0f);
+    EXPECT_EQ(Input::erasedCharacters(), 0);
+    EXPECT_EQ(Input::inputString(), "");
+}
+
 // The focus going with a finger down: the press is released, as a phone
 // cancels a touch, and a pointer already released in the queue is not
 // released twice.
