@@ -10,7 +10,8 @@ program, not a test (make web-test does not run it):
   - the time to the interactive title: from navigation until the game places
     the title's Start button (it takes a tap from then), on a first visit
     (a new browser profile: nothing cached) and on a visit after it (the
-    service worker's cache), LOADS times each;
+    service worker's cache), LOADS times each, and once on a first visit over
+    a throttled link (10 Mbit/s, 40 ms);
   - the frame time on the title and in play (a Survival stack coming in and
     standing), SECONDS of frames each, median and 99th percentile.
 Usage: page_figures_measure.py BUILD_WEB_FOLDER [LOADS [SECONDS]]"""
@@ -26,6 +27,11 @@ import brotli
 
 from game_page_test import HEIGHT, WIDTH, Page
 from webpage import browser, serve
+
+
+# A phone's mobile link, as the DevTools protocol throttles one.
+LINK_BYTES_PER_SECOND = 10e6 / 8
+LINK_LATENCY_MS = 40
 
 
 def phone(driver):
@@ -155,12 +161,26 @@ def main():
                     page.check_alive()
             finally:
                 driver.quit()
+        # A first visit over a phone's link rather than from this machine.
+        driver = browser(WIDTH, HEIGHT + 200)
+        try:
+            phone(driver)
+            driver.execute_cdp_cmd("Network.enable", {})
+            driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
+                "offline": False, "latency": LINK_LATENCY_MS, "downloadThroughput": LINK_BYTES_PER_SECOND,
+                "uploadThroughput": LINK_BYTES_PER_SECOND / 2})
+            driver.get(url)
+            linked = to_title(Page(driver))[0]
+        finally:
+            driver.quit()
     finally:
         server.shutdown()
     download(web, visit)
     print(f"\ntime to the interactive title over {loads} loads each:")
     print("  first visit: " + ", ".join(f"{s:.2f} s" for s in first))
     print("  next visit:  " + ", ".join(f"{s:.2f} s" for s in again))
+    print(f"  first visit over a link of {LINK_BYTES_PER_SECOND * 8 / 1e6:.0f} Mbit/s and {LINK_LATENCY_MS} ms: "
+          f"{linked:.2f} s")
     print(f"\nframe time at {WIDTH} x {HEIGHT}, SwiftShader, {seconds:.0f} s each:")
     print("  title: " + title_frames)
     print("  play:  " + play_frames)
