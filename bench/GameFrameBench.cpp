@@ -38,7 +38,12 @@ struct Figures {
     long slowestFrame = 0;
     std::string slowestStep;
     std::vector<double> times;
+    // Resident memory every kRssEvery frames of play: growth shows as a slope.
+    long rss[32] = {};
+    int rssSamples = 0;
 };
+constexpr long kRssEvery = 10000;
+constexpr int kRssSamples = 32;
 
 double Percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
@@ -79,7 +84,10 @@ Json Measure(const ReplayedGame& game) {
     auto run = StartProgram({"--headless", "--seed", std::to_string(game.seed), "--replay", ReplayPath(game).string(),
                              "--save-dir", dir});
     Figures f;
-    f.times.reserve(200000);
+    // Touched now, so that the benchmark's own list of frame times does not
+    // show as the game's resident memory growing.
+    f.times.resize(200000);
+    f.times.clear();
     long frames = 0, rssPlay = 0;
     BenchAlloc::Tracking(false);
     const bool stacksLateOnly = std::getenv("BENCH_ALLOC_LATE") != nullptr;
@@ -100,6 +108,7 @@ Json Measure(const ReplayedGame& game) {
         ++frames;
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
         ++f.playFrames;
+        if (f.playFrames % kRssEvery == 0 && f.rssSamples < kRssSamples) f.rss[f.rssSamples++] = ResidentBytes();
         f.allocations += made;
         if (f.playFrames > kWarmPlayFrames) f.lateAllocations += made;
         f.framesWithAllocations += made > 0;
@@ -138,6 +147,11 @@ Json Measure(const ReplayedGame& game) {
             {"rssStartupMB", static_cast<double>(rssStartup) / 1048576.0},
             {"rssPlayStartMB", static_cast<double>(rssPlay) / 1048576.0},
             {"rssEndMB", static_cast<double>(rssEnd) / 1048576.0},
+            {"rssEvery10kFramesMB", [&] {
+                 Json list = Json::array();
+                 for (int i = 0; i < f.rssSamples; ++i) list.push_back(std::round(static_cast<double>(f.rss[i]) / 104857.6) / 10.0);
+                 return list;
+             }()},
             {"realTimeFactor", gameSeconds / wall},
             {"cpuRealTimeFactor", gameSeconds / cpu},
             {"asRecorded", mismatch.empty()},
@@ -220,6 +234,8 @@ int main(int argc, char** argv) {
         std::printf("%-22s slowest frame %ld (%s); %ld allocations on other threads\n", "",
                     r["slowestFrame"].get<long>(), r["slowestStep"].get<std::string>().c_str(),
                     r["otherThreadAllocs"].get<long>());
+        if (!r["rssEvery10kFramesMB"].empty())
+            std::printf("%-22s resident MB every 10,000 frames of play: %s\n", "", r["rssEvery10kFramesMB"].dump().c_str());
         Summary("GameFrame", r);
         failures += !r["asRecorded"].get<bool>();
         if (game.mode == "TimeAttack") {

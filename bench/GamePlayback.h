@@ -60,6 +60,8 @@ inline const std::vector<ReplayedGame>& Games() {
         {"TimeAttackPerfect", "TimeAttack", 3, 0},
         {"Choiwari", "Choiwari", 5, 0},
         {"Survival1000", "Survival", 7, 1000},
+        // Long enough to show that memory stays flat however long a game lasts.
+        {"Survival1500", "Survival", 7, 1500},
     };
     return games;
 }

@@ -1,9 +1,11 @@
 #include "gameplay/Kawara.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "assets/PrefabManager.h"
 #include "engine/core/Random.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/reflect/FieldCodec.h"
 
 namespace Vornik {
@@ -18,6 +20,7 @@ void Kawara::DeclareFields(Engine::FieldList<Kawara>& f) {
         .Add("_crashPartDefaultPositions", &Kawara::_crashPartDefaultPositions)
         .Add("_crashPartDefaultRotations", &Kawara::_crashPartDefaultRotations)
         .Add("_collider", &Kawara::_collider)
+        .Add("_crashPartRenderers", &Kawara::_crashPartRenderers)
         .Add("_score", &Kawara::_score)
         .Add("_loadBaseObject", &Kawara::_loadBaseObject);
 }
@@ -38,6 +41,7 @@ void Kawara::CollectParts() {
     for (std::size_t i = 0; i < _crashParts.size(); ++i) {
         Engine::GameObject* part = _crashParts[i];
         _crashPartRigidbodies.emplace_back(part ? part->GetComponent<Engine::Rigidbody>() : nullptr);
+        _crashPartRenderers[i] = part ? part->GetComponent<Engine::MeshRenderer>() : nullptr;
         if (part) {
             _crashPartDefaultPositions[i] = part->transform()->localPosition();
             _crashPartDefaultRotations[i] = part->transform()->localRotation();
@@ -59,6 +63,8 @@ void Kawara::Setup(Engine::GameObject* loadBaseObject, const KawaraData& data, i
                                                            _crashPartDefaultRotations[i]);
     }
 
+    _partGone = {};
+    _partRadius = {};
     _data = data;
     _index = index;
     _score = 0.0;
@@ -87,6 +93,8 @@ void Kawara::Crash() {
     if (_baseObject) _baseObject->SetActive(false);
     for (const auto& part : _crashParts)
         if (part) part->SetActive(true);
+    const Engine::PhysicsWorld* physics = Engine::PhysicsWorld::Find();
+    _crashStep = physics ? physics->stepCount() : 0;
 
     // The halves are thrown up and apart, one to each side.
     const float sides[2][2] = {{-45.0f, -15.0f}, {15.0f, 45.0f}};
@@ -98,6 +106,45 @@ void Kawara::Crash() {
         if (Engine::Rigidbody* body = i < _crashPartRigidbodies.size() ? _crashPartRigidbodies[i].get() : nullptr)
             body->AddForce(direction * magnitude);
     }
+}
+
+bool& Kawara::keepsFallenParts() {
+    static bool keep = false;
+    return keep;
+}
+
+int Kawara::RetireFallenParts(const FallenPartView& view) {
+    if (!IsCrash() || (_partGone[0] && _partGone[1])) return 0;
+    const Engine::PhysicsWorld* physics = Engine::PhysicsWorld::Find();
+    if (!physics || physics->stepCount() <= _crashStep) return 0;  // not thrown yet
+    int retired = 0;
+    for (std::size_t i = 0; i < _crashParts.size(); ++i) {
+        Engine::GameObject* part = _crashParts[i];
+        Engine::Rigidbody* body = i < _crashPartRigidbodies.size() ? _crashPartRigidbodies[i].get() : nullptr;
+        Engine::MeshRenderer* look = _crashPartRenderers[i];
+        if (_partGone[i] || !part || !part->activeInHierarchy() || !body || !body->isSimulated() || !look) continue;
+        // Along the plane's normal the half's height is h(t) = h0 + (n.v) t +
+        // (n.g) t^2 / 2 plus what the slides and the camera add; with n.v and
+        // n.g at most 0 it never rises above h0 + those, so a box whose
+        // bounding sphere lies below the plane by more than that stays out.
+        const Engine::Vector3 gravity = body->useGravity() ? physics->gravity() : Engine::Vector3::zero();
+        if (Engine::Vector3::Dot(view.inward, body->velocity()) > 0.0f) continue;
+        if (Engine::Vector3::Dot(view.inward, gravity) > 0.0f) continue;
+        // A sphere about the half's origin that holds its mesh in any pose
+        // (the half turns about that origin), measured once per throw.
+        const Engine::Vector3 origin = part->transform()->position();
+        if (_partRadius[i] <= 0.0f) {
+            const Engine::Bounds box = look->bounds();
+            _partRadius[i] = (box.center - origin).magnitude() + box.extents.magnitude();
+        }
+        const float height = Engine::Vector3::Dot(view.inward, origin - view.eye);
+        const float rise = std::max(0.0f, Engine::Vector3::Dot(view.inward, view.slideLeft)) + view.cameraMargin;
+        if (height + rise + _partRadius[i] >= 0.0f) continue;
+        _partGone[i] = true;
+        ++retired;
+        if (!keepsFallenParts()) part->SetActive(false);
+    }
+    return retired;
 }
 
 void Kawara::End() {

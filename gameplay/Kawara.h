@@ -11,9 +11,21 @@
 #include "engine/math/Vector3.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
 #include "gameplay/KawaraData.h"
 
 namespace Vornik {
+
+// What decides that a broken tile's half has left the view for good: the
+// camera's lower frustum plane (through `eye`, `inward` its unit normal into
+// the view), how far the camera may still move across that plane, and the
+// slide the half's stack has still to make (the world offset to its exit).
+struct FallenPartView {
+    Engine::Vector3 eye;
+    Engine::Vector3 inward;
+    float cameraMargin = 0.0f;
+    Engine::Vector3 slideLeft;
+};
 
 // One roof tile: the whole-tile model while intact, two fragment halves with
 // rigid bodies once broken, and its hit points in seconds of chopping, kept
@@ -40,6 +52,16 @@ public:
     // tile broke). Whole microseconds in give whole microseconds out.
     double Damage(double damage);
     void Crash();
+    // Takes out of the game, until the next Setup, each half that has fallen
+    // below `view` and can never come back into it: a half touches nothing
+    // (no collider), so after its throw only gravity and its stack's slides
+    // move it. Returns how many it took out now. It then stops being
+    // simulated and drawn, which nothing of the game reads.
+    int RetireFallenParts(const FallenPartView& view);
+    // Halves judged gone stay in the simulation and on screen, only marked
+    // (tests that check the judgement against where the halves go).
+    static void SetKeepsFallenParts(bool keep) { keepsFallenParts() = keep; }
+    bool IsPartGone(std::size_t i) const { return i < _partGone.size() && _partGone[i]; }
     // Back to the pool of the template this instance came from.
     void End();
     // Points are doubles: every share of a level's points is the level's
@@ -70,6 +92,7 @@ protected:
 
 private:
     void CollectParts();
+    static bool& keepsFallenParts();
 
     Engine::Ref<Engine::GameObject> _baseObject;
     std::array<Engine::Ref<Engine::GameObject>, 2> _crashParts;
@@ -82,6 +105,12 @@ private:
     std::array<Engine::Quaternion, 2> _crashPartDefaultRotations{Engine::Quaternion::identity(),
                                                                   Engine::Quaternion::identity()};
     Engine::Ref<Engine::BoxCollider> _collider;
+    std::array<Engine::Ref<Engine::MeshRenderer>, 2> _crashPartRenderers;
+    // The physics step count when the tile broke: the throw is a force the
+    // next step applies, so a half is judged only after that step.
+    std::int64_t _crashStep = 0;
+    std::array<bool, 2> _partGone{};
+    std::array<float, 2> _partRadius{};  // 0 until first judged
     double _score = 0.0;
     Engine::Ref<Engine::GameObject> _loadBaseObject;
 };

@@ -11,6 +11,21 @@
 
 namespace Vornik {
 
+namespace {
+
+// Made with the program, not on the first bonus of a game.
+const std::string kBonusPath = "Prefabs/Effects/ShodanBonus";
+
+// The tiles' prefab paths are built here: long enough for every one of them
+// from the program's start, so no stack of play grows it.
+std::string tilePath = [] {
+    std::string s;
+    s.reserve(128);
+    return s;
+}();
+
+}  // namespace
+
 void KawaraBase::DeclareFields(Engine::FieldList<KawaraBase>& f) {
     f.Add("_kawaraRoot", &KawaraBase::_kawaraRoot)
         .Add("_kawaras", &KawaraBase::_kawaras)
@@ -36,7 +51,7 @@ void KawaraBase::Setup(const KawaraSetData& data) {
 void KawaraBase::CreateKawara(const KawaraData& data) {
     // Built in a kept buffer: a stack builds its tiles all through play, and
     // the path is only a lookup key.
-    static std::string path;
+    std::string& path = tilePath;
     path.assign("Prefabs/").append(data.prefabName);
     Quillmoor::AssetManager* assets = Quillmoor::AssetManager::instance();
     auto request = assets ? assets->Load<Engine::GameObject>(path) : nullptr;
@@ -162,8 +177,7 @@ void KawaraBase::Cleanup() {
 void KawaraBase::SetupShodan(const LevelData& levelData) {
     Cleanup();
     if (Quillmoor::EffectManager* effects = Quillmoor::EffectManager::instance()) {
-        static const std::string bonusPath = "Prefabs/Effects/ShodanBonus";
-        if (Quillmoor::EffectController* effect = effects->Create(bonusPath, nullptr))
+        if (Quillmoor::EffectController* effect = effects->Create(kBonusPath, nullptr))
             effect->transform()->SetPosition(Engine::Vector3::zero());
     }
     if (const KawaraData* yellow = KawaraData::Find(4))

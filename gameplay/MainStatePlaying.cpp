@@ -1,5 +1,6 @@
 #include "gameplay/MainStatePlaying.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "engine/core/Trace.h"
 #include "engine/input/RunRecorder.h"
 #include "engine/math/Color.h"
+#include "engine/math/Mathf.h"
 #include "engine/reflect/FieldCodec.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
@@ -50,6 +52,14 @@ using Engine::Vector3;
 using MessageType = Roushi::MessageType;
 
 namespace {
+
+// The effects' prefab paths are built here (MainStatePlaying::PlayEffect):
+// long enough for every one of them from the program's start.
+std::string effectPath = [] {
+    std::string s;
+    s.reserve(128);
+    return s;
+}();
 
 std::vector<int> Repeat(std::vector<int> head, int id, int count) {
     head.insert(head.end(), static_cast<std::size_t>(count), id);
@@ -174,6 +184,10 @@ void MainStatePlaying::OnEnter() {
     _player = owner ? owner->player() : nullptr;
     FillPools();
     PreloadSounds();
+    // The frames of the routines a game starts in its play (the bonus, the
+    // end), made and dropped unstarted: their size classes of the routine
+    // pool then hold a block each, and starting them takes it.
+    { Engine::Routine bonus = PlayShodanBonusAsync({}), end = EndAsync(); }
     // Read once: the option is set on the title, and reading the save data
     // in a frame of play (each chop vibrates) queried the database.
     _vibrationOn = Main::IsVibrationOn();
@@ -186,7 +200,12 @@ void MainStatePlaying::OnEnter() {
         }
     }
 
-    if (_slashLine) _slashLine->SetEnabled(false);
+    if (_slashLine) {
+        _slashLine->SetEnabled(false);
+        // The swing's own copy of its material, made now rather than on the
+        // first swing (which fades its colour).
+        if (const auto& material = _slashLine->material()) material->SetColor(material->color());
+    }
     if (auto* sound = Sound()) sound->StopBgm(3.0f);
 
     if (Engine::Camera* camera = owner ? owner->mainCamera() : nullptr) {
@@ -215,6 +234,7 @@ void MainStatePlaying::OnEnter() {
 }
 
 void MainStatePlaying::Update() {
+    RetireFallenParts();
     UpdateClock();
     switch (_step) {
         case Step::CameraIn: break;
@@ -346,6 +366,8 @@ void MainStatePlaying::FillPools() {
 
     // The effects of a chop, made ahead too: a template read on its first use
     // stalls that frame. A long chop starts one of each per broken tile.
+    // Effects and their pooled copies hang under this object while they play.
+    transform()->ReserveChildren(kEffectsAtOnce);
     pool->PreInstantiate("Prefabs/Effects/CrashParts", 24);
     pool->PreInstantiate("Prefabs/Effects/Miss", 2);
     pool->PreInstantiate("Prefabs/Effects/ShodanBonus", 1);
@@ -390,6 +412,8 @@ void MainStatePlaying::PreloadSounds() const {
     sound->Preload(Quillmoor::AudioType::Se, "Paper");
     for (const TalkPanel::MessageInfo& line : TalkPanel::FindTalk(TalkPanel::TalkType::GameEnd).messages)
         if (line.voiceId != 0) sound->Preload(Quillmoor::AudioType::Voice, std::to_string(line.voiceId));
+    // Sources for as many sounds at once as a chop with a bonus plays.
+    sound->ReserveSources(kEffectSourcesAhead, kVoiceSourcesAhead);
 }
 
 void MainStatePlaying::CreateKawaraSet() {
@@ -590,7 +614,7 @@ Quillmoor::EffectController* MainStatePlaying::PlayEffect(const std::string& eff
     auto* effects = Quillmoor::EffectManager::instance();
     if (!effects) return nullptr;
     // A kept buffer: effects start on every chop, and the path is only a lookup key.
-    static std::string path;
+    std::string& path = effectPath;
     path.assign("Prefabs/Effects/").append(effectName);
     Quillmoor::EffectController* effect = effects->Create(path, transform());
     if (effect) effect->transform()->SetPosition(pos);
@@ -893,11 +917,41 @@ void MainStatePlaying::Vibrate(float strength, float seconds) const {
 }
 
 void MainStatePlaying::ShakeCamera(float duration, float strength) {
+    strength = std::min(strength, kMaxCameraShake);
     Main* owner = Owner();
     Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
     if (!camera) return;
     Engine::DOShakePosition(camera->transform(), duration, Vector3(0.0f, strength, 0.0f), 150, 0.0f, false, true)
         .SetEase(Engine::Ease::Linear);
+}
+
+void MainStatePlaying::RetireFallenParts() {
+    // From the end of the approach on the camera stands at its place of play
+    // and moves only by shakes.
+    if (_step == Step::CameraIn) return;
+    Main* owner = Owner();
+    Engine::Camera* camera = owner ? owner->mainCamera() : nullptr;
+    if (!camera || camera->orthographic()) return;
+    Engine::Transform* eye = camera->transform();
+    // The lower plane of the view frustum. The field of view is vertical, so
+    // the plane is the same for a window of any shape (a window made wider
+    // later shows no more below).
+    const float half = camera->fieldOfView() * 0.5f * Engine::Mathf::Deg2Rad;
+    FallenPartView view;
+    view.eye = eye->position();
+    view.inward = eye->rotation() * Vector3(0.0f, std::cos(half), std::sin(half));
+    // Where the camera is in its shake now and where it may be later.
+    view.cameraMargin = 2.0f * kMaxCameraShake;
+    for (const auto& ref : _kawaraBases) {
+        KawaraBase* stack = ref.get();
+        if (!stack || !stack->gameObject()->activeInHierarchy()) continue;
+        // A stack slides only on towards its exit, carrying its halves.
+        Engine::Transform* t = stack->transform();
+        const Vector3 exit(KawaraBase::exitX, 0.0f, 0.0f);
+        view.slideLeft = (t->parent() ? t->parent()->TransformPoint(exit) : exit) - t->position();
+        for (const auto& kawara : stack->kawaras())
+            if (kawara && kawara->IsCrash()) kawara->RetireFallenParts(view);
+    }
 }
 
 float MainStatePlaying::KawaraRootHeight(const KawaraBase* kawaraBase) const {

@@ -64,6 +64,11 @@ public:
     // Stacks made ahead of a game: at most four are out at once (waiting,
     // in play, finished and leaving); each returns to the pool off the screen.
     static constexpr int kPooledStacks = 8;
+    // Made or room kept ahead at the entry: the sound sources a chop with a
+    // bonus plays at once, and this object's children (effects in play).
+    static constexpr std::size_t kEffectSourcesAhead = 8;
+    static constexpr std::size_t kVoiceSourcesAhead = 2;
+    static constexpr std::size_t kEffectsAtOnce = 128;
 
     MainStatePlaying();
 
@@ -130,6 +135,9 @@ public:
     static constexpr float kChopVibrationSeconds = 0.08f;
     static constexpr float kBonusVibrationStrength = 1.0f;
     static constexpr float kBonusVibrationSeconds = 0.3f;
+    // Once the camera has moved in, it moves only by shakes of at most this
+    // much: what a half below the view must keep clear of to stay out.
+    static constexpr float kMaxCameraShake = 0.2f;
 
     Engine::Transform* kawaraBaseRoot() const { return _kawaraBaseRoot.get(); }
     void SetKawaraBaseRoot(Engine::Transform* root) { _kawaraBaseRoot = root; }
@@ -179,7 +187,12 @@ private:
     void ReleaseChop();
     void SupplyKawaraBase();
     void HideInvalidateObjects(bool hide);
+    // Shakes the camera up and down by at most kMaxCameraShake.
     void ShakeCamera(float duration, float strength);
+    // Takes out the broken tiles' halves that have fallen out of the view for
+    // good (Kawara::RetireFallenParts): up to 48 of them fell on, simulated,
+    // until their stack left the screen.
+    void RetireFallenParts();
     // Vibrates the phone, unless the player turned vibration off or the game is watched.
     void Vibrate(float strength, float seconds) const;
     float KawaraRootHeight(const KawaraBase* kawaraBase) const;

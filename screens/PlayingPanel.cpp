@@ -62,6 +62,8 @@ void PlayingPanel::Setup(GameMode gameMode) {
         const Engine::GameObject* original = _getScore->gameObject();
         if (pool && pool->GetInstanceCount(original->GetInstanceID()) == 0)
             pool->PreInstantiate(original, kGetScorePoolSize);
+        // The pop-ups hang under their root while they show.
+        if (_getScoreRoot) _getScoreRoot->ReserveChildren(static_cast<std::size_t>(kGetScorePoolSize) + 4);
     }
     SetShown(_kamaeRoot, false);
     if (_score) _score->SetFormattedText(kScoreFormat, 0);
@@ -76,6 +78,13 @@ void PlayingPanel::Setup(GameMode gameMode) {
     _isTimeAttack = GameModeRules::Of(gameMode).hud == GameModeRules::Hud::TimeAndLevel;
     SetShown(_timeAttackRoot, _isTimeAttack);
     SetShown(_survivalRoot, !_isTimeAttack);
+    // The mode's bars shown for a moment and hidden again: their texts wake
+    // and lay out now, as the camera moves in, rather than in the frame the
+    // bars slide in.
+    for (const auto* root : {&_headerRoot, &_footerRoot, &_shodanBonusRoot, &_survivalHeaderRoot}) {
+        SetShown(*root, true);
+        SetShown(*root, false);
+    }
 }
 
 void PlayingPanel::PlayInKamae() { SetShown(_kamaeRoot, true); }

@@ -1,5 +1,6 @@
 #include "screens/Roushi.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -87,6 +88,13 @@ void Roushi::Setup() {
     for (const auto& image : _images)
         if (image) image->gameObject()->SetActive(false);
     if (_balloonRoot) _balloonRoot->gameObject()->SetActive(false);
+    // Room for the longest line, so that no line of play grows the balloon's text.
+    if (_balloonText) {
+        std::size_t longest = 0;
+        for (const auto& [type, lines] : messageTable)
+            for (const MessageInfo& line : lines) longest = std::max(longest, Quillmoor::TextData::Get(line.messageId).size());
+        _balloonText->ReserveText(longest);
+    }
 }
 
 void Roushi::Hide() {

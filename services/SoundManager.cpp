@@ -127,6 +127,12 @@ AudioController* SoundManager::MakeBgmSource(bool isLoop) {
         Engine::Log::Error("SoundManager: Setup has not run");
         return nullptr;
     }
+    if (_bgmSpare && _bgmSpare->source()) {
+        _bgmSources[0] = std::move(_bgmSpare);
+        _bgmSources[0]->source()->SetLoop(isLoop);
+        _bgmSources[0]->SetVolume(_bgmVolume);
+        return _bgmSources[0].get();
+    }
     _bgmSources[0] = std::make_unique<AudioController>();
     _bgmSources[0]->Setup(_bgmObject.get(), _bgmVolume, isLoop);
     return _bgmSources[0].get();
@@ -302,6 +308,29 @@ void SoundManager::StopVoice(const std::string& name) {
 
 void SoundManager::StopVoiceAll() {
     for (auto& s : _voiceSources) s->Stop();
+}
+
+void SoundManager::ReserveSources(std::size_t effects, std::size_t voices) {
+    const struct {
+        std::vector<std::unique_ptr<AudioController>>* pool;
+        Engine::GameObject* channel;
+        float volume;
+        std::size_t count;
+    } channels[] = {{&_seSources, _seObject.get(), _seVolume, effects},
+                    {&_voiceSources, _voiceObject.get(), _voiceVolume, voices}};
+    for (const auto& c : channels) {
+        if (!c.channel) {
+            Engine::Log::Error("SoundManager: Setup has not run");
+            return;
+        }
+        c.pool->reserve(c.count);
+        while (c.pool->size() < c.count) c.pool->emplace_back(std::make_unique<AudioController>())->Setup(c.channel, c.volume, false);
+    }
+    if (!_bgmObject) return;
+    if (!_bgmSpare || !_bgmSpare->source()) {
+        _bgmSpare = std::make_unique<AudioController>();
+        _bgmSpare->Setup(_bgmObject.get(), _bgmVolume, true);
+    }
 }
 
 void SoundManager::Preload(AudioType audioType, const std::string& soundFileName) {

@@ -97,6 +97,10 @@ public:
     // missing: the play call reports that. std::invalid_argument for a value
     // that is no channel.
     void Preload(AudioType audioType, const std::string& soundFileName);
+    // Makes idle sources ahead, up to this many effect and voice sources in
+    // all, and one for the next music: a play call that finds one idle makes
+    // nothing in its frame.
+    void ReserveSources(std::size_t effects, std::size_t voices);
 
     // std::invalid_argument for a value that is no channel.
     void SetLowPassFilter(AudioType type, float cut);
@@ -130,6 +134,7 @@ private:
     Engine::AudioClipPtr UsableClip(const ClipRecord& record, const std::string& path);
 
     std::array<std::unique_ptr<AudioController>, 2> _bgmSources;
+    std::unique_ptr<AudioController> _bgmSpare;  // made ahead (ReserveSources) for the next music
     std::vector<std::unique_ptr<AudioController>> _seSources;
     std::vector<std::unique_ptr<AudioController>> _voiceSources;
     std::vector<ClipRecord> _audioClipList;

@@ -73,6 +73,13 @@ void SafeAreaSizeFitter::Stretch() {
     if (Differs(rt->sizeDelta(), size)) rt->SetSizeDelta(size);
 }
 
+void SafeAreaSizeFitter::Awake() {
+    Engine::Behaviour::Awake();
+    // Room for the children's list when the object wakes (a panel made
+    // ahead), not when it first runs (in a frame of play).
+    _lastChildren.reserve(static_cast<std::size_t>(transform()->childCount()) + 4);
+}
+
 void SafeAreaSizeFitter::Start() {
     Setup();
     Stretch();

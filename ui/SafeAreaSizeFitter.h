@@ -37,6 +37,7 @@ public:
     bool isDirty() const { return _isDirty; }
 
 protected:
+    void Awake() override;
     void Start() override;
     void Update() override;
 

@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -46,6 +47,42 @@ sf_count_t MemWrite(const void*, sf_count_t, void*) { return 0; }
 sf_count_t MemTell(void* user) { return static_cast<MemoryFile*>(user)->pos; }
 
 std::string StemOf(std::string_view path) { return std::filesystem::path(path).stem().string(); }
+
+std::uint64_t LittleEndian(const unsigned char* p, int bytes) {
+    std::uint64_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
+// The length of an Ogg Vorbis file read from its pages alone, as libsndfile
+// gives it without setting up the decoder (which builds every codebook: most
+// of the time a headless run spent loading its sounds): channels and rate
+// from the identification header, the frame count from the granule position
+// of the last page, which must end the file. False when the file is anything
+// else, or not plainly so; the caller then asks libsndfile.
+bool OggVorbisLength(const unsigned char* d, std::size_t n, int& frames, int& channels, int& rate) {
+    constexpr std::size_t kPageHeader = 27;
+    if (n < kPageHeader + 1 + 30 || std::memcmp(d, "OggS", 4) != 0 || d[4] != 0) return false;
+    const std::size_t first = kPageHeader + d[26];
+    if (n < first + 30) return false;
+    const unsigned char* id = d + first;
+    if (id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0 || LittleEndian(id + 7, 4) != 0) return false;
+    channels = id[11];
+    rate = static_cast<int>(LittleEndian(id + 12, 4));
+    for (std::size_t i = n - kPageHeader; i > first; --i) {
+        if (d[i] != 'O' || std::memcmp(d + i, "OggS", 4) != 0 || d[i + 4] != 0) continue;
+        const std::size_t segments = d[i + 26];
+        if (i + kPageHeader + segments > n) continue;
+        std::size_t end = i + kPageHeader + segments;
+        for (std::size_t k = 0; k < segments; ++k) end += d[i + kPageHeader + k];
+        if (end != n) return false;  // the page found is not the last one
+        const std::uint64_t granule = LittleEndian(d + i + 6, 8);
+        if (granule == 0 || granule >= (std::uint64_t{1} << 31)) return false;
+        frames = static_cast<int>(granule);
+        return true;
+    }
+    return false;
+}
 
 // Reads the whole of an opened file as 16-bit samples; closes it.
 std::shared_ptr<AudioClip> Decode(SNDFILE* file, const SF_INFO& info, std::string_view path) {
@@ -132,6 +169,10 @@ std::shared_ptr<AudioClip> AudioClip::LoadFromMemory(const void* data, std::size
         Log::Error("AudioClip: cannot load '{}': no data", path);
         return nullptr;
     }
+    int frames = 0, channels = 0, rate = 0;
+    if (!decodesSamples() && OggVorbisLength(static_cast<const unsigned char*>(data), size, frames, channels, rate) &&
+        (channels == 1 || channels == 2) && rate > 0)
+        return CreateLength(StemOf(path), frames, channels, rate);
     MemoryFile mem{static_cast<const unsigned char*>(data), static_cast<sf_count_t>(size), 0};
     SF_VIRTUAL_IO io{&MemLength, &MemSeek, &MemRead, &MemWrite, &MemTell};
     SF_INFO info{};

@@ -72,6 +72,15 @@ struct DeviceState {
 
     float listenerVolume = 1.0f;
     Ref<AudioListener> listener;
+
+    // Room for the sources a game plays at once, made with the state: the
+    // first frames of play start more of them than any frame before.
+    DeviceState() {
+        tracked.reserve(kSourcesAhead);
+        scratch.reserve(kSourcesAhead);
+        pausedSources.reserve(kSourcesAhead);
+    }
+    static constexpr std::size_t kSourcesAhead = 64;
 };
 
 // Never destroyed: clips and sources held by other static objects may be

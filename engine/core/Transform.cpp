@@ -12,6 +12,9 @@ Transform::~Transform() = default;
 void Transform::MarkDirty() {
     if (_dirty) return;  // a stale node's subtree is stale already
     _dirty = true;
+    ++_changes;
+    _inverseKept = false;
+    _rotationKept = false;
     for (Transform* c : _children) c->MarkDirty();
 }
 
@@ -45,6 +48,15 @@ const Matrix4x4& Transform::localToWorldMatrix() const {
     return _localToWorld;
 }
 
+const Matrix4x4& Transform::worldToLocalMatrix() const {
+    const Matrix4x4& m = localToWorldMatrix();
+    if (!_inverseKept) {
+        _worldToLocal = m.inverse();
+        _inverseKept = true;
+    }
+    return _worldToLocal;
+}
+
 Vector3 Transform::position() const {
     const Matrix4x4& m = localToWorldMatrix();
     return Vector3(m(0, 3), m(1, 3), m(2, 3));
@@ -55,8 +67,15 @@ void Transform::SetPosition(const Vector3& p) {
 }
 
 Quaternion Transform::rotation() const {
+    if (_rotationKept && !_dirty) return _worldRotation;
+    // Composed from the local rotations up the chain in this order, whatever
+    // the ancestors keep: the association decides the last bits.
     Quaternion q = _localRotation;
     for (const Transform* t = _parent; t; t = t->_parent) q = t->_localRotation * q;
+    if (!_dirty) {
+        _worldRotation = q;
+        _rotationKept = true;
+    }
     return q;
 }
 

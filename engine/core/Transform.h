@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -39,7 +40,11 @@ public:
     Vector3 right() const { return rotation() * Vector3::right(); }
 
     const Matrix4x4& localToWorldMatrix() const;
-    Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
+    const Matrix4x4& worldToLocalMatrix() const;
+    // Goes up whenever the world pose of this transform may have changed (its
+    // own or an ancestor's local values, its parent): equal counts read
+    // before and after mean the same position(), rotation() and matrices.
+    std::uint32_t changeCount() const { return _changes; }
 
     Vector3 TransformPoint(const Vector3& p) const { return localToWorldMatrix().MultiplyPoint3x4(p); }
     Vector3 InverseTransformPoint(const Vector3& p) const { return worldToLocalMatrix().MultiplyPoint3x4(p); }
@@ -93,8 +98,15 @@ private:
 
     Transform* _parent = nullptr;
     std::vector<Transform*> _children;
+    // World values kept while the matrix is current (_dirty false): the
+    // same computations as without them, done once per change.
     mutable Matrix4x4 _localToWorld = Matrix4x4::identity();
+    mutable Matrix4x4 _worldToLocal = Matrix4x4::identity();
+    mutable Quaternion _worldRotation = Quaternion::identity();
+    std::uint32_t _changes = 0;
     mutable bool _dirty = true;
+    mutable bool _inverseKept = false;
+    mutable bool _rotationKept = false;
 };
 
 }  // namespace Engine

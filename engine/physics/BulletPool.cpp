@@ -86,6 +86,32 @@ void* Refill(Pool& pool, int sizeClass) {
     return raw + kUnit;
 }
 
+// Every class up to kPrimedBytes gets kPrimedBlocks blocks at installation:
+// Bullet's arrays double as a simulation grows, and each doubling past the
+// last peak wants a block of a class it never used. Primed, the first busy
+// frames of play (a bonus breaking a whole stack) find them on the lists.
+constexpr std::size_t kPrimedBytes = 16u << 10;
+constexpr std::size_t kPrimedBlocks = 4;
+
+void Prime(Pool& pool) {
+    for (int c = 0; c < kClasses && ClassSize(c) <= kPrimedBytes; ++c) {
+        const std::size_t stride = kUnit + ClassSize(c);
+        auto* raw = static_cast<unsigned char*>(std::malloc(stride * kPrimedBlocks));
+        if (!raw) return;
+        pool.systemAllocations.fetch_add(1, std::memory_order_relaxed);
+        std::lock_guard<std::mutex> guard(pool.lock);
+        pool.made[static_cast<std::size_t>(c)] += kPrimedBlocks;
+        for (std::size_t i = 0; i < kPrimedBlocks; ++i) {
+            auto* header = reinterpret_cast<Header*>(raw + i * stride);
+            header->sizeClass = static_cast<std::uint32_t>(c);
+            header->offset = 0;
+            auto* block = reinterpret_cast<FreeBlock*>(raw + i * stride + kUnit);
+            block->next = pool.lists[static_cast<std::size_t>(c)];
+            pool.lists[static_cast<std::size_t>(c)] = block;
+        }
+    }
+}
+
 void* Allocate(std::size_t size, int alignment) {
     Pool& pool = ThePool();
     const std::size_t align = alignment > 0 ? static_cast<std::size_t>(alignment) : kUnit;
@@ -135,7 +161,7 @@ void Free(void* memory) {
 
 void BulletPool::Install() {
     static const bool installed = [] {
-        ThePool();
+        Prime(ThePool());
         btAlignedAllocSetCustomAligned(&Allocate, &Free);
         return true;
     }();

@@ -9,8 +9,9 @@ namespace Engine {
 // C library's allocator. Blocks are obtained once and reused from then on;
 // an empty list is refilled with as many blocks as its class already has (in
 // one request of at most 64 KiB), so a growing simulation reaches the C
-// library a few times a run. Memory is never handed back (the simulation's
-// peak is small).
+// library a few times a run. Installing gives every class up to 16 KiB four
+// blocks ahead (the arrays Bullet doubles past a peak in a busy frame find
+// one). Memory is never handed back (the simulation's peak is small).
 // Blocks above the largest class go to the C library directly.
 class BulletPool {
 public:

@@ -62,14 +62,20 @@ void Collider::PlaceFromTransform() {
     Transform* t = transform();
     _syncedPosition = t->position();
     _syncedRotation = t->rotation();
+    _syncedChanges = t->changeCount();
     btTransform pose(PhysicsMath::ToBullet(_syncedRotation),
                      PhysicsMath::ToBullet(_syncedPosition + _syncedRotation * _offset));
     _object->setWorldTransform(pose);
     _object->setInterpolationWorldTransform(pose);
+    // The world leaves static boxes alone from step to step (PhysicsWorld's
+    // DynamicsWorld): a static collider that moves has its box refreshed here.
+    if (_inWorld && _object->isStaticObject() && !_object->isKinematicObject())
+        if (PhysicsWorld* w = PhysicsWorld::Find()) w->bulletWorld().updateSingleAabb(_object.get());
 }
 
 bool Collider::TransformMoved() const {
     Transform* t = transform();
+    if (t->changeCount() == _syncedChanges) return false;  // nothing touched it since
     return t->position() != _syncedPosition || t->rotation() != _syncedRotation;
 }
 

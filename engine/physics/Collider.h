@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/Behaviour.h"
@@ -62,6 +63,7 @@ private:
     Vector3 _builtScale = Vector3::one();        // the scale _shape was built with
     Vector3 _syncedPosition;                     // transform pose when the collision object was last placed
     Quaternion _syncedRotation;
+    std::uint32_t _syncedChanges = 0;            // the transform's change count then
     Rigidbody* _body = nullptr;                  // the body whose compound shape or triggers hold this
     int _handle;                                 // stable identity for contact pairs
     bool _isTrigger = false;

@@ -68,6 +68,28 @@ public:
     }
 };
 
+// Bullet refreshes the bounding box of every object in the broadphase each
+// step. Two kinds never need it: an object whose filter meets nothing (a body
+// without solid colliders, such as a falling fragment) is never paired, so
+// its box is never looked at; and a static collider keeps its box until code
+// moves it, when Collider::PlaceFromTransform refreshes it. In a game whose
+// tiles are static colliders and whose fragments touch nothing, that was most
+// of a step's broadphase work (and the boxes it re-inserted every step).
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0, n = m_collisionObjects.size(); i < n; ++i) {
+            btCollisionObject* object = m_collisionObjects[i];
+            const btBroadphaseProxy* proxy = object->getBroadphaseHandle();
+            if (proxy && proxy->m_collisionFilterMask == 0) continue;
+            // (A kinematic body is static to Bullet too, but moves.)
+            if (object->isStaticObject() && !object->isKinematicObject()) continue;
+            if (m_forceUpdateAllAabbs || object->isActive()) updateSingleAabb(object);
+        }
+    }
+};
+
 }  // namespace
 
 bool PhysicsWorld::Participating(const Collider* c) {
@@ -114,7 +136,7 @@ PhysicsWorld::PhysicsWorld()
       _dispatcher(std::make_unique<btCollisionDispatcher>(_configuration.get())),
       _broadphase(std::make_unique<btDbvtBroadphase>()),
       _solver(std::make_unique<ReservedSolver>()),
-      _world(std::make_unique<btDiscreteDynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
+      _world(std::make_unique<DynamicsWorld>(_dispatcher.get(), _broadphase.get(), _solver.get(),
                                                          _configuration.get())) {
     _world->setGravity(ToBullet(_gravity));
     _world->getCollisionObjectArray().reserve(kWorkingObjects);
@@ -122,6 +144,11 @@ PhysicsWorld::PhysicsWorld()
     _world->getSimulationIslandManager()->getUnionFind().reset(0);
     _bodies.reserve(kWorkingObjects);
     _standalone.reserve(kWorkingObjects);
+    // Each broadphase tree's pair stack at the size its first query gives
+    // it: a tree first queried in play (a static tile moved by code) made it
+    // in that frame.
+    for (btDbvt& tree : static_cast<btDbvtBroadphase*>(_broadphase.get())->m_sets)
+        tree.m_stkStack.reserve(btDbvt::DOUBLE_STACKSIZE);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -325,10 +352,18 @@ void PhysicsWorld::ForgetPairs(int handle) {
 void PhysicsWorld::PrepareStep() {
     // New scales need new shapes; refreshing may reorder the lists, so gather first.
     std::vector<Ref<GameObject>> rescaled;
-    for (Rigidbody* rb : _bodies)
-        if (rb->transform()->lossyScale() != rb->_builtScale) rescaled.emplace_back(rb->gameObject());
-    for (Collider* c : _standalone)
-        if (!c->_body && c->transform()->lossyScale() != c->_builtScale) rescaled.emplace_back(c->gameObject());
+    // A transform whose change count is the one of its last exchange with
+    // the simulation has kept its scale since (and its shape was made for it).
+    for (Rigidbody* rb : _bodies) {
+        const Transform* t = rb->transform();
+        if (t->changeCount() != rb->_syncedChanges && t->lossyScale() != rb->_builtScale)
+            rescaled.emplace_back(rb->gameObject());
+    }
+    for (Collider* c : _standalone) {
+        const Transform* t = c->transform();
+        if (!c->_body && t->changeCount() != c->_syncedChanges && t->lossyScale() != c->_builtScale)
+            rescaled.emplace_back(c->gameObject());
+    }
     for (const Ref<GameObject>& o : rescaled)
         if (o) Refresh(o.get());
 

@@ -243,6 +243,7 @@ void Rigidbody::PlaceFromTransform(bool drive) {
 
 bool Rigidbody::TransformMoved() const {
     Transform* t = transform();
+    if (t->changeCount() == _syncedChanges) return false;  // nothing touched it since
     return t->position() != _syncedPosition || t->rotation() != _syncedRotation;
 }
 
@@ -250,6 +251,7 @@ void Rigidbody::RememberTransform() {
     Transform* t = transform();
     _syncedPosition = t->position();
     _syncedRotation = t->rotation();
+    _syncedChanges = t->changeCount();
     _body->getWorldTransform().getOpenGLMatrix(_syncedBodyPose.data());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -112,6 +113,7 @@ private:
     Vector3 _builtScale = Vector3::one();
     Vector3 _syncedPosition;  // transform pose last exchanged with the simulation
     Quaternion _syncedRotation;
+    std::uint32_t _syncedChanges = 0;  // the transform's change count then
     std::array<float, 16> _syncedBodyPose{};  // the simulation's pose at that moment
     Vector3 _velocityBeforeStep;
     float _mass = 1.0f;

@@ -12,6 +12,10 @@ namespace Engine {
 
 // An RGBA8 picture kept on the CPU (row 0 at the bottom) and uploaded on first
 // use after a change. PNG and the other formats stb_image reads load from files.
+// Loaded while no graphics device is there (a headless run, the simulation-only
+// program), a picture keeps its file's bytes and reads only its size; it is
+// decoded when its pixels or its GPU texture are first asked for, which in
+// such a run may be never.
 class Texture2D final : public Texture {
 public:
     // Throws std::invalid_argument for a non-positive size.
@@ -31,7 +35,10 @@ public:
     Color GetPixel(int x, int y) const { return Color(GetPixel32(x, y)); }
     // Out-of-range coordinates are ignored, as a paint outside the picture would be.
     void SetPixel(int x, int y, Color c);
-    const std::vector<Color32>& GetPixels32() const { return _pixels; }
+    const std::vector<Color32>& GetPixels32() const {
+        Decode();
+        return _pixels;
+    }
     // Throws std::invalid_argument unless there is one pixel per texel.
     void SetPixels32(std::vector<Color32> pixels);
     // Builds mipmaps at the next upload (for minified, tiled textures).
@@ -45,8 +52,11 @@ public:
 private:
     Texture2D() = default;
     void ReleaseGpu();
+    // Decodes the kept file bytes, if any (white on a file that fails then).
+    void Decode() const;
 
-    std::vector<Color32> _pixels;
+    mutable std::vector<Color32> _pixels;
+    mutable std::vector<unsigned char> _encoded;  // until decoded
     bool _dirty = true;
     bool _mipmaps = false;
     unsigned int _texture = 0;

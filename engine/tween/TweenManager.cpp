@@ -46,7 +46,20 @@ TweenManager& TweenManager::Get() {
     return manager;
 }
 
-TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) { _spareEntries.reserve(256); }
+TweenManager::TweenManager() : _lastUpdateFrame(Time::frameCount()) {
+    _spareEntries.reserve(256);
+    // The slot lists, long enough for a page of tweens: a game's first
+    // seconds of play have more alive at once than its title did, and grew
+    // them in those frames.
+    _free.reserve(kPageSize);
+    _pending.reserve(kPageSize);
+    _active.reserve(kPageSize);
+    // Step lists made ahead: a sequence started while more are alive than
+    // ever before (the bonus's banner, in the middle of a game) takes one of
+    // these instead of making its first list in a frame of play.
+    _spareEntries.resize(kSparesAhead);
+    for (auto& entries : _spareEntries) entries.reserve(kEntriesAtOnce);
+}
 
 TweenManager::~TweenManager() {
     // No callbacks at shutdown; only the payloads' own destructors.

@@ -181,6 +181,7 @@ private:
     Handle Allocate(Kind kind, float duration);
     void Adopt(std::uint32_t seq, const Tween& child, double start);
     static constexpr std::size_t kEntriesAtOnce = 16;
+    static constexpr std::size_t kSparesAhead = 32;
     static std::vector<Entry>::iterator RoomForEntry(std::vector<Entry>& entries, std::vector<Entry>::iterator at);
     double Span(std::uint32_t i) const;
     std::uint32_t Root(std::uint32_t i) const;

@@ -48,6 +48,12 @@ public:
     const std::string& text() const { return _text; }
     // Marks the label for redrawing only when the text differs.
     void SetText(std::string_view text);
+    // Room for texts this long, so that setting one later allocates nothing
+    // (a label that shows lines of different lengths through play).
+    void ReserveText(std::size_t bytes) {
+        _text.reserve(bytes);
+        _scratch.reserve(bytes);
+    }
     // Formats into a buffer the label keeps, so rewriting a label from numbers
     // every frame allocates nothing once warm. Marks it for redrawing only when
     // the text changed.

@@ -339,6 +339,43 @@ TEST_F(SoundManagerTest, FadingTheMusicVolumeKeepsItPlaying) {
     EXPECT_EQ(Sources("Bgm")[0]->clip()->name(), "Title");
 }
 
+// Sources made ahead (before play) are the ones later sounds take: as many
+// sounds at once as were reserved make no source of their own.
+TEST_F(SoundManagerTest, ReservedSourcesWaitIdleAtTheChannelsVolumeAndAreTheOnesLaterSoundsTake) {
+    sound->SetVolume(AudioType::Se, 0.5f);
+    sound->ReserveSources(3, 1);
+    const auto effects = Sources("Se");
+    ASSERT_EQ(effects.size(), 3u);
+    ASSERT_EQ(Sources("Voice").size(), 1u);
+    for (AudioSource* s : effects) {
+        EXPECT_FALSE(s->isPlaying());
+        EXPECT_FLOAT_EQ(s->volume(), 0.5f);
+    }
+    ASSERT_EQ(Sources("Bgm").size(), 1u) << "one for the next music";
+    AudioSource* music = Sources("Bgm")[0];
+    EXPECT_FALSE(music->isPlaying());
+    EXPECT_TRUE(started.empty());
+    sound->ReserveSources(2, 1);
+    EXPECT_EQ(Sources("Bgm").size(), 1u);
+    EXPECT_EQ(Sources("Se").size(), 3u) << "a smaller reserve keeps what there is";
+
+    for (int i = 0; i < 3; ++i) sound->PlaySE("Kawara01");
+    sound->PlayVoice("1001");
+    EXPECT_EQ(Sources("Se"), effects);
+    EXPECT_EQ(Sources("Voice").size(), 1u);
+    for (AudioSource* s : effects) EXPECT_TRUE(s->isPlaying());
+    sound->PlaySE("Click");
+    EXPECT_EQ(Sources("Se").size(), 4u) << "one more than reserved still plays";
+
+    // The music takes the spare, looping as asked, at the music's volume.
+    sound->PlayBGM("Title", 0.0f, false);
+    ASSERT_EQ(Sources("Bgm").size(), 1u);
+    EXPECT_EQ(Sources("Bgm")[0], music);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_FALSE(music->loop());
+    EXPECT_FLOAT_EQ(music->volume(), sound->GetVolume(AudioType::Bgm));
+}
+
 TEST_F(SoundManagerTest, EffectsSoundTogetherAndIdleSourcesAreReused) {
     for (int i = 0; i < 3; ++i) sound->PlaySE("Kawara01");
     auto sources = Sources("Se");

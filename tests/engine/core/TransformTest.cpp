@@ -44,6 +44,68 @@ TEST_F(TransformTest, WorldValuesComposeThroughTheHierarchyAndFollowParentChange
     ExpectNear(child->position(), Vector3(2, 0, 0));  // the cached world matrix was refreshed
 }
 
+// A transform keeps its world rotation and world-to-local matrix once read;
+// every change above or at it must drop them and bump its change count (the
+// physics skips objects whose count it has seen). Each case reads all kept
+// values first, makes one change, then checks them against what the local
+// values give.
+TEST_F(TransformTest, KeptWorldValuesAndTheChangeCountFollowEveryChangeAtOrAboveIt) {
+    struct Case {
+        const char* name;
+        void (*change)(Transform* grand, Transform* parent, Transform* child, Transform* other);
+    };
+    const Case cases[] = {
+        {"grandparent turned", [](Transform* g, Transform*, Transform*, Transform*) { g->SetLocalEulerAngles(Vector3(30, 0, 0)); }},
+        {"grandparent moved", [](Transform* g, Transform*, Transform*, Transform*) { g->SetPosition(Vector3(-4, 1, 0)); }},
+        {"parent scaled", [](Transform*, Transform* p, Transform*, Transform*) { p->SetLocalScale(Vector3(1, 3, 1)); }},
+        {"own position and rotation",
+         [](Transform*, Transform*, Transform* c, Transform*) {
+             c->SetLocalPositionAndRotation(Vector3(1, 0, 0), Quaternion::Euler(Vector3(0, 0, 45)));
+         }},
+        {"moved to another parent", [](Transform*, Transform*, Transform* c, Transform* o) { c->SetParent(o, false); }},
+        // Two changes before anything is read: the second meets a stale node.
+        {"parent moved twice",
+         [](Transform*, Transform* p, Transform*, Transform*) {
+             p->SetLocalPosition(Vector3(0, 5, 0));
+             p->SetLocalRotation(Quaternion::Euler(Vector3(0, 0, 90)));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* grand = GameObject::Create("g")->transform();
+        auto* parent = GameObject::Create("p")->transform();
+        auto* child = GameObject::Create("c")->transform();
+        auto* other = GameObject::Create("o")->transform();
+        parent->SetParent(grand, false);
+        child->SetParent(parent, false);
+        grand->SetLocalEulerAngles(Vector3(0, 90, 0));
+        parent->SetLocalPosition(Vector3(0, 0, 2));
+        parent->SetLocalEulerAngles(Vector3(0, 0, 30));
+        child->SetLocalPosition(Vector3(0, 1, 0));
+        other->SetPosition(Vector3(7, 0, 0));
+        other->SetLocalEulerAngles(Vector3(10, 20, 30));
+
+        const Vector3 probe(0.5f, -2.0f, 3.0f);
+        (void)child->position();  // the matrix current: what is read now is kept
+        (void)child->rotation();
+        (void)child->InverseTransformPoint(probe);
+        const std::uint32_t before = child->changeCount();
+        EXPECT_EQ(child->changeCount(), before) << "reading changes nothing";
+
+        c.change(grand, parent, child, other);
+
+        Quaternion composed = child->localRotation();
+        for (const Transform* t = child->parent(); t; t = t->parent()) composed = t->localRotation() * composed;
+        (void)child->position();  // the matrix current again: kept values may be used
+        const Quaternion kept = child->rotation();
+        EXPECT_NEAR(std::abs(Quaternion::Dot(kept, composed)), 1.0f, 1e-5f);
+        ExpectNear(child->forward(), composed * Vector3::forward());
+        ExpectNear(child->InverseTransformPoint(child->TransformPoint(probe)), probe);
+        ExpectNear(child->InverseTransformPoint(child->position()), Vector3::zero());
+        EXPECT_NE(child->changeCount(), before);
+    }
+}
+
 TEST_F(TransformTest, SetParentKeepsTheWorldPoseOrTheLocalOneAsAsked) {
     auto* parent = GameObject::Create("p")->transform();
     parent->SetPosition(Vector3(10, 0, 0));

@@ -38,6 +38,20 @@ TEST_F(ContactTest, ABoxLandingOnAStaticBoxGetsOneCollisionEnter) {
     EXPECT_EQ(box.log->collisions.size(), 2u);
 }
 
+// Static colliders keep their broadphase boxes between steps; one that code
+// moves must take its new place at once, or a body would fall through it.
+TEST_F(ContactTest, AStaticColliderMovedUnderAFallingBoxCatchesIt) {
+    Box ground = MakeBox("ground", {10.0f, 0.0f, 0.0f}, kSlab, false);
+    Box box = MakeBox("box", {0.0f, 3.0f, 0.0f}, kUnit, true);
+    Frame(10);
+    ASSERT_TRUE(box.log->collisions.empty());
+    ground.object->transform()->SetPosition(Vector3::zero());
+    Frame(120);
+    ASSERT_EQ(box.log->collisions.size(), 1u);
+    EXPECT_EQ(box.log->collisions[0].collider, ground.collider);
+    EXPECT_NEAR(box.object->transform()->position().y, 1.0f, 0.02f) << "it rests on the moved ground";
+}
+
 struct RestCase {
     const char* name;
     Vector3 scale;
