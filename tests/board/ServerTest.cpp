@@ -24,9 +24,12 @@ Json Playback(const std::string& run) {
 
 std::vector<std::string> ServerArgs(const std::string& data, std::vector<std::string> more = {}) {
     // Sanitizer builds of the game play slower: generous limits here; the
-    // limits themselves are tested with tight ones.
+    // limits themselves are tested with tight ones. A player's burst is ten
+    // submissions: at a thousand a second a test's fifteen bad ones in a row
+    // emptied it on an optimised build (they came faster than one a
+    // millisecond), so a million.
     std::vector<std::string> args = {"--data", data, "--verifier", VerifierBin(), "--cpu-limit", "120", "--wall-limit", "240",
-                                     "--rate-submit", "1000"};
+                                     "--rate-submit", "1000000"};
     args.insert(args.end(), more.begin(), more.end());
     return args;
 }

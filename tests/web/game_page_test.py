@@ -1,11 +1,14 @@
 #!/usr/bin/python3
 """Plays the browser build of the game in a real headless Chromium at a
 phone's size (540 x 1170, touch, software WebGL2 through SwiftShader): the
-title, a Survival game ended by a chop too short to break a tile, the result
-and back to the title, every press a touch through the browser's own input
-(DevTools protocol). Checks that each screen drew, that the save data written
-is there again after a reload, and prints the load time and frame times.
+title, a Survival game ended by a touch held and released that chops through
+tiles (what it broke read from the game's trace) but not the number the mode
+asks for, the result and back to the title, every press a touch through the
+browser's own input (DevTools protocol). Checks that each screen drew, that the
+save data written is there again after a reload, and prints the load time and
+frame times.
 Usage: game_page_test.py BUILD_WEB_FOLDER"""
+import json
 import statistics
 import sys
 import time
@@ -13,6 +16,9 @@ import time
 from webpage import browser, changed_share, decode_png, distinct_colours, serve
 
 WIDTH, HEIGHT = 540, 1170
+# Long enough to break tiles (a first stack's six, with this hold); a press of
+# a few frames breaks none.
+CHOP_HOLD = 0.6
 
 
 class Page:
@@ -69,6 +75,15 @@ class Page:
 
     def canvas_shot(self):
         return self.driver.get_screenshot_as_png()
+
+
+def chops_traced(page):
+    """The chops of the game's trace so far (its lines in the page's log)."""
+    chops = []
+    for line in page.log():
+        if line.startswith("{") and '"event":"chop"' in line:
+            chops.append(json.loads(line))
+    return chops
 
 
 def check_drawn(name, png, folder):
@@ -128,6 +143,10 @@ def main():
         driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
                                {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
         driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        # The game's trace on its standard output (the page's log): what a
+        # chop broke, as the game judged it.
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",
+                               {"source": 'window.vornikTestRun = {args: ["--trace", "-"]};'})
         url = f"http://127.0.0.1:{server.server_port}/index.html"
         driver.get(url)
 
@@ -171,8 +190,10 @@ def main():
         share = changed_share(title, play)
         print(f"play differs from the title in {share:.0%} of the pixels")
         assert share > 0.05, "the play screen looks like the title"
-        # A chop before the stack has settled is not taken: short presses until
-        # one ends the game, and the talk after it skipped.
+        # A press held long enough to break tiles, released: unless it broke
+        # exactly the tiles the mode asks for, it ends the game. A press before
+        # the stack has settled is not taken: presses until one ends the game,
+        # and the talk after it skipped.
         deadline = time.time() + 60
         end = None
         while not end:
@@ -182,9 +203,12 @@ def main():
             if skip:
                 page.tap(skip)
             else:
-                page.tap((WIDTH / 2, HEIGHT / 2), hold=0.05)
+                page.tap((WIDTH / 2, HEIGHT / 2), hold=CHOP_HOLD)
             time.sleep(1.5)
             end = page.point("ResultPanel._endButton")
+        chops = chops_traced(page)
+        print("chops:", ", ".join(f"{c['touchCount']} of {c['tiles']} tiles" for c in chops))
+        assert any(c["touchCount"] > 0 for c in chops), f"no held touch broke a tile: {chops}"
         time.sleep(1.0)
         result = page.canvas_shot()
         check_drawn("result", result, folder)
@@ -217,9 +241,12 @@ def main():
             "offline": True, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
         driver.refresh()
         page.wait_for("TitlePanel._startButton", timeout=60)
+        # The home screen opens the folder's own address.
+        driver.get(url.removesuffix("index.html"))
+        page.wait_for("TitlePanel._startButton", timeout=60)
         driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
             "offline": False, "latency": 0, "downloadThroughput": -1, "uploadThroughput": -1})
-        print("offline: the title came from the service worker's cache")
+        print("offline: the title came from the service worker's cache, at index.html and at the folder's address")
 
         # Another origin (its own storage) for the refused storage.
         storage_refused(page, f"http://localhost:{server.server_port}")

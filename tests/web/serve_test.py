@@ -8,8 +8,11 @@ with the file's own type, the right Content-Encoding and revalidated caching:
     are;
   - the build in Chromium: the page, script, wasm and content package come
     compressed and the game draws its first frame; prints the download per
-    part, as sent and as decoded.
+    part, as sent and as decoded;
+  - a first visit sends each file once (the service worker's copies for
+    offline play are revalidated, not downloaded again).
 Usage: serve_test.py BUILD_WEB_FOLDER"""
+import collections
 import gzip
 import http.client
 import os
@@ -21,7 +24,7 @@ import time
 
 import brotli
 
-from webpage import browser
+from webpage import browser, serve
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 SERVE = ROOT / "tools/web/serve"
@@ -126,12 +129,39 @@ def check_in_browser(web):
         assert sent < decoded, f"{part} came uncompressed ({sent} of {decoded} bytes)"
 
 
+def check_first_visit(web):
+    """A first visit downloads each file once: the service worker's copies for
+    offline play come from what the page downloaded (revalidated, 304), not
+    from a second download."""
+    sent = []
+    server = serve(web, sent)
+    driver = browser(540, 1170)
+    try:
+        driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
+        deadline = time.time() + 60
+        while not driver.execute_script("return !!window.vornikFrames && !!navigator.serviceWorker.controller"):
+            assert time.time() < deadline, "no frame and no service worker within 60 s"
+            time.sleep(0.25)
+        # The worker is in control once its copies are made.
+        time.sleep(1.0)
+    finally:
+        driver.quit()
+        server.shutdown()
+    times = collections.Counter(name for name, _ in sent)
+    print(f"first visit: {sum(size for _, size in sent):,} bytes sent in {len(sent)} answers with a body")
+    again = {name: n for name, n in times.items() if n > 1}
+    assert not again, f"sent more than once on a first visit: {again}"
+    for part in ("index.html", "vornik.js", "vornik.wasm", "vornik.data", "sw.js"):
+        assert part in times, f"{part} was not sent: {sorted(times)}"
+
+
 def main():
     web = sys.argv[1]
     try:
         with tempfile.TemporaryDirectory() as tmp:
             check_codings(pathlib.Path(tmp))
         check_in_browser(web)
+        check_first_visit(web)
     except AssertionError as e:
         print("FAIL:", e)
         return 1

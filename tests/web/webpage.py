@@ -1,6 +1,7 @@
 """What the browser tests share: the build folder's server on a free port, a
 headless Chromium with software WebGL2 (SwiftShader), and a PNG reader for
 its screenshots."""
+import functools
 import importlib.machinery
 import importlib.util
 import io
@@ -15,10 +16,26 @@ from selenium.webdriver.chrome.service import Service
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 
 
-def serve(folder):
+def serve(folder, sent=None):
     """tools/web/serve's server (precompressed copies, revalidated caching) on
-    a free port of 127.0.0.1, in a thread of the test."""
+    a free port of 127.0.0.1, in a thread of the test. With a list `sent`, each
+    answer with a body (a 200) adds to it its file's name and the bytes of the
+    body it sends (a 304 sends none)."""
     server = _server_module().make_server(folder, "127.0.0.1", 0, quiet=True)
+    if sent is not None:
+        made = server.RequestHandlerClass  # the handler class with the folder bound
+
+        class Counting(made.func):
+            def send_response(self, code, message=None):
+                self.counted_code = code
+                super().send_response(code, message)
+
+            def send_header(self, keyword, value):
+                if keyword == "Content-Length" and getattr(self, "counted_code", None) == 200:
+                    sent.append((self.path.split("?")[0].lstrip("/") or "index.html", int(value)))
+                super().send_header(keyword, value)
+
+        server.RequestHandlerClass = functools.partial(Counting, *made.args, **made.keywords)
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 

@@ -4,7 +4,9 @@
 'use strict';
 const BUILD = '@BUILD@';
 const CACHE = 'vornik-' + BUILD;
-const FILES = ['./', 'index.html', 'vornik.js', 'vornik.wasm', 'vornik.data', 'manifest.webmanifest',
+// The page once, as index.html: the folder's own address (the home screen
+// opens ./) is answered with it.
+const FILES = ['index.html', 'vornik.js', 'vornik.wasm', 'vornik.data', 'manifest.webmanifest',
                'icon-192.png', 'icon-512.png'];
 
 self.addEventListener('install', (event) => {
@@ -21,6 +23,7 @@ self.addEventListener('fetch', (event) => {
   const url = new URL(event.request.url);
   // Only the build's own files; the leaderboard and everything else go to the network.
   if (event.request.method !== 'GET' || url.origin !== self.location.origin) return;
+  const kept = url.pathname.endsWith('/') ? url.origin + url.pathname + 'index.html' : event.request;
   event.respondWith(caches.open(CACHE).then((cache) =>
-    cache.match(event.request, { ignoreSearch: true }).then((hit) => hit || fetch(event.request))));
+    cache.match(kept, { ignoreSearch: true }).then((hit) => hit || fetch(event.request))));
 });
