@@ -9,15 +9,21 @@
 // under the 60 fps pacing), draw calls, and heap allocations (malloc, calloc,
 // realloc, the aligned ones and operator new) on the main thread, those of
 // them the GL driver made (Mesa, and LLVM compiling shader variants), and on
-// the other threads (Mesa's rasteriser threads, the sound mixer). From the trace: how
-// many of the recorded game's chops succeeded, which the frame times decide,
-// since a chop lasts as many real frame times as the press was held.
+// the other threads (Mesa's rasteriser threads, the sound mixer). How many of
+// the recorded game's chops succeeded, which the frame times decide, since a
+// chop lasts as many real frame times as the press was held: read from the
+// playing state's count of successes after each frame, not from a trace (a
+// player's game writes none, and building its lines allocates).
 //
 //   WindowFrameBench                  1, 2 and 4 threads, the whole game
 //   WindowFrameBench --threads N      one thread count
 //   WindowFrameBench --seconds S      stop S seconds into the run (a quick look; no chop check)
+//   WindowFrameBench --startup        start-up only: from the program's start to the title's
+//                                     first frame that takes a tap, and resident memory there
 //   BENCH_ALLOC_STACKS=N              call stacks of the first N main-thread allocations in play
 //   BENCH_SUMMARY=FILE                append the figures as JSON lines (make bench's table)
+//   BENCH_TRACE=FILE                  the run's trace, to see why a chop failed (its lines
+//                                     are built in play: the allocations then include them)
 #include "AllocationCounter.h"
 #include "GamePlayback.h"
 
@@ -42,22 +48,6 @@ double Percentile(std::vector<double> v, double p) {
     return v[std::min(v.size() - 1, static_cast<std::size_t>(p * static_cast<double>(v.size())))];
 }
 
-struct ChopCount {
-    int chops = 0, succeeded = 0;
-};
-
-ChopCount ReadChops(const std::string& trace) {
-    ChopCount c;
-    std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);) {
-        Json e = Json::parse(line, nullptr, false);
-        if (e.is_discarded() || e.value("event", "") != "chop") continue;
-        ++c.chops;
-        c.succeeded += e.value("success", false);
-    }
-    return c;
-}
-
 Json Measure(const ReplayedGame& game, int threads, double seconds) {
     // Before the first GL call of this process: Mesa reads these once.
     setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
@@ -66,9 +56,10 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     const Json expect = ReadExpect(game);
     const std::string dir = FreshSaveDir(game.name + "-window-" + std::to_string(threads));
-    const std::string trace = dir + "/trace.jsonl";
-    auto run = StartProgram({"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed), "--save-dir",
-                             dir, "--trace", trace});
+    std::vector<std::string> args{"--offscreen", "--window", "540x1170", "--seed", std::to_string(game.seed),
+                                  "--save-dir", dir};
+    if (const char* trace = std::getenv("BENCH_TRACE")) args.insert(args.end(), {"--trace", trace});
+    auto run = StartProgram(args);
     auto* window = dynamic_cast<Engine::SdlBackend*>(&Engine::Application::current()->backend());
     if (!window) throw std::runtime_error("the run has no window");
     // The recorded commands, on the clock of this run's title: software GL
@@ -109,6 +100,10 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     work.reserve(20000);
     long frames = 0, playFrames = 0, drawCalls = 0, allocations = 0, lateAllocations = 0, maxInFrame = 0;
     long otherInPlay = 0, driverAllocations = 0, lateOwn = 0;
+    // Successful chops: the rises of the playing state's count of them (a
+    // level's bonus sets it back to 0, seconds after the chop that filled it).
+    int succeeded = 0, lastExp = 0;
+    const Vornik::MainStatePlaying* counted = nullptr;
     BenchAlloc::Classify(true);
     double playSeconds = 0;
     const auto start = Clock::now();
@@ -124,6 +119,11 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
         const long made = BenchAlloc::Count() - made0, byDriver = BenchAlloc::FromDriver() - driver0;
         BenchAlloc::Tracking(false);
         ++frames;
+        if (const auto* playing = CurrentState<Vornik::MainStatePlaying>()) {
+            if (playing != counted) counted = playing, lastExp = 0;
+            succeeded += std::max(0, playing->exp() - lastExp);
+            lastExp = playing->exp();
+        }
         if (!inPlay || CurrentState<Vornik::MainStatePlaying>() != before) continue;
         ++playFrames;
         intervals.push_back(length);
@@ -144,7 +144,6 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
     std::string mismatch = whole ? CheckResult(game, expect) : "stopped early";
     if (missedClicks > 0) mismatch += (mismatch.empty() ? "" : "; ") + std::to_string(missedClicks) + " clicks found no button";
     run->Shutdown();
-    const ChopCount chops = ReadChops(trace);
     std::filesystem::remove_all(dir);
     const double n = playFrames ? static_cast<double>(playFrames) : 1.0;
     return {{"game", game.name},
@@ -166,12 +165,54 @@ Json Measure(const ReplayedGame& game, int threads, double seconds) {
                                           : 0.0},
             {"maxAllocsInFrame", maxInFrame},
             {"otherThreadAllocsPerFrame", static_cast<double>(otherInPlay) / n},
-            {"chops", chops.chops},
-            {"chopsSucceeded", chops.succeeded},
+            {"chopsSucceeded", succeeded},
             {"recordedChops", expect["chops"]},
-            {"asRecorded", mismatch.empty() && chops.succeeded == expect["chops"].get<int>() && chops.chops == chops.succeeded},
+            {"asRecorded", mismatch.empty() && succeeded == expect["chops"].get<int>()},
             {"missedClicks", missedClicks},
             {"mismatch", mismatch}};
+}
+
+// The windowed program's start-up, in a fresh process: from its start to the
+// first frame in which the title takes a tap on its start button, frames
+// paced as a player's are, and the resident memory then (Mesa's and the
+// uploaded resources' included). With `shaderCache` set, Mesa keeps the code
+// it compiles in that folder, as it does for a player's window (off-screen
+// runs turn its shared cache off): a start after the first finds it there.
+Json MeasureStartup(int threads, const std::string& shaderCache) {
+    if (!shaderCache.empty()) {
+        setenv("MESA_SHADER_CACHE_DISABLE", "false", 1);
+        setenv("MESA_SHADER_CACHE_DIR", shaderCache.c_str(), 1);
+    }
+    setenv("LP_NUM_THREADS", std::to_string(threads).c_str(), 1);
+    setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    setenv("GALLIUM_DRIVER", "llvmpipe", 1);
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    const std::string dir = FreshSaveDir("startup-" + std::to_string(threads));
+    const long before = ResidentBytes();
+    const auto start = Clock::now();
+    auto run = StartProgram({"--offscreen", "--window", "540x1170", "--save-dir", dir});
+    long frames = 0;
+    bool tapped = false;
+    double firstFrame = 0;
+    for (; frames < 600 && !tapped; ++frames) {
+        if (CurrentState<Vornik::MainStateTitle>()) {
+            try {
+                Engine::ReplayClick::Queue("TitlePanel._startButton");
+                tapped = true;  // taken in the frame that runs now
+            } catch (const std::invalid_argument&) {
+            }
+        }
+        Engine::Application::current()->RunFrame();
+        if (frames == 0) firstFrame = std::chrono::duration<double>(Clock::now() - start).count();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    const long resident = ResidentBytes();
+    run->Shutdown();
+    std::filesystem::remove_all(dir);
+    if (!tapped) throw std::runtime_error("the title never took a tap");
+    return {{"threads", threads},          {"startupSeconds", seconds}, {"firstFrameSeconds", firstFrame},
+            {"frames", frames},            {"rssMB", static_cast<double>(resident) / 1048576.0},
+            {"residentBeforeMB", static_cast<double>(before) / 1048576.0}};
 }
 
 void Summary(const Json& figures) {
@@ -188,18 +229,45 @@ void Summary(const Json& figures) {
 int main(int argc, char** argv) {
     std::vector<int> threads{1, 2, 4};
     double seconds = 0;
+    bool startupOnly = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "--threads" && i + 1 < argc) threads = {std::atoi(argv[++i])};
         else if (a == "--seconds" && i + 1 < argc) seconds = std::atof(argv[++i]);
+        else if (a == "--startup") startupOnly = true;
         else if (a.rfind("--benchmark", 0) == 0) continue;  // make bench passes Google Benchmark's flags to all
         else {
-            std::cerr << "usage: WindowFrameBench [--threads N] [--seconds S]\n";
+            std::cerr << "usage: WindowFrameBench [--threads N] [--seconds S] [--startup]\n";
             return 2;
         }
     }
     const ReplayedGame& game = Games().front();  // the perfect Time Attack game
     int failures = 0;
+    std::printf("%-7s %10s %12s %7s %8s\n", "threads", "start s", "1st frame s", "frames", "RSS MB");
+    const std::string cache = FreshSaveDir("shader-cache");
+    for (int t : threads) {
+        for (const bool warm : {false, true}) {
+            // The warm start's cache is filled by a start of its own first.
+            if (warm) InChild([&] { return MeasureStartup(t, cache); });
+            Json r = InChild([&] { return MeasureStartup(t, warm ? cache : std::string()); });
+            if (r.contains("error")) {
+                std::printf("%-7d error: %s\n", t, r["error"].get<std::string>().c_str());
+                ++failures;
+                continue;
+            }
+            std::printf("%-7d %10.3f %12.3f %7ld %8.1f %s\n", t, r["startupSeconds"].get<double>(),
+                        r["firstFrameSeconds"].get<double>(), r["frames"].get<long>(), r["rssMB"].get<double>(),
+                        warm ? "shaders cached" : "no shader cache");
+            Json line = {{"bench", "WindowStartup"},
+                         {"row", std::string(warm ? "title, shaders cached, " : "title, no shader cache, ") +
+                                     std::to_string(t) + (t == 1 ? " thread" : " threads")}};
+            line.update(r);
+            if (const char* path = std::getenv("BENCH_SUMMARY"))
+                std::ofstream(path, std::ios::app) << line.dump() << "\n";
+        }
+    }
+    std::filesystem::remove_all(cache);
+    if (startupOnly) return failures ? 1 : 0;
     std::printf("%-7s %7s %7s %8s %8s %8s %8s %8s %10s %10s %10s %10s %7s %s\n", "threads", "frames", "fps", "p50 ms",
                 "p99 ms", "work p50", "work p99", "draws/fr", "allocs/fr", "driver/fr", "late own", "other a/fr", "chops",
                 "check");

@@ -21,6 +21,7 @@
 #include "engine/reflect/FieldCodec.h"
 #include "engine/platform/Haptics.h"
 #include "engine/render/Camera.h"
+#include "engine/render/Renderer.h"
 #include "engine/routine/Routines.h"
 #include "engine/routine/WaitForTween.h"
 #include "engine/tween/Ease.h"
@@ -199,6 +200,10 @@ void MainStatePlaying::OnEnter() {
             _panel->onClickRetire = [this] { OnClickRetire(); };
         }
     }
+    // With the pools and the panel made, everything play shows is loaded:
+    // its first drawing is built here, in the frame of the click, not in the
+    // frames of the first chop (software GL stalled them 0.1-0.2 s).
+    Engine::Renderer::WarmUp();
 
     if (_slashLine) {
         _slashLine->SetEnabled(false);

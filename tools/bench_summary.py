@@ -20,10 +20,15 @@ COLUMNS = [
     ("lateAllocsPerFrame", "late allocs/frame", "{:.4f}"),
     ("framesWithAllocs", "frames with allocs", "{:.0f}"),
     ("meanUpdateUs", "mean frame µs", "{:.1f}"),
+    ("fps", "fps", "{:.1f}"),
     ("p50FrameMs", "p50 ms", "{:.2f}"),
     ("p99FrameMs", "p99 ms", "{:.2f}"),
+    ("p99WorkMs", "p99 work ms", "{:.2f}"),
     ("slowestFrameMs", "slowest ms", "{:.2f}"),
     ("drawCallsPerFrame", "draw calls/frame", "{:.0f}"),
+    ("lateOwnAllocsPerFrame", "late own allocs/frame", "{:.2f}"),
+    ("chopsSucceeded", "chops ok", "{:d}"),
+    ("recordedChops", "of chops", "{:d}"),
     ("rssStartupMB", "RSS start MB", "{:.1f}"),
     ("rssPlayStartMB", "RSS play MB", "{:.1f}"),
     ("rssEndMB", "RSS end MB", "{:.1f}"),
@@ -33,6 +38,7 @@ COLUMNS = [
     ("cpuMs", "CPU ms", "{:.0f}"),
     ("wallMs", "wall ms", "{:.0f}"),
     ("rssMB", "RSS MB", "{:.1f}"),
+    ("startupSeconds", "start-up s", "{:.3f}"),
 ]
 
 # Google Benchmark results shown in the table: program -> benchmark names.

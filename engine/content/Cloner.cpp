@@ -82,6 +82,7 @@ GameObject* Cloner::CopyNode(const GameObject* source, Transform* parent) {
         _roots.push_back(Root{copy, source->activeSelf()});
     CopyTransform(source->transform(), copy->transform());
     copy->SetLayer(source->layer());
+    copy->SetStatic(source->isStatic());
     _map.emplace(source, copy);
     _map.emplace(source->transform(), copy->transform());
 

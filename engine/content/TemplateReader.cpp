@@ -213,7 +213,7 @@ private:
                           const std::string& parentPath) {
         if (!node.is_object()) Fail("expected an object describing a scene object");
         if (node.contains("template")) return BuildNested(node, parent, parentPath);
-        CheckKeys(*this, node, {"name", "active", "layer", "rect", "transform", "components", "children"},
+        CheckKeys(*this, node, {"name", "active", "layer", "static", "rect", "transform", "components", "children"},
                   "a scene object");
         const auto name = Get<std::string>(node, "name", defaultName);
         const bool active = Get<bool>(node, "active", true);
@@ -223,6 +223,7 @@ private:
         GameObject* object = GameObject::Create(name, GameObject::Options{rect, true, active});
         Attach(object, parent);
         object->SetLayer(layer);
+        object->SetStatic(Get<bool>(node, "static", false));
         const std::string path = parentPath.empty() ? name : parentPath + "/" + name;
         _objectPath = path;
 
@@ -262,7 +263,7 @@ private:
     }
 
     GameObject* BuildNested(const Json& node, Transform* parent, const std::string& parentPath) {
-        CheckKeys(*this, node, {"template", "name", "active", "layer", "transform"}, "a nested template");
+        CheckKeys(*this, node, {"template", "name", "active", "layer", "static", "transform"}, "a nested template");
         const Json& p = node["template"];
         if (!p.is_string()) FailAt("template", "expected a content path");
         auto tmpl = LoadNested(p.get<std::string>(), "template");
@@ -272,6 +273,7 @@ private:
         if (node.contains("name")) object->SetName(Get<std::string>(node, "name", {}));
         if (node.contains("active")) object->SetActive(Get<bool>(node, "active", true));
         if (node.contains("layer")) object->SetLayer(ReadLayer(node));
+        if (node.contains("static")) object->SetStatic(Get<bool>(node, "static", false));
         _objectPath = parentPath.empty() ? object->name() : parentPath + "/" + object->name();
         if (auto it = node.find("transform"); it != node.end()) {
             Enter("transform");

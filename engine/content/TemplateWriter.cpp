@@ -41,6 +41,7 @@ public:
         node["name"] = o->name();
         node["active"] = o->activeSelf();
         node["layer"] = o->layer();
+        if (o->isStatic()) node["static"] = true;
         const Transform* t = o->transform();
         const auto* rect = dynamic_cast<const RectTransform*>(t);
         node["rect"] = rect != nullptr;

@@ -38,6 +38,13 @@ public:
     int layer() const { return _layer; }
     void SetLayer(int layer) { _layer = layer; }
 
+    // Marked as never moving or changing its look while shown (the room
+    // around play): the renderer may draw it once and reuse the picture
+    // while the camera and the lights stand still (Renderer). It still
+    // checks that nothing it draws from has changed.
+    bool isStatic() const { return _isStatic; }
+    void SetStatic(bool on) { _isStatic = on; }
+
     bool isTemplate() const { return _isTemplate; }
     // Scene this object belongs to (its root's); kPersistentScene after DontDestroyOnLoad.
     int sceneHandle() const;
@@ -86,6 +93,7 @@ private:
     bool _activeInHierarchy = true;
     bool _isTemplate = false;
     int _layer = 0;
+    bool _isStatic = false;
     int _scene = 0;  // meaningful on roots only
     std::size_t _listIndex = 0;  // place in the world's object list
 };

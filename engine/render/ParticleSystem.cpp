@@ -309,18 +309,32 @@ void ParticleSystem::Step(float dt) {
     if (_playing && !_emitting && _particles.empty()) _playing = false;
 }
 
-const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camera) {
-    if (!_mesh) {
-        _mesh = Mesh::Create("Particles");
-        _mesh->MarkDynamic();
-    }
+namespace {
+// The billboards' geometry as it is built, shared by every system (they are
+// built one at a time, each copied into its mesh at once) and kept between
+// frames, so that building allocates nothing once it has held the most
+// particles any system had.
+struct BillboardScratch {
+    std::vector<Vector3> vertices;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<int> triangles;
+};
+BillboardScratch& Scratch() {
+    static BillboardScratch s;
+    return s;
+}
+}  // namespace
+
+void ParticleSystem::BuildBillboards(const Camera& camera, Mesh& into) const {
     const Vector3 right = camera.transform()->right(), up = camera.transform()->up();
     const bool local = _main.simulationSpace == ParticleSystemSimulationSpace::Local && transform();
     const Matrix4x4& toWorld = transform()->localToWorldMatrix();
-    std::vector<Vector3>& v = _billboardVertices;
-    std::vector<Vector2>& uv = _billboardUv;
-    std::vector<Color>& colors = _billboardColors;
-    std::vector<int>& tri = _billboardTriangles;
+    BillboardScratch& s = Scratch();
+    std::vector<Vector3>& v = s.vertices;
+    std::vector<Vector2>& uv = s.uv;
+    std::vector<Color>& colors = s.colors;
+    std::vector<int>& tri = s.triangles;
     v.clear();
     uv.clear();
     colors.clear();
@@ -335,12 +349,11 @@ const std::shared_ptr<Mesh>& ParticleSystem::BuildBillboards(const Camera& camer
         tri.insert(tri.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
     }
     // Copied into the mesh's own storage, which keeps its size too.
-    _mesh->Clear(false);
-    _mesh->SetVertices(std::span<const Vector3>(v));
-    _mesh->SetUVs(std::span<const Vector2>(uv));
-    _mesh->SetColors(std::span<const Color>(colors));
-    _mesh->SetTriangles(std::span<const int>(tri), 0, false);
-    return _mesh;
+    into.Clear(false);
+    into.SetVertices(std::span<const Vector3>(v));
+    into.SetUVs(std::span<const Vector2>(uv));
+    into.SetColors(std::span<const Color>(colors));
+    into.SetTriangles(std::span<const int>(tri), 0, false);
 }
 
 void ParticleRange::DeclareFields(FieldList<ParticleRange>& f) {

@@ -152,8 +152,10 @@ public:
     const std::shared_ptr<Material>& material() const { return _material; }
     void SetMaterial(std::shared_ptr<Material> m) { _material = std::move(m); }
 
-    // Renderer side: the particles as quads facing `camera`, in world space.
-    const std::shared_ptr<Mesh>& BuildBillboards(const Camera& camera);
+    // Renderer side: the particles as quads facing `camera`, in world space,
+    // written into `into` (a mesh of the renderer's, which keeps its storage:
+    // a system that starts playing brings no mesh of its own to fill).
+    void BuildBillboards(const Camera& camera, Mesh& into) const;
     // Enabled systems on active objects.
     static const std::vector<ParticleSystem*>& activeSystems() { return Systems(); }
 
@@ -189,13 +191,6 @@ private:
     std::uint32_t _seed = 1, _state = 1;
     bool _autoSeed = true;
     std::shared_ptr<Material> _material;
-    std::shared_ptr<Mesh> _mesh;
-    // The billboards' geometry as it is built, kept between frames so that
-    // building allocates nothing once it has held the most particles.
-    std::vector<Vector3> _billboardVertices;
-    std::vector<Vector2> _billboardUv;
-    std::vector<Color> _billboardColors;
-    std::vector<int> _billboardTriangles;
 };
 
 }  // namespace Engine

@@ -6,7 +6,10 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <type_traits>
 #include <unordered_map>
+#include <unordered_set>
+#include <variant>
 
 #include "engine/core/Behaviour.h"
 #include "engine/core/GameObject.h"
@@ -27,6 +30,8 @@
 #include "engine/render/Texture2D.h"
 #include "engine/render/UiCanvasRenderer.h"
 #include "engine/render/VolumeManager.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Graphic.h"
 
 namespace Engine {
 
@@ -72,8 +77,21 @@ struct State {
     bool frameMade = false;
     std::vector<ScreenshotRequest> screenshots;
     std::shared_ptr<Mesh> quad;
+    std::shared_ptr<RenderTexture> warmDepth, warmColor;  // WarmUp's targets: with depth (the scene's), without (the frame's)
+    // The opaque drawing of the static objects the base camera sees, and what
+    // it was drawn from (see DrawStaticPicture).
+    std::shared_ptr<RenderTexture> picture;
+    std::uint64_t pictureSignature = 0;
+    bool pictureValid = false;
+    bool keepStaticPicture = true;
+    int pictureBuilds = 0;
     std::shared_ptr<Material> particleMaterial;
     bool particleMaterialTried = false;
+    // The particle systems' billboards, one mesh for each system a camera
+    // draws, in the order it draws them: kept with their storage, so that a
+    // system playing for the first time (an effect from a pool that grew)
+    // makes no mesh of its own.
+    std::vector<std::shared_ptr<Mesh>> billboards;
     View view;
 };
 
@@ -264,6 +282,8 @@ struct DrawItem {
     Matrix4x4 model;
     int queue;
     float distance;
+    bool isStatic;        // on a static object: may come from the static picture
+    bool cached = false;  // drawn into the static picture, not in this frame
 };
 
 bool LayerInMask(int mask, int layer) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
@@ -296,15 +316,22 @@ void CollectItems(Camera& cam, std::vector<DrawItem>& items) {
         const auto& materials = r->sharedMaterials();
         for (int i = 0; i < f->sharedMesh()->subMeshCount() && i < static_cast<int>(materials.size()); ++i) {
             const Material* m = materials[static_cast<std::size_t>(i)].get();
-            items.push_back({f->sharedMesh().get(), i, m, model, m ? m->renderQueue() : 2000, dist});
+            items.push_back({f->sharedMesh().get(), i, m, model, m ? m->renderQueue() : 2000, dist, o->isStatic()});
         }
     }
+    std::vector<std::shared_ptr<Mesh>>& billboards = S().billboards;
+    std::size_t drawn = 0;
     for (ParticleSystem* p : ParticleSystem::activeSystems()) {
         if (p->particleCount() == 0 || !LayerInMask(mask, p->gameObject()->layer())) continue;
         const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
-        Mesh& mesh = *p->BuildBillboards(cam);
+        if (drawn == billboards.size()) {
+            billboards.push_back(Mesh::Create("Particles"));
+            billboards.back()->MarkDynamic();
+        }
+        Mesh& mesh = *billboards[drawn++];
+        p->BuildBillboards(cam, mesh);
         float dist = (p->transform()->position() - eye).sqrMagnitude();
-        items.push_back({&mesh, 0, m, Matrix4x4::identity(), m ? m->renderQueue() : 3000, dist});
+        items.push_back({&mesh, 0, m, Matrix4x4::identity(), m ? m->renderQueue() : 3000, dist, false});
     }
 }
 
@@ -319,11 +346,13 @@ template <class T, class Less> void InsertionSort(std::vector<T>& v, Less less) 
     }
 }
 
-void DrawItems(std::vector<DrawItem>& items, bool transparent) {
+// Draws the opaque or the transparent items in their order; `cached` picks
+// the items of the static picture (or all but them).
+void DrawItems(std::vector<DrawItem>& items, bool transparent, bool cached = false) {
     static std::vector<DrawItem*> list;  // reused every frame
     list.clear();
     for (DrawItem& i : items)
-        if ((i.queue >= 2500) == transparent) list.push_back(&i);
+        if ((i.queue >= 2500) == transparent && i.cached == cached) list.push_back(&i);
     // Items are contiguous, so their addresses break ties in their original order.
     std::sort(list.begin(), list.end(), [transparent](const DrawItem* a, const DrawItem* b) {
         if (a->queue != b->queue) return a->queue < b->queue;
@@ -331,6 +360,65 @@ void DrawItems(std::vector<DrawItem>& items, bool transparent) {
         return a < b;
     });
     for (DrawItem* i : list) Renderer::DrawMesh(*i->mesh, i->subMesh, i->model, i->material);
+}
+
+// 64-bit FNV-1a over what a static picture was drawn from.
+class Hasher {
+public:
+    void Bytes(const void* data, std::size_t size) {
+        const auto* b = static_cast<const unsigned char*>(data);
+        for (std::size_t i = 0; i < size; ++i) _h = (_h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T> void Add(const T& v) { Bytes(&v, sizeof v); }
+    std::uint64_t value() const { return _h; }
+
+private:
+    std::uint64_t _h = 14695981039346656037ull;
+};
+
+// What a static item's picture depends on besides the view: its mesh, place,
+// shader and the values its uniforms take. False when it cannot be kept: not
+// plainly opaque (blended, or not writing depth), animated by time, sampling a
+// texture that is drawn into, or with a shader not built yet.
+bool HashStaticItem(const DrawItem& it, Hasher& h) {
+    if (!it.material) return false;
+    const std::shared_ptr<Shader>& shader = it.material->drawingShader();
+    const ShaderRenderState& st = shader->renderState();
+    if (st.blend != BlendMode::Off || !st.zWrite ||
+        (st.zTest != CompareFunction::Less && st.zTest != CompareFunction::LessEqual))
+        return false;
+    if (shader->uniforms().empty()) return false;
+    h.Add(it.mesh);
+    h.Add(it.mesh->version());
+    h.Add(it.subMesh);
+    h.Add(shader.get());
+    h.Add(it.material);
+    h.Add(it.model);
+    for (const Shader::Uniform& u : shader->uniforms()) {
+        auto b = Builtins().find(u.name);
+        if (b != Builtins().end()) {
+            if (b->second == kTime) return false;
+            continue;  // the rest come from the view or the model
+        }
+        const ShaderPropertyValue* value = it.material->FindProperty(u.name);
+        if (!value) value = Shader::FindGlobal(u.name);
+        h.Add(value ? value->index() : std::size_t(99));
+        if (!value) continue;
+        if (const auto* t = std::get_if<std::shared_ptr<Texture>>(value)) {
+            const Texture* texture = t->get();
+            if (texture && !dynamic_cast<const Texture2D*>(texture)) return false;
+            h.Add(texture);
+            if (texture) h.Add(texture->contentVersion());
+        } else {
+            std::visit(
+                [&h](const auto& v) {
+                    using V = std::decay_t<decltype(v)>;
+                    if constexpr (!std::is_same_v<V, std::shared_ptr<Texture>>) h.Add(v);
+                },
+                *value);
+        }
+    }
+    return true;
 }
 
 void Viewport(const Rect& rect, RenderTexture& target) {
@@ -350,6 +438,70 @@ std::shared_ptr<RenderTexture> EnsureTarget(std::shared_ptr<RenderTexture>& rt, 
         rt->SetName(name);
     }
     return rt;
+}
+
+// A base camera that clears all of its target and lets no pass draw before
+// the opaque objects may start its frame from the static picture.
+bool MayUseStaticPicture(const Camera& cam, const RenderTexture& target, const std::vector<RenderPass*>& passes) {
+    if (!S().keepStaticPicture || target.depth() <= 0 || cam.rect() != Rect(0, 0, 1, 1)) return false;
+    if (cam.clearFlags() != CameraClearFlags::SolidColor && cam.clearFlags() != CameraClearFlags::Skybox) return false;
+    return std::none_of(passes.begin(), passes.end(), [](const RenderPass* p) {
+        return static_cast<int>(p->renderPassEvent()) <= static_cast<int>(RenderPassEvent::BeforeRenderingOpaques);
+    });
+}
+
+// The static objects' opaque drawing comes from a picture kept between
+// frames: drawn again (cleared to the camera's background, the static items
+// in their order) only when something it was drawn from changed, then copied
+// with its depth into `target`, over which the frame draws the rest. The
+// static items are marked as cached. False (nothing done) when no visible
+// static item can be kept.
+bool DrawStaticPicture(const Camera& cam, RenderTexture& target, std::vector<DrawItem>& items) {
+    State& s = S();
+    const View& v = s.view;
+    Hasher h;
+    bool any = false;
+    for (DrawItem& it : items) {
+        if (!it.isStatic || it.queue >= 2500) continue;
+        Hasher item;
+        if (!HashStaticItem(it, item)) continue;
+        it.cached = any = true;
+        h.Add(item.value());
+    }
+    if (!any) return false;
+    EnsureTarget(s.picture, target.width(), target.height(), 24, "StaticPicture");
+    h.Add(s.picture.get());
+    h.Add(GraphicsDevice::epoch());
+    h.Add(v.view);
+    h.Add(v.projection);
+    h.Add(v.cameraPos);
+    h.Add(v.lightDir);
+    h.Add(v.lightColor);
+    h.Add(v.point);
+    h.Add(v.pointColor);
+    h.Add(v.pointCount);
+    h.Add(v.width);
+    h.Add(v.height);
+    h.Add(Light::ambientColor());
+    h.Add(cam.backgroundColor());
+    if (!s.pictureValid || s.pictureSignature != h.value()) {
+        s.pictureValid = false;
+        if (!Renderer::BindTarget(s.picture.get())) {
+            for (DrawItem& it : items) it.cached = false;
+            return false;
+        }
+        Renderer::ClearTarget(true, true, cam.backgroundColor());
+        DrawItems(items, false, true);
+        s.pictureSignature = h.value();
+        s.pictureValid = true;
+        ++s.pictureBuilds;
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, s.picture->framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, target.framebuffer());
+    glDisable(GL_SCISSOR_TEST);
+    glBlitFramebuffer(0, 0, target.width(), target.height(), 0, 0, target.width(), target.height(),
+                      GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT, GL_NEAREST);
+    return true;
 }
 
 }  // namespace
@@ -579,18 +731,23 @@ void Renderer::RenderStack(Camera& base, RenderTexture* target) {
         };
 
         bindCamera();
-        if (gl) {
-            glFrontFace(GL_CW);
-            bool color = false, depth = true;
-            if (i == 0) {
-                color = cam.clearFlags() == CameraClearFlags::Skybox || cam.clearFlags() == CameraClearFlags::SolidColor;
-                depth = cam.clearFlags() != CameraClearFlags::Nothing;
-            }
-            ClearTarget(depth, color, cam.backgroundColor());
-        }
         SetView(cam, std::max(1, data.width), std::max(1, data.height));
         items.clear();
-        if (gl) CollectItems(cam, items);
+        if (gl) {
+            CollectItems(cam, items);
+            glFrontFace(GL_CW);
+            if (i == 0 && MayUseStaticPicture(cam, *target, passes) && DrawStaticPicture(cam, *target, items)) {
+                bindCamera();
+            } else {
+                bool color = false, depth = true;
+                if (i == 0) {
+                    color = cam.clearFlags() == CameraClearFlags::Skybox ||
+                            cam.clearFlags() == CameraClearFlags::SolidColor;
+                    depth = cam.clearFlags() != CameraClearFlags::Nothing;
+                }
+                ClearTarget(depth, color, cam.backgroundColor());
+            }
+        }
 
         runPasses(static_cast<int>(RenderPassEvent::BeforeRenderingOpaques));
         if (gl) DrawItems(items, false);
@@ -741,21 +898,82 @@ void Renderer::TakeScreenshots() {
 void Renderer::DeclareScreenshotFlags(CommandLine& flags) {
     flags.Declare("screenshot", true, "write the window's picture to this PNG file");
     flags.Declare("at", true, "seconds after start for --screenshot (default 0: the first frame)");
+    flags.Declare("redraw-static", false, "draw static objects in every frame, keeping no picture of them (to compare)");
 }
 
 void Renderer::ApplyScreenshotFlags(const CommandLine& flags) {
+    if (flags.Has("redraw-static")) SetKeepsStaticPicture(false);
     if (auto path = flags.Value("screenshot"))
         RequestScreenshot({*path, static_cast<float>(flags.Number("at", 0.0))});
 }
 
+void Renderer::WarmUp() {
+    if (!GraphicsDevice::available()) return;
+    State& s = S();
+    RenderTexture* withDepth = EnsureTarget(s.warmDepth, 4, 4, 24, "WarmUpDepth").get();
+    RenderTexture* colorOnly = EnsureTarget(s.warmColor, 4, 4, 0, "WarmUpColor").get();
+    if (!BindTarget(withDepth)) return;
+    const int calls = _drawCalls;
+    std::unordered_set<const Material*> seen;
+    std::vector<std::pair<const Texture*, const Material*>> cameraCanvases, overlays;
+    std::unordered_set<const Texture*> seenCamera, seenOverlay;
+    World::Get().ForEachObject([&](GameObject* o) {
+        for (const auto& component : o->components()) {
+            if (auto* r = dynamic_cast<MeshRenderer*>(component.get())) {
+                MeshFilter* f = r->meshFilter();
+                if (!f) continue;
+                // A mesh made later (an effect's, built when it plays) draws as the quad does.
+                const bool empty = !f->sharedMesh() || f->sharedMesh()->vertexCount() == 0;
+                Mesh& mesh = empty ? FullScreenQuad() : *f->sharedMesh();
+                const auto& materials = r->sharedMaterials();
+                for (int i = 0; i < mesh.subMeshCount() && i < static_cast<int>(materials.size()); ++i) {
+                    const Material* m = materials[static_cast<std::size_t>(i)].get();
+                    if (m && seen.insert(m).second) DrawMesh(mesh, i, Matrix4x4::identity(), m);
+                }
+            } else if (auto* p = dynamic_cast<ParticleSystem*>(component.get())) {
+                const Material* m = p->material() ? p->material().get() : DefaultParticleMaterial();
+                if (m && seen.insert(m).second) DrawMesh(FullScreenQuad(), 0, Matrix4x4::identity(), m);
+            } else if (auto* g = dynamic_cast<UI::Graphic*>(component.get())) {
+                const UI::Canvas* canvas = g->canvas();
+                const UI::Canvas* root = canvas ? canvas->rootCanvas() : nullptr;
+                if (!root) continue;
+                const bool overlay = root->renderMode() == UI::RenderMode::ScreenSpaceOverlay || !root->worldCamera();
+                const Texture* t = g->mainTexture();
+                auto& seenHere = overlay ? seenOverlay : seenCamera;
+                if (!g->material() && !seenHere.insert(t).second) continue;
+                (overlay ? overlays : cameraCanvases).emplace_back(t, g->material().get());
+            }
+        }
+    });
+    // Camera canvases draw into the scene buffer, overlays into the frame.
+    UiCanvasRenderer::WarmUp(cameraCanvases, *withDepth);
+    UiCanvasRenderer::WarmUp(overlays, *colorOnly);
+    _drawCalls = calls;  // not the frame's drawing
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void Renderer::SetKeepsStaticPicture(bool on) {
+    S().keepStaticPicture = on;
+    S().pictureValid = false;
+}
+
+bool Renderer::keepsStaticPicture() { return S().keepStaticPicture; }
+
+int Renderer::staticPictureBuilds() { return S().pictureBuilds; }
+
 void Renderer::ReleaseDeviceResources() {
     State& s = S();
+    s.picture.reset();
+    s.pictureValid = false;
+    s.warmDepth.reset();
+    s.warmColor.reset();
     // Everything here is re-made on demand in the next context.
     s.scene.reset();
     s.frame.reset();
     s.frameValid = false;
     s.frameMade = false;
     s.quad.reset();
+    s.billboards.clear();
     UiCanvasRenderer::ReleaseDeviceResources();
 }
 

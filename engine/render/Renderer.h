@@ -60,14 +60,36 @@ public:
     // Queues a capture for the frame whose time reaches request.atSeconds.
     static void RequestScreenshot(ScreenshotRequest request);
     static int pendingScreenshots();
-    // Declares --screenshot PATH and --at SECONDS on a program's flags.
+    // Declares --screenshot PATH, --at SECONDS and --redraw-static on a
+    // program's flags.
     static void DeclareScreenshotFlags(CommandLine& flags);
-    // Queues the capture the flags ask for, if any.
+    // Queues the capture the flags ask for, if any; --redraw-static turns
+    // the static picture off.
     static void ApplyScreenshotFlags(const CommandLine& flags);
 
     // Copies the last frame to the window's framebuffer (the backend calls it
     // before swapping). `width` x `height` is the drawable size.
     static void Present(int width, int height);
+
+    // Builds now what the first drawing of every loaded object would build:
+    // shader programs, textures and mesh buffers, and the driver's code for
+    // each material's state (software GL compiles it at the first draw of
+    // each shader, blend, depth and texture kind, up to ~0.1 s a time; a
+    // browser links its programs then). Inactive objects and pooled copies
+    // count too. Draws into small targets of the formats the frame uses,
+    // which nobody sees; nothing without a context.
+    static void WarmUp();
+
+    // Static objects (GameObject::isStatic) that the first base camera draws
+    // opaque are drawn into a picture kept between frames, drawn again only
+    // when the camera, its target or background, the lights, or an item's
+    // mesh, place, material values or textures change; each frame starts
+    // from a copy of it (colour and depth) and draws only the rest. Software
+    // GL spent most of a frame lighting the room behind play. On by default.
+    static void SetKeepsStaticPicture(bool on);
+    static bool keepsStaticPicture();
+    // How many times the static picture has been drawn (anew) in this process.
+    static int staticPictureBuilds();
 
     // Draw calls issued by the last frame.
     static int drawCallCount() { return _drawCalls; }

@@ -8,12 +8,14 @@ void Texture::SetFilterMode(FilterMode mode) {
     if (mode == _filterMode) return;
     _filterMode = mode;
     _samplerDirty = true;
+    ++_contentVersion;
 }
 
 void Texture::SetWrapMode(TextureWrapMode mode) {
     if (mode == _wrapMode) return;
     _wrapMode = mode;
     _samplerDirty = true;
+    ++_contentVersion;
 }
 
 void Texture::ApplySampler(unsigned int texture, bool hasMips) {

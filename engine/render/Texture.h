@@ -26,6 +26,10 @@ public:
     TextureWrapMode wrapMode() const { return _wrapMode; }
     void SetWrapMode(TextureWrapMode mode);
 
+    // Grows whenever what sampling it gives may have changed (pixels, filter,
+    // wrap), for those who keep a picture drawn from it.
+    std::uint64_t contentVersion() const { return _contentVersion; }
+
     // Renderer side: the GL texture to sample, made or refreshed as needed;
     // 0 without a context.
     virtual unsigned int GetNativeTexture() = 0;
@@ -41,6 +45,7 @@ protected:
     FilterMode _filterMode = FilterMode::Bilinear;
     TextureWrapMode _wrapMode = TextureWrapMode::Repeat;
     bool _samplerDirty = true;  // set again whenever a new GL texture is made
+    std::uint64_t _contentVersion = 1;
 };
 
 using TexturePtr = std::shared_ptr<Texture>;

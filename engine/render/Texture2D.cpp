@@ -130,6 +130,7 @@ void Texture2D::SetPixel(int x, int y, Color c) {
     if (x < 0 || y < 0 || x >= _width || y >= _height) return;
     _pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(_width) + static_cast<std::size_t>(x)] = c.ToColor32();
     _dirty = true;
+    ++_contentVersion;
 }
 
 void Texture2D::SetPixels32(std::vector<Color32> pixels) {
@@ -137,12 +138,14 @@ void Texture2D::SetPixels32(std::vector<Color32> pixels) {
     if (pixels.size() != _pixels.size()) throw std::invalid_argument("Texture2D::SetPixels32: wrong pixel count");
     _pixels = std::move(pixels);
     _dirty = true;
+    ++_contentVersion;
 }
 
 void Texture2D::SetMipmaps(bool on) {
     if (on == _mipmaps) return;
     _mipmaps = on;
     _dirty = true;
+    ++_contentVersion;
     _samplerDirty = true;
 }
 

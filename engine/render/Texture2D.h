@@ -45,7 +45,10 @@ public:
     void SetMipmaps(bool on);
     // Changes made by SetPixel reach the GPU at the next upload; Apply() is
     // kept for code that marks the end of its edits.
-    void Apply() { _dirty = true; }
+    void Apply() {
+        _dirty = true;
+        ++_contentVersion;
+    }
 
     unsigned int GetNativeTexture() override;
 

@@ -195,10 +195,17 @@ void ApplyBlend(BlendMode mode) {
 
 // Draws the canvases over `area` of `target`, given in the canvases' screen
 // pixels (`logicalWidth` x `logicalHeight` cover the whole target).
+void DrawRanges(RenderTexture& target, float logicalWidth, float logicalHeight, const Rect& area);
+
 void Draw(const std::vector<UI::Canvas*>& canvases, RenderTexture& target, float logicalWidth, float logicalHeight,
           const Rect& area) {
-    State& s = S();
     Collect(canvases);
+    DrawRanges(target, logicalWidth, logicalHeight, area);
+}
+
+// The gathered ranges over `area` of `target`.
+void DrawRanges(RenderTexture& target, float logicalWidth, float logicalHeight, const Rect& area) {
+    State& s = S();
     if (s.ranges.empty()) return;
     if (!Renderer::BindTarget(&target)) return;
     EnsureBuffers();
@@ -298,6 +305,25 @@ void UiCanvasRenderer::DrawOverlayCanvases(RenderTexture& target) {
     const float w = static_cast<float>(std::max(1, Screen::width()));
     const float h = static_cast<float>(std::max(1, Screen::height()));
     Draw(s.canvases, target, w, h, Rect(0.0f, 0.0f, w, h));
+}
+
+void UiCanvasRenderer::WarmUp(const std::vector<std::pair<const Texture*, const Material*>>& draws,
+                              RenderTexture& target) {
+    if (!GraphicsDevice::available() || draws.empty()) return;
+    State& s = S();
+    // One quad per texture and material, drawn as a batch of theirs would be.
+    s.vertices.assign(4, UIVertex{});
+    s.vertices[1].position = {0.0f, 1.0f, 0.0f};
+    s.vertices[2].position = {1.0f, 1.0f, 0.0f};
+    s.vertices[3].position = {1.0f, 0.0f, 0.0f};
+    s.indices.assign({0, 1, 2, 0, 2, 3});
+    s.ranges.clear();
+    for (const auto& [texture, material] : draws) s.ranges.push_back({texture, material, false, Rect(), 0, 6});
+    const int calls = s.drawCalls;
+    const auto w = static_cast<float>(target.width()), h = static_cast<float>(target.height());
+    DrawRanges(target, w, h, Rect(0.0f, 0.0f, w, h));
+    s.drawCalls = calls;  // not the frame's drawing
+    s.ranges.clear();
 }
 
 int UiCanvasRenderer::drawCallCount() { return S().drawCalls; }

@@ -1,10 +1,14 @@
 #pragma once
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
 class Camera;
+class Material;
 class RenderTexture;
+class Texture;
 
 // Draws the interface canvases' batches for the renderer: each camera's
 // ScreenSpaceCamera canvases in that camera's turn, then the overlay canvases
@@ -23,6 +27,11 @@ public:
     // SkipOverlayCanvases instead.
     static bool HasOverlayCanvasesToDraw();
     static void SkipOverlayCanvases();
+
+    // Draws one small quad into `target` for each texture and material (null:
+    // the default interface material), as their batches would be drawn, so
+    // that the first frame to show them builds nothing (Renderer::WarmUp).
+    static void WarmUp(const std::vector<std::pair<const Texture*, const Material*>>& draws, RenderTexture& target);
 
     // Draw calls made, and batches the canvases handed in, in the last frame drawn.
     static int drawCallCount();

@@ -2,6 +2,8 @@
 // progress, the bonus gauge and the result each show a drawn scene.
 #include <stb/stb_image.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <set>
 
 #include "app/VornikBot.h"
@@ -79,6 +81,46 @@ TEST(VornikScreenshotTest, TitleChopBonusGaugeAndResultAreDrawn) {
     for (std::size_t a = 0; a < pictures.size(); ++a)
         for (std::size_t b = a + 1; b < pictures.size(); ++b)
             EXPECT_NE(pictures[a].pixels, pictures[b].pixels) << "pictures " << a << " and " << b << " differ";
+}
+
+// The room behind play comes from a picture kept between frames; the same
+// frames drawn with every object drawn anew (--redraw-static) look the same:
+// the title and a chop in progress, to a rasteriser's rounding.
+TEST(VornikScreenshotTest, KeptRoomLooksAsTheRoomDrawnInEveryFrame) {
+    auto shoot = [](const std::string& dir, const std::string& flags) {
+        Bot bot(dir, 5, 1.0 / 20.0, "--screenshot " + dir + "/title.png --at 2.0" + flags);
+        if (!bot.WaitForState("MainStateTitle", 10.0)) return std::string("no title");
+        bot.RunSeconds(2.5);
+        bot.Click("TitlePanel._startButton");
+        bot.Click("TitlePanel._normalButton");
+        if (!bot.WaitForRoushi("TapSurutoHajime", 12.0)) return std::string("no play");
+        auto stack = bot.NextStack();
+        if (!stack) return std::string("no stack");
+        bot.RunFrames((*stack)["frame"].get<long>() + 10 - bot.frame());
+        bot.Send({{"at", (bot.frame() + 1 + 8) * bot.dt()}, {"screenshot", dir + "/chop.png"}});
+        if (!bot.Hold(Bot::GoodTime(*stack) + 0.05)) return std::string("no chop");
+        bot.Click("PlayingPanel._retireButton");
+        bot.RunSeconds(0.5);
+        return bot.Finish() == 0 ? std::string() : bot.stderrText();
+    };
+    const std::string kept = TempDir("kept"), drawn = TempDir("drawn");
+    ASSERT_EQ(shoot(kept, ""), "");
+    ASSERT_EQ(shoot(drawn, " --redraw-static"), "");
+    for (const char* name : {"title", "chop"}) {
+        SCOPED_TRACE(name);
+        const Picture a = Load(kept + "/" + name + ".png"), b = Load(drawn + "/" + name + ".png");
+        ASSERT_EQ(a.width, 540);
+        ASSERT_EQ(a.pixels.size(), b.pixels.size());
+        std::size_t off = 0;
+        int worst = 0;
+        for (std::size_t i = 0; i < a.pixels.size(); ++i) {
+            const int d = std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+            worst = std::max(worst, d);
+            off += d > 2;
+        }
+        EXPECT_LE(off, a.pixels.size() / 1000) << "channels off by more than 2; the worst by " << worst;
+        EXPECT_GE(a.colours, 20u) << "a drawn scene";
+    }
 }
 
 TEST(VornikScreenshotTest, TheSmallestWindowIsDrawnAndASmallerOneIsRefusedNamingTheRange) {

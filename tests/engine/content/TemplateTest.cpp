@@ -68,6 +68,8 @@ TEST_F(TemplateTest, InstantiateCopiesTheTreeAndRemapsReferencesInsideIt) {
     EXPECT_TRUE(copy->activeInHierarchy());
     EXPECT_EQ(World::Get().FindObjectByName("Stack(Clone)"), copy);
     EXPECT_EQ(Child(copy, "Root/Tile")->layer(), 2);
+    EXPECT_TRUE(Child(copy, "Root/Tile")->isStatic());
+    EXPECT_FALSE(Child(copy, "Root")->isStatic());
     EXPECT_FALSE(Child(copy, "Root/Hidden")->activeSelf());
     EXPECT_EQ(copy->transform()->localPosition(), stack->transform()->localPosition());
     EXPECT_EQ(copy->transform()->localRotation(), stack->transform()->localRotation());
@@ -176,6 +178,7 @@ TEST_F(TemplateTest, DumpReadsBackAsTheSameTree) {
               Json::parse(R"({"ref": "Root/Tile", "component": "Tile", "index": 1})"));
     EXPECT_EQ(first["components"][1]["fields"]["prefab"], Json::parse(R"({"template": "Prefabs/Tile"})"));
     EXPECT_EQ(first["components"][1]["fields"]["note"], "Text/Hello");
+    EXPECT_EQ(first["children"][0]["children"][0]["static"], true);
 
     const std::string text = TemplateWriter::DumpText(stack.get());
     GameObject* again = TemplateReader::Read(text, "dump.prefab", "Dump", "Dump");

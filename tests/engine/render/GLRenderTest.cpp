@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -29,6 +30,7 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderContext.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture2D.h"
 #include "engine/render/ImageEffect.h"
 
 using namespace Engine;
@@ -110,6 +112,156 @@ TEST_F(GLTest, LitCubeFillsTheCentreAndTheClearColourTheCorner) {
     World::Get().FindObjectByName("Sun")->SetActive(false);
     Renderer::RenderCamera(*cam);
     EXPECT_LT(target->ReadPixel(32, 32).r, 10);
+}
+
+// A room of static objects behind a moving one: the room is drawn once into
+// the kept picture, and every frame looks as it does when all is drawn anew.
+class StaticPictureTest : public GLTest {
+protected:
+    void SetUp() override {
+        GLTest::SetUp();
+        if (IsSkipped()) return;
+        target = RenderTexture::Create(64, 64);
+        cam = MakeCamera({0, 0, -4}, Color(0, 0, 0.3f, 1));
+        cam->SetTargetTexture(target);
+        AddSun();
+        GameObject* lamp = GameObject::Create("Lamp");
+        lamp->transform()->SetPosition({0.5f, 0.5f, -1.5f});
+        auto* point = lamp->AddComponent<Light>();
+        point->SetType(LightType::Point);
+        point->SetRange(4.0f);
+        point->SetColor(Color(1.0f, 0.6f, 0.3f, 1));
+        wallMaterial = Lit(Color(0.8f, 0.7f, 0.5f, 1));
+        wallTexture = Texture2D::Create(4, 4, Color32(255, 255, 255, 255));
+        wallMaterial->SetMainTexture(wallTexture);
+        wall = MakeCube({0, 0, 2}, wallMaterial);
+        wall->transform()->SetLocalScale({6, 6, 1});
+        wall->SetStatic(true);
+        post = MakeCube({-0.8f, -0.5f, 1}, Lit(Color(0.3f, 0.6f, 0.3f, 1)));
+        post->SetStatic(true);
+        mover = MakeCube({0.6f, 0.2f, 0}, Lit(Color::red()));
+        mover->transform()->SetLocalScale({0.6f, 0.6f, 0.6f});
+    }
+    void TearDown() override {
+        Renderer::SetKeepsStaticPicture(true);
+        GLTest::TearDown();
+    }
+    // The picture with the kept room, then drawn all anew, as the frame would be.
+    std::pair<std::vector<Color32>, std::vector<Color32>> Both() {
+        Renderer::SetKeepsStaticPicture(true);
+        Renderer::RenderCamera(*cam);
+        std::vector<Color32> kept = target->ReadPixels();
+        Renderer::SetKeepsStaticPicture(false);
+        Renderer::RenderCamera(*cam);
+        std::vector<Color32> fresh = target->ReadPixels();
+        Renderer::SetKeepsStaticPicture(true);
+        return {kept, fresh};
+    }
+    std::shared_ptr<RenderTexture> target;
+    Camera* cam = nullptr;
+    std::shared_ptr<Material> wallMaterial;
+    std::shared_ptr<Texture2D> wallTexture;
+    GameObject *wall = nullptr, *post = nullptr, *mover = nullptr;
+};
+
+TEST_F(StaticPictureTest, StillRoomIsDrawnOnceAndFramesLookAsWhenAllIsDrawn) {
+    // The first frame builds the shaders; what is not built yet is not kept.
+    Renderer::RenderCamera(*cam);
+    Renderer::RenderCamera(*cam);
+    const int builds = Renderer::staticPictureBuilds();
+    // Draw calls add up over RenderCamera calls (a frame starts them at 0).
+    int calls = Renderer::drawCallCount();
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(Renderer::staticPictureBuilds(), builds) << "nothing changed: the picture is kept";
+    const int keptCalls = Renderer::drawCallCount() - calls;
+    Renderer::SetKeepsStaticPicture(false);
+    calls = Renderer::drawCallCount();
+    Renderer::RenderCamera(*cam);
+    EXPECT_EQ(Renderer::drawCallCount() - calls, keptCalls + 2) << "wall and post come from the picture";
+    Renderer::SetKeepsStaticPicture(true);
+
+    // What moves is drawn over the kept room, in front of it and behind the
+    // post, in the first frame after it moved: the depth it is tested against
+    // is the room's, not what the frame before left (near the camera, then
+    // deeper where it was).
+    for (Vector3 at : {Vector3(0.6f, 0.2f, 0.0f), Vector3(-0.9f, -0.4f, 1.6f), Vector3(0.0f, 0.0f, -1.5f),
+                       Vector3(0.0f, 0.0f, 1.2f)}) {
+        SCOPED_TRACE(at.z);
+        mover->transform()->SetPosition(at);
+        const int before = Renderer::staticPictureBuilds();
+        auto [kept, fresh] = Both();
+        EXPECT_EQ(Renderer::staticPictureBuilds(), before + 1) << "turned off and on: drawn again once";
+        EXPECT_EQ(kept, fresh);
+    }
+    EXPECT_NE(target->ReadPixel(32, 32), target->ReadPixel(2, 2)) << "the room is drawn";
+}
+
+TEST_F(StaticPictureTest, WhateverTheRoomIsDrawnFromChangingDrawsItAgain) {
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"camera moved", [&] { cam->transform()->SetPosition({0.2f, 0, -4}); }},
+        {"camera background", [&] { cam->SetBackgroundColor(Color(0.3f, 0, 0, 1)); }},
+        {"light colour", [&] { World::Get().FindObjectByName("Lamp")->GetComponent<Light>()->SetColor(Color::green()); }},
+        {"light moved", [&] { World::Get().FindObjectByName("Lamp")->transform()->SetPosition({-0.5f, 0, -1}); }},
+        {"sun turned", [&] { World::Get().FindObjectByName("Sun")->transform()->SetRotation(Quaternion::Euler(60, -30, 0)); }},
+        {"sun colour", [&] { World::Get().FindObjectByName("Sun")->GetComponent<Light>()->SetColor(Color(0.3f, 0.3f, 1, 1)); }},
+        {"ambient", [&] { Light::SetAmbientColor(Color(0.4f, 0.1f, 0.1f, 1)); }},
+        {"static object moved", [&] { post->transform()->SetPosition({-0.6f, -0.3f, 1}); }},
+        {"material value", [&] { wallMaterial->SetColor(Color(0.2f, 0.5f, 0.9f, 1)); }},
+        {"texture pixels", [&] {
+             for (int y = 0; y < 4; ++y)
+                 for (int x = 0; x < 4; ++x) wallTexture->SetPixel(x, y, Color(0.5f, 1, 0.5f, 1));
+         }},
+        {"mesh data", [&] {
+             auto mesh = Mesh::CreateSphere(0.7f);
+             post->GetComponent<MeshFilter>()->SetSharedMesh(mesh);
+         }},
+        {"static object hidden", [&] { post->SetActive(false); }},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        Renderer::RenderCamera(*cam);
+        const std::vector<Color32> was = target->ReadPixels();
+        const int builds = Renderer::staticPictureBuilds();
+        c.apply();
+        Renderer::RenderCamera(*cam);
+        EXPECT_EQ(Renderer::staticPictureBuilds(), builds + 1);
+        const std::vector<Color32> now = target->ReadPixels();
+        EXPECT_NE(now, was) << "the change shows";
+        Renderer::SetKeepsStaticPicture(false);
+        Renderer::RenderCamera(*cam);
+        EXPECT_EQ(target->ReadPixels(), now) << "as when all is drawn anew";
+        Renderer::SetKeepsStaticPicture(true);
+    }
+}
+
+TEST_F(GLTest, UntexturedLitDrawsAsLitWithItsWhiteDefaultTexture) {
+    auto target = RenderTexture::Create(64, 64);
+    Camera* cam = MakeCamera({0, 0, -3}, Color(0, 0, 0.2f, 1));
+    cam->SetTargetTexture(target);
+    AddSun();
+    GameObject* lamp = GameObject::Create("Lamp");
+    lamp->transform()->SetPosition({0.7f, 0.4f, -1.2f});
+    auto* point = lamp->AddComponent<Light>();
+    point->SetType(LightType::Point);
+    point->SetRange(3.0f);
+    GameObject* cube = MakeCube(Vector3::zero(), nullptr);
+    cube->transform()->SetRotation(Quaternion::Euler(20, 35, 0));
+    std::vector<std::vector<Color32>> pictures;
+    for (const char* shader : {"Shaders/Lit", "Shaders/LitUntextured"}) {
+        auto m = Material::Create(Shader::Find(shader));
+        m->SetColor(Color(0.8f, 0.45f, 0.3f, 1));
+        m->SetFloat("_Specular", 0.4f);
+        m->SetFloat("_Glossiness", 24.0f);
+        cube->GetComponent<MeshRenderer>()->SetSharedMaterial(m);
+        Renderer::RenderCamera(*cam);
+        pictures.push_back(target->ReadPixels());
+    }
+    EXPECT_EQ(pictures[0], pictures[1]);
+    EXPECT_NE(target->ReadPixel(32, 32), target->ReadPixel(1, 1)) << "the cube is drawn";
 }
 
 TEST_F(GLTest, ChangedMeshDataReachesTheNextDraw) {

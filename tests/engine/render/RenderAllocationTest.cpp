@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "CountingAllocator.h"
@@ -14,6 +15,12 @@
 #include "engine/render/GraphicsDevice.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Material.h"
+#include "engine/render/Shader.h"
+#include "engine/render/RenderTexture.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/MeshFilter.h"
 
 using namespace Engine;
 
@@ -29,19 +36,21 @@ protected:
 TEST_F(RenderAllocationTest, ParticleBillboardsAllocateNothingOnceWarm) {
     auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
     auto* particles = GameObject::Create("Particles")->AddComponent<ParticleSystem>();
+    auto mesh = Mesh::Create("Billboards");
+    mesh->MarkDynamic();
     particles->Emit(40);
-    particles->BuildBillboards(*camera);
+    particles->BuildBillboards(*camera, *mesh);
     particles->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
     ASSERT_EQ(particles->particleCount(), 0);
-    particles->BuildBillboards(*camera);
+    particles->BuildBillboards(*camera, *mesh);
 
     TestAlloc::CountAllocations count;
     for (int burst : {40, 12, 1, 40}) {
         particles->Emit(burst);
-        const auto& mesh = particles->BuildBillboards(*camera);
+        particles->BuildBillboards(*camera, *mesh);
         ASSERT_EQ(mesh->vertexCount(), particles->particleCount() * 4);
         particles->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
-        particles->BuildBillboards(*camera);
+        particles->BuildBillboards(*camera, *mesh);
     }
     EXPECT_EQ(count.count(), 0);
 }
@@ -90,6 +99,117 @@ TEST_F(RenderAllocationTest, StreamedMeshUploadsAllocateNothingOnceWarm) {
     TestAlloc::CountAllocations count(TestAlloc::Counted::ExceptDriver);
     for (int quads : {64, 10, 63, 1}) ASSERT_TRUE(rebuild(quads));
     EXPECT_EQ(count.count(), 0);
+}
+
+// An effect taken from a pool that grew plays for the first time: its
+// billboards go into a mesh the renderer keeps for the systems it draws, so
+// the frame that first shows it allocates nothing of its own.
+TEST_F(RenderAllocationTest, AParticleSystemShownForTheFirstTimeDrawsIntoAKeptMesh) {
+#ifdef ALLOCATOR_REPLACEMENT_ASAN
+    GTEST_SKIP() << "the sanitizer's allocator does not say who allocates, so the driver's cannot be told apart";
+#endif
+    std::unique_ptr<SdlBackend> backend;
+    try {
+        SdlBackendOptions o;
+        o.offscreen = true;
+        o.width = 64;
+        o.height = 64;
+        backend = std::make_unique<SdlBackend>(o);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no off-screen GL context: " << e.what();
+    }
+    auto target = RenderTexture::Create(32, 32);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform()->SetPosition({0, 0, -3});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetTargetTexture(target);
+    auto burst = [](const char* name) {
+        auto* p = GameObject::Create(name)->AddComponent<ParticleSystem>();
+        p->Emit(40);
+        return p;
+    };
+    ParticleSystem* first = burst("First");
+    burst("Second");
+    Renderer::RenderCamera(*camera);
+    int calls = Renderer::drawCallCount();
+    Renderer::RenderCamera(*camera);
+    const int warmCalls = Renderer::drawCallCount() - calls;
+
+    ParticleSystem* third = burst("Third");
+    first->gameObject()->SetActive(false);
+    calls = Renderer::drawCallCount();
+    TestAlloc::CountAllocations count(TestAlloc::Counted::ExceptDriver);
+    Renderer::RenderCamera(*camera);
+    EXPECT_EQ(count.count(), 0);
+    EXPECT_EQ(Renderer::drawCallCount() - calls, warmCalls) << "the second and the third are drawn";
+    EXPECT_EQ(third->particleCount(), 40);
+}
+
+// Software GL builds its code for a shader and state at the first draw that
+// uses them, thousands of allocations (LLVM) in that frame; after
+// Renderer::WarmUp the first frame to show a hidden object builds nothing.
+TEST_F(RenderAllocationTest, AfterTheWarmUpTheFirstFrameShowingAHiddenObjectBuildsNothing) {
+    std::unique_ptr<SdlBackend> backend;
+    try {
+        SdlBackendOptions o;
+        o.offscreen = true;
+        o.width = 64;
+        o.height = 64;
+        backend = std::make_unique<SdlBackend>(o);
+    } catch (const std::exception& e) {
+        GTEST_SKIP() << "no off-screen GL context: " << e.what();
+    }
+    auto target = RenderTexture::Create(32, 32);
+    GameObject* eye = GameObject::Create("Camera");
+    eye->transform()->SetPosition({0, 0, -3});
+    auto* camera = eye->AddComponent<Camera>();
+    camera->SetClearFlags(CameraClearFlags::SolidColor);
+    camera->SetTargetTexture(target);
+    // Each object's shader is its own program, never drawn before in this process.
+    auto hidden = [](const char* name, const char* tint) {
+        auto shader = Shader::FromCombinedSource(name, std::string(R"(
+#pragma blend additive
+uniform mat4 _ObjectToWorld;
+uniform mat4 _ViewProjection;
+#ifdef VERTEX
+in vec3 a_Position;
+void main() { gl_Position = _ViewProjection * _ObjectToWorld * vec4(a_Position, 1.0); }
+#endif
+#ifdef FRAGMENT
+out vec4 fragColor;
+void main() { fragColor = )") + tint + R"(; }
+#endif
+)");
+        GameObject* o = GameObject::Create(name);
+        o->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::CreateCube());
+        o->AddComponent<MeshRenderer>()->SetSharedMaterial(Material::Create(shader));
+        o->SetActive(false);
+        return o;
+    };
+    GameObject* cold = hidden("Test/Cold", "vec4(0.9, 0.2, 0.1, 1.0)");
+    GameObject* warm = hidden("Test/Warm", "vec4(0.1, 0.3, 0.8, 1.0)");
+    Renderer::RenderCamera(*camera);  // the camera's own first drawing
+    Renderer::RenderCamera(*camera);
+
+    long coldCount = 0, warmCount = 0;
+    cold->SetActive(true);
+    {
+        TestAlloc::CountAllocations count;
+        Renderer::RenderCamera(*camera);
+        coldCount = count.count();
+    }
+    cold->SetActive(false);
+    Renderer::WarmUp();
+    warm->SetActive(true);
+    {
+        TestAlloc::CountAllocations count;
+        Renderer::RenderCamera(*camera);
+        warmCount = count.count();
+    }
+    EXPECT_GT(coldCount, 100) << "a first drawing builds code";
+    EXPECT_LT(warmCount * 10, coldCount) << "cold " << coldCount << ", warm " << warmCount;
+    EXPECT_NE(target->ReadPixel(16, 16), target->ReadPixel(0, 0)) << "the warmed object is drawn";
 }
 
 }  // namespace
