@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
@@ -100,8 +101,12 @@ void PlayingPanel::Setup(GameMode gameMode) {
         _roushi->Setup();
         _roushi->PrepareLines();
     }
-    // The glyphs and sizes of play's numbers and names, made here rather
-    // than in the frames that first show them.
+    // The glyphs and sizes of play's captions, numbers and names, made here
+    // rather than in the frames that first show them (hidden parts too: the
+    // stance caption and the bonus banner show only later in play).
+    std::vector<Engine::UI::Text*> labels;
+    gameObject()->GetComponentsInChildren<Engine::UI::Text>(labels, true);
+    for (Engine::UI::Text* label : labels) label->Prepare(label->text());
     constexpr std::int64_t kLongest = 9'999'999'999;
     PrepareNumber(_score.get(), kScoreFormat, kLongest);
     if (_getScore) {

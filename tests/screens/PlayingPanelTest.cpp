@@ -162,13 +162,14 @@ TEST_F(PlayingPanelTest, ScoreProgressAndCountTexts) {
 }
 
 // Set up for play, the panel has every glyph that play's numbers, pop-ups,
-// level names and master's lines show: none is rasterised in a frame of play.
+// level names, captions and master's lines show: none is rasterised in a
+// frame of play.
 TEST_F(PlayingPanelTest, WhatPlayShowsIsRasterisedWhenThePanelIsSetUp) {
     if (!Engine::UI::Text::defaultFont()) GTEST_SKIP() << "no system font for labels";
     StartGame(GameMode::TimeAttack);
     const auto rebuildAll = [this] {
         std::vector<Engine::UI::Text*> labels;
-        panel->gameObject()->GetComponentsInChildren<Engine::UI::Text>(labels, true);
+        panel->gameObject()->GetComponentsInChildren<Engine::UI::Text>(labels);
         for (Engine::UI::Text* label : labels) label->Rebuild();
         Frame();
     };
@@ -182,6 +183,9 @@ TEST_F(PlayingPanelTest, WhatPlayShowsIsRasterisedWhenThePanelIsSetUp) {
     panel->SetSurvivalCount(4863);
     for (const Vornik::LevelData& level : Vornik::MainStatePlaying::levelDataArray)
         panel->SetLevelText(Quillmoor::TextData::Get(level.levelName));
+    panel->PlayInKamae();
+    panel->PlayInShodanBonus();
+    rebuildAll();
     panel->PlayGetScore(1250.0, {540.0f, 960.0f, 4.0f});
     panel->PlayGetScore(-3790.0, {100.0f, 300.0f, 4.0f});
     for (const auto& [type, lines] : Vornik::Roushi::messageTable)
