@@ -76,6 +76,17 @@ class Page:
     def canvas_shot(self):
         return self.driver.get_screenshot_as_png()
 
+    def choose_survival(self, start):
+        """Start, then Survival: held Shift and Control open it on a first visit."""
+        self.tap(start)
+        time.sleep(0.8)
+        self.key("rawKeyDown", "Shift", "ShiftLeft", 16)
+        self.key("rawKeyDown", "Control", "ControlLeft", 17)
+        self.tap(self.wait_for("TitlePanel._survivalModeButton"))
+        time.sleep(0.5)
+        self.key("keyUp", "Control", "ControlLeft", 17)
+        self.key("keyUp", "Shift", "ShiftLeft", 16)
+
 
 def chops_traced(page):
     """The chops of the game's trace so far (its lines in the page's log)."""
@@ -167,15 +178,7 @@ def main():
         size = page.js("return [Module.canvas.width, Module.canvas.height]")
         assert size == [WIDTH, HEIGHT], f"the canvas is {size}, not the phone's {WIDTH} x {HEIGHT}"
 
-        # Start, then Survival: held Shift and Control open it on a first visit.
-        page.tap(start)
-        time.sleep(0.8)
-        page.key("rawKeyDown", "Shift", "ShiftLeft", 16)
-        page.key("rawKeyDown", "Control", "ControlLeft", 17)
-        page.tap(page.wait_for("TitlePanel._survivalModeButton"))
-        time.sleep(0.5)
-        page.key("keyUp", "Control", "ControlLeft", 17)
-        page.key("keyUp", "Shift", "ShiftLeft", 16)
+        page.choose_survival(start)
         page.tap(page.wait_for("TalkPanel._skipButton"))
 
         # The stack comes in; a press too short to break a tile ends the game.

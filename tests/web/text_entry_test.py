@@ -38,14 +38,7 @@ def play_to_ranking(page):
     """Survival ended by a chop too short to break a tile, then the ranking."""
     start = page.wait_for("TitlePanel._startButton", timeout=60)
     time.sleep(1.5)  # the title takes no touch while it comes in
-    page.tap(start)
-    time.sleep(0.8)
-    page.key("rawKeyDown", "Shift", "ShiftLeft", 16)
-    page.key("rawKeyDown", "Control", "ControlLeft", 17)
-    page.tap(page.wait_for("TitlePanel._survivalModeButton"))
-    time.sleep(0.5)
-    page.key("keyUp", "Control", "ControlLeft", 17)
-    page.key("keyUp", "Shift", "ShiftLeft", 16)
+    page.choose_survival(start)
     deadline = time.time() + 90
     while not page.point("ResultPanel._endButton"):
         assert time.time() < deadline, "no result within 90 s"
