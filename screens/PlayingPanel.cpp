@@ -2,7 +2,10 @@
 
 #include <cmath>
 #include <cstdint>
+#include <stdexcept>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "assets/PrefabManager.h"
 #include "engine/core/GameObject.h"
@@ -14,6 +17,7 @@
 #include "engine/tween/Tweens.h"
 #include "gameplay/GameModeRules.h"
 #include "gameplay/MainStatePlaying.h"
+#include "ui/CompositeFormat.h"
 #include "ui/TextData.h"
 
 namespace Vornik {
@@ -52,6 +56,26 @@ void PlayingPanel::OnPointerUp(Engine::UI::PointerEventData&) {
     if (_isPointerDown) _isReleasedAfterPress = true;
 }
 
+namespace {
+
+// Lays a number label out with its longest text and every character a number
+// of play can show, so that no value shown in play rasterises a glyph or
+// grows the label.
+template <class... Args>
+void PrepareNumber(Quillmoor::UiTextBase* label, std::string_view format, const Args&... args) {
+    if (!label) return;
+    std::string text;
+    try {
+        Quillmoor::CompositeFormat::FormatTo(text, format, args...);
+    } catch (const std::invalid_argument&) {
+        text.assign(format);  // shown as it stands (SetFormattedText logs it)
+    }
+    text += " +-,.:0123456789";
+    label->Prepare(text);
+}
+
+}  // namespace
+
 void PlayingPanel::OnClickRetire() {
     if (onClickRetire) onClickRetire();
 }
@@ -73,7 +97,28 @@ void PlayingPanel::Setup(GameMode gameMode) {
     SetShown(_footerRoot, false);
     SetShown(_shodanBonusRoot, false);
     SetShown(_survivalHeaderRoot, false);
-    if (_roushi) _roushi->Setup();
+    if (_roushi) {
+        _roushi->Setup();
+        _roushi->PrepareLines();
+    }
+    // The glyphs and sizes of play's captions, numbers and names, made here
+    // rather than in the frames that first show them (hidden parts too: the
+    // stance caption and the bonus banner show only later in play).
+    std::vector<Engine::UI::Text*> labels;
+    gameObject()->GetComponentsInChildren<Engine::UI::Text>(labels, true);
+    for (Engine::UI::Text* label : labels) label->Prepare(label->text());
+    constexpr std::int64_t kLongest = 9'999'999'999;
+    PrepareNumber(_score.get(), kScoreFormat, kLongest);
+    if (_getScore) {
+        PrepareNumber(_getScore->score(), GetScore::kFormat, static_cast<float>(kLongest));
+        PrepareNumber(_getScore->score(), GetScore::kFormat, -static_cast<float>(kLongest));
+    }
+    PrepareNumber(_remainTime.get(), Quillmoor::TextData::Get(kRemainingTimeKey), 99, 59, 99);
+    PrepareNumber(_expText.get(), Quillmoor::TextData::Get(kSuccessCountKey), 9999, 9999);
+    PrepareNumber(_survivalScoreCount.get(), Quillmoor::TextData::Get(kSurvivalScoreKey), 99999);
+    if (_level)
+        for (const LevelData& level : MainStatePlaying::levelDataArray)
+            _level->Prepare(Quillmoor::TextData::Get(level.levelName));
     if (_shodanGauge) _shodanGauge->Setup();
     _isTimeAttack = GameModeRules::Of(gameMode).hud == GameModeRules::Hud::TimeAndLevel;
     SetShown(_timeAttackRoot, _isTimeAttack);

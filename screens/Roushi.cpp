@@ -97,6 +97,12 @@ void Roushi::Setup() {
     }
 }
 
+void Roushi::PrepareLines() {
+    if (!_balloonText) return;
+    for (const auto& [type, lines] : messageTable)
+        for (const MessageInfo& line : lines) _balloonText->Prepare(Quillmoor::TextData::Get(line.messageId));
+}
+
 void Roushi::Hide() {
     if (_sequence) {
         _sequence.Kill();

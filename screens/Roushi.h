@@ -83,6 +83,9 @@ public:
 
     // Hides the figure, every pose picture and the balloon.
     void Setup();
+    // Lays the balloon out once with each of his lines in the current
+    // language, so that showing one in play rasterises and grows nothing.
+    void PrepareLines();
     // Plays one of the type's lines, drawn from the shared random generator;
     // std::invalid_argument for a value outside the enumeration.
     void Play(MessageType id);

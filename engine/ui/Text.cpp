@@ -78,6 +78,16 @@ void Text::SetText(std::string_view text) {
     SetVerticesDirty();
 }
 
+void Text::Prepare(std::string_view text) {
+    // The scratch buffer holds the label's own text meanwhile (it is only a
+    // formatting buffer between calls), and keeps the larger capacity after.
+    _scratch.assign(_text);
+    _text.assign(text);
+    Rebuild();
+    _text.swap(_scratch);
+    SetVerticesDirty();
+}
+
 void Text::CommitScratch() {
     if (_scratch == _text) return;
     // Swapping keeps both buffers' capacity, so a label rewritten every frame stops allocating.

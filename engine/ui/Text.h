@@ -54,6 +54,12 @@ public:
         _text.reserve(bytes);
         _scratch.reserve(bytes);
     }
+    // Lays the label out once with `text` in place of its own, then puts its
+    // own back: the glyphs of `text` are rasterised at the label's size and
+    // outline, and the label's layout and mesh grow to its length. A label
+    // that shows such a text later (a line, a number) then allocates nothing
+    // for it. Called ahead of play; what the label shows does not change.
+    void Prepare(std::string_view text);
     // Formats into a buffer the label keeps, so rewriting a label from numbers
     // every frame allocates nothing once warm. Marks it for redrawing only when
     // the text changed.

@@ -6,8 +6,13 @@
 #include "ScreenFixture.h"
 #include "engine/core/Behaviour.h"
 #include "engine/core/Log.h"
+#include "engine/text/GlyphAtlas.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
 #include "gameplay/GameMode.h"
+#include "gameplay/MainStatePlaying.h"
+#include "screens/Roushi.h"
+#include "ui/TextData.h"
 #include "ui/ButtonBase.h"
 #include "ui/UiTextBase.h"
 
@@ -154,6 +159,42 @@ TEST_F(PlayingPanelTest, ScoreProgressAndCountTexts) {
     EXPECT_EQ(Part<Quillmoor::UiTextBase>("SafeArea/TimeAttack/Header/Level")->text(), "Level 2");
     panel->SetSurvivalCount(12);
     EXPECT_EQ(Part<Quillmoor::UiTextBase>("SafeArea/Survival/SurvivalHeader/Count")->text(), "12 hits");
+}
+
+// Set up for play, the panel has every glyph that play's numbers, pop-ups,
+// level names, captions and master's lines show: none is rasterised in a
+// frame of play.
+TEST_F(PlayingPanelTest, WhatPlayShowsIsRasterisedWhenThePanelIsSetUp) {
+    if (!Engine::UI::Text::defaultFont()) GTEST_SKIP() << "no system font for labels";
+    StartGame(GameMode::TimeAttack);
+    const auto rebuildAll = [this] {
+        std::vector<Engine::UI::Text*> labels;
+        panel->gameObject()->GetComponentsInChildren<Engine::UI::Text>(labels);
+        for (Engine::UI::Text* label : labels) label->Rebuild();
+        Frame();
+    };
+    rebuildAll();
+    const Engine::GlyphAtlas& atlas = Engine::UI::Text::sharedAtlas();
+    const std::size_t glyphs = atlas.glyphCount();
+
+    for (double score : {0.0, 1234567.0, 89.0, 465500.0}) panel->ApplyScore(score);
+    for (float remain : {90.0f, 67.89f, 1.05f, 0.0f}) panel->SetRemainTime(remain, 90.0f);
+    panel->SetExp(7, 10);
+    panel->SetSurvivalCount(4863);
+    for (const Vornik::LevelData& level : Vornik::MainStatePlaying::levelDataArray)
+        panel->SetLevelText(Quillmoor::TextData::Get(level.levelName));
+    panel->PlayInKamae();
+    panel->PlayInShodanBonus();
+    rebuildAll();
+    panel->PlayGetScore(1250.0, {540.0f, 960.0f, 4.0f});
+    panel->PlayGetScore(-3790.0, {100.0f, 300.0f, 4.0f});
+    for (const auto& [type, lines] : Vornik::Roushi::messageTable)
+        for (const Vornik::Roushi::MessageInfo& line : lines) {
+            panel->roushi()->Play(line);
+            rebuildAll();
+        }
+    rebuildAll();
+    EXPECT_EQ(atlas.glyphCount(), glyphs);
 }
 
 TEST_F(PlayingPanelTest, TimedModesSlideHeaderAndFooterInAndOut) {
