@@ -49,6 +49,16 @@ protected:
         Engine::Screen::SetResolution(540, 1170);
         Frames(2);
     }
+    // The title with the unlock badge, gone on to its mode menu; null when it cannot be made.
+    Vornik::TitlePanel* ModeSelect() {
+        auto* panel = CreatePanel<Vornik::TitlePanel>();
+        if (!panel) return nullptr;
+        panel->Setup(true);
+        panel->PlayOutTop();
+        panel->PlayInModeSelect();
+        Frames(2);
+        return panel;
+    }
     template <class T> T* Find(Quillmoor::PanelBase* panel, const std::string& path) {
         Engine::Transform* t = panel->transform()->Find(path);
         return t ? t->gameObject()->GetComponent<T>() : nullptr;
@@ -69,12 +79,8 @@ protected:
 };
 
 TEST_P(LayoutTest, TheUnlockBadgeCoversNeitherTheModeMenusHeadingNorItsFirstButton) {
-    auto* panel = CreatePanel<Vornik::TitlePanel>();
+    Vornik::TitlePanel* panel = ModeSelect();
     ASSERT_NE(panel, nullptr);
-    panel->Setup(true);
-    panel->PlayOutTop();
-    panel->PlayInModeSelect();
-    Frames(2);
     ASSERT_TRUE(panel->menkyo()->gameObject()->activeInHierarchy());
     const Box badge = WorldBox(panel->menkyo());
     EXPECT_FALSE(badge.Overlaps(WorldBox(Node(panel, "SafeArea/ModeSelect/Heading"))));
@@ -145,12 +151,8 @@ TEST_P(LayoutTest, TheMastersBalloonInPlayIsLargeEnoughToRead) {
 // beams behind it are as dark as its letters), with room between it, the
 // logo, the unlock badge and the first button.
 TEST_P(LayoutTest, TheModeMenusHeadingStandsOnItsPlateClearOfTheLogoTheBadgeAndTheButtons) {
-    auto* panel = CreatePanel<Vornik::TitlePanel>();
+    Vornik::TitlePanel* panel = ModeSelect();
     ASSERT_NE(panel, nullptr);
-    panel->Setup(true);
-    panel->PlayOutTop();
-    panel->PlayInModeSelect();
-    Frames(2);
     auto* heading = Find<UiTextBase>(panel, "SafeArea/ModeSelect/Heading");
     ASSERT_NE(heading, nullptr);
     const Box plate = WorldBox(Node(panel, "SafeArea/ModeSelect/HeadingPlate"));

@@ -76,6 +76,13 @@ class Page:
     def canvas_shot(self):
         return self.driver.get_screenshot_as_png()
 
+    def phone(self, height=HEIGHT, scale=1, touch=True):
+        """The page as a phone's: its size, pixel ratio and (once) a touch screen."""
+        self.driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                                    {"width": WIDTH, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        if touch:
+            self.driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
     def choose_survival(self, start):
         """Start, then Survival: held Shift and Control open it on a first visit."""
         self.tap(start)
@@ -106,7 +113,7 @@ def check_drawn(name, png, folder):
     assert colours >= 16, f"the {name} screenshot is blank"
 
 
-def wait_until(page, script, timeout):
+def wait_until(page, script, timeout=10.0):
     deadline = time.time() + timeout
     while time.time() < deadline:
         if page.js("return " + script):
@@ -151,9 +158,7 @@ def main():
     driver = browser(WIDTH, HEIGHT + 200)
     page = Page(driver)
     try:
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        page.phone()
         # The game's trace on its standard output (the page's log): what a
         # chop broke, as the game judged it.
         driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",

@@ -34,12 +34,6 @@ LINK_BYTES_PER_SECOND = 10e6 / 8
 LINK_LATENCY_MS = 40
 
 
-def phone(driver):
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
-    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-
-
 def to_title(page):
     """Seconds from navigation to the title's Start button being placed
     (polled every 20 ms), and that button's point."""
@@ -130,7 +124,7 @@ def main():
             driver = browser(WIDTH, HEIGHT + 200)
             page = Page(driver)
             try:
-                phone(driver)
+                page.phone()
                 del sent[:]
                 driver.get(url)
                 first.append(to_title(page)[0])
@@ -157,7 +151,7 @@ def main():
         # A first visit over a phone's link rather than from this machine.
         driver = browser(WIDTH, HEIGHT + 200)
         try:
-            phone(driver)
+            Page(driver).phone()
             driver.execute_cdp_cmd("Network.enable", {})
             driver.execute_cdp_cmd("Network.emulateNetworkConditions", {
                 "offline": False, "latency": LINK_LATENCY_MS, "downloadThroughput": LINK_BYTES_PER_SECOND,

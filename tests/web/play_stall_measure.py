@@ -21,9 +21,7 @@ def main():
     driver = browser(WIDTH, HEIGHT + 200)
     page = Page(driver)
     try:
-        driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                               {"width": WIDTH, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        page.phone()
         if len(sys.argv) > 2:
             run = {"args": sys.argv[2:]}
             driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument",

@@ -13,25 +13,10 @@ Usage: text_entry_test.py BUILD_WEB_FOLDER"""
 import sys
 import time
 
-from game_page_test import Page
+from game_page_test import HEIGHT, WIDTH, Page, wait_until
 from webpage import browser, decode_png, serve
 
-WIDTH, HEIGHT = 540, 1170
 KEYBOARD_UP = 640  # the viewport's height left above a phone keyboard
-
-
-def wait_until(page, script, timeout=10.0):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if page.js("return " + script):
-            return
-        time.sleep(0.1)
-    raise AssertionError(f"not so within {timeout} s: {script}")
-
-
-def viewport(driver, height, scale):
-    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
-                           {"width": WIDTH, "height": height, "deviceScaleFactor": scale, "mobile": True})
 
 
 def play_to_ranking(page):
@@ -79,8 +64,7 @@ def entry(folder, server, scale):
     driver = browser(WIDTH, HEIGHT + 200)
     page = Page(driver)
     try:
-        viewport(driver, HEIGHT, scale)
-        driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        page.phone(HEIGHT, scale)
         driver.get(f"http://127.0.0.1:{server.server_port}/index.html")
         name = play_to_ranking(page)
 
@@ -94,7 +78,7 @@ def entry(folder, server, scale):
         print("a touch on the name field focused the page's text field")
 
         # The keyboard takes the lower part of the screen.
-        viewport(driver, KEYBOARD_UP, scale)
+        page.phone(KEYBOARD_UP, scale, touch=False)
         wait_until(page, f"window.visualViewport.height === {KEYBOARD_UP}")
         time.sleep(0.5)
         state = field_state(page)
@@ -151,7 +135,7 @@ def entry(folder, server, scale):
         wait_until(page, "!document.querySelector('#text-entry input').offsetParent", timeout=5)
         state = field_state(page)
         assert not state["focused"], "the field kept the focus (and the keyboard) after the entry"
-        viewport(driver, HEIGHT, scale)
+        page.phone(HEIGHT, scale, touch=False)
         wait_until(page, f"Module.canvas.getBoundingClientRect().top === 0 && "
                          f"Module.canvas.getBoundingClientRect().height === {HEIGHT}")
 

@@ -29,6 +29,34 @@ namespace {
 class RenderAllocationTest : public ::testing::Test {
 protected:
     void TearDown() override { World::Reset(); }
+
+    // False (with the reason in _noWindow) where the machine has no GL.
+    bool OpenOffscreenWindow() {
+        try {
+            SdlBackendOptions o;
+            o.offscreen = true;
+            o.width = 64;
+            o.height = 64;
+            _backend = std::make_unique<SdlBackend>(o);
+            return true;
+        } catch (const std::exception& e) {
+            _noWindow = e.what();
+            return false;
+        }
+    }
+
+    // A camera three units back, clearing to a solid colour, drawing into target.
+    static Camera* CameraOnto(const std::shared_ptr<RenderTexture>& target) {
+        GameObject* eye = GameObject::Create("Camera");
+        eye->transform()->SetPosition({0, 0, -3});
+        auto* camera = eye->AddComponent<Camera>();
+        camera->SetClearFlags(CameraClearFlags::SolidColor);
+        camera->SetTargetTexture(target);
+        return camera;
+    }
+
+    std::unique_ptr<SdlBackend> _backend;
+    std::string _noWindow;
 };
 
 // A burst's worth of particles dying off and a new burst: every count up to
@@ -62,16 +90,7 @@ TEST_F(RenderAllocationTest, StreamedMeshUploadsAllocateNothingOnceWarm) {
 #ifdef ALLOCATOR_REPLACEMENT_ASAN
     GTEST_SKIP() << "the sanitizer's allocator does not say who allocates, so the driver's cannot be told apart";
 #endif
-    std::unique_ptr<SdlBackend> backend;
-    try {
-        SdlBackendOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        backend = std::make_unique<SdlBackend>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "no off-screen GL context: " << e.what();
-    }
+    if (!OpenOffscreenWindow()) GTEST_SKIP() << "no off-screen GL context: " << _noWindow;
     auto mesh = Mesh::Create("Streamed");
     mesh->MarkDynamic();
     std::vector<Vector3> vertices;
@@ -108,22 +127,9 @@ TEST_F(RenderAllocationTest, AParticleSystemShownForTheFirstTimeDrawsIntoAKeptMe
 #ifdef ALLOCATOR_REPLACEMENT_ASAN
     GTEST_SKIP() << "the sanitizer's allocator does not say who allocates, so the driver's cannot be told apart";
 #endif
-    std::unique_ptr<SdlBackend> backend;
-    try {
-        SdlBackendOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        backend = std::make_unique<SdlBackend>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "no off-screen GL context: " << e.what();
-    }
+    if (!OpenOffscreenWindow()) GTEST_SKIP() << "no off-screen GL context: " << _noWindow;
     auto target = RenderTexture::Create(32, 32);
-    GameObject* eye = GameObject::Create("Camera");
-    eye->transform()->SetPosition({0, 0, -3});
-    auto* camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetTargetTexture(target);
+    Camera* camera = CameraOnto(target);
     auto burst = [](const char* name) {
         auto* p = GameObject::Create(name)->AddComponent<ParticleSystem>();
         p->Emit(40);
@@ -150,22 +156,9 @@ TEST_F(RenderAllocationTest, AParticleSystemShownForTheFirstTimeDrawsIntoAKeptMe
 // uses them, thousands of allocations (LLVM) in that frame; after
 // Renderer::WarmUp the first frame to show a hidden object builds nothing.
 TEST_F(RenderAllocationTest, AfterTheWarmUpTheFirstFrameShowingAHiddenObjectBuildsNothing) {
-    std::unique_ptr<SdlBackend> backend;
-    try {
-        SdlBackendOptions o;
-        o.offscreen = true;
-        o.width = 64;
-        o.height = 64;
-        backend = std::make_unique<SdlBackend>(o);
-    } catch (const std::exception& e) {
-        GTEST_SKIP() << "no off-screen GL context: " << e.what();
-    }
+    if (!OpenOffscreenWindow()) GTEST_SKIP() << "no off-screen GL context: " << _noWindow;
     auto target = RenderTexture::Create(32, 32);
-    GameObject* eye = GameObject::Create("Camera");
-    eye->transform()->SetPosition({0, 0, -3});
-    auto* camera = eye->AddComponent<Camera>();
-    camera->SetClearFlags(CameraClearFlags::SolidColor);
-    camera->SetTargetTexture(target);
+    Camera* camera = CameraOnto(target);
     // Each object's shader is its own program, never drawn before in this process.
     auto hidden = [](const char* name, const char* tint) {
         auto shader = Shader::FromCombinedSource(name, std::string(R"(
